@@ -1,0 +1,2 @@
+#include "aglhelper.h"
+unsigned int makeTexture(const char*) { throw "textures are not built yet"; }

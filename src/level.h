@@ -1,0 +1,151 @@
+// The world: one Level holds the resources named by the manifest, the
+// current map's tiles and objects, and the player's state. Its operations
+// live in one source file per concern (loading, virus, player, collision,
+// objects, contacts, scene, geometry, hud).
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "anim.h"
+
+struct FONT;
+struct SAMPLE;
+struct BITMAP;
+
+// Object kinds.
+enum {
+    KIND_MONSTER = 0,
+    KIND_BURST = 1,   // the player's relaxation burst
+    KIND_SHOT = 2,    // a shooting monster's shot
+    KIND_PORTAL = 3,
+    KIND_PILL = 4,
+    KIND_POWERUP = 5,
+};
+
+// Tile types.
+enum {
+    TILE_FLOOR = 0,
+    TILE_WALL = 1,
+    TILE_WEAK_WALL = 2,  // broken by bursts and shots
+};
+
+struct Tile {
+    int type = TILE_FLOOR;
+    bool infected = false;
+    int spreadTimer = 30;  // ticks to the next spreading attempt while infected
+};
+
+// One record serves every kind; fields a kind does not use keep the
+// values its creator stored.
+struct Object {
+    int kind = 0;
+    float x = 0, y = 0;    // tile units
+    float dx = 0, dy = 0;  // tile units per tick
+    int hits = 2;          // monster hit points
+    int life = 1;          // bullet lifetime
+    int delay = 0;         // monster idle countdown
+    int variant = 0;       // monster type: index into monsterAnims
+    int cooldown = 0;      // shooter's countdown to the next shot
+};
+
+// Far-to-near ordering along the view of the level in thisGlobal.
+bool operator<(const Object& a, const Object& b);
+
+class Level {
+public:
+    // Loads every resource the manifest names; no map is loaded yet.
+    explicit Level(const char* manifest);
+    // A level without resources (no font, samples or textures): what tests
+    // and tools build maps on.
+    Level();
+    ~Level();
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    FONT* font = nullptr;
+    SAMPLE* hitSample = nullptr;   // a burst hits a monster
+    SAMPLE* hit2Sample = nullptr;  // a burst or shot hits a wall
+    int width = 0;
+    int height = 0;
+    int exitX = 0;  // tile of the nearest portal, for the arrow
+    int exitY = 0;
+    bool hasExit = false;
+    std::vector<Tile> tiles;  // row-major, width * height
+    std::list<Object> objects;
+    std::list<std::string> maps;
+    unsigned int wallTexture = 0;
+    unsigned int weakWallTexture = 0;
+    unsigned int floorTexture = 0;
+    unsigned int virusTexture = 0;
+    unsigned int burstTexture = 0;
+    unsigned int shotTexture = 0;
+    Anim portalAnim;
+    Anim pillAnim;
+    Anim powerAnim;
+    std::vector<Anim> monsterAnims;
+    float tileSize = -3.0f;  // tile units to GL units; world axes run opposite
+    float playerX = 2.5f;
+    float playerY = 2.5f;
+    float playerAngle = 0.0f;  // degrees; 0 looks toward increasing y
+    float calmness = 1.0f;     // the player's health, 0 to 1
+    int stressFlash = 0;       // ticks of red tint
+    int calmFlash = 0;         // ticks of green tint
+    int deathTimer = 200;      // ticks left of the breakdown fade
+    int weapon = 1;            // 0 cannot fire, 1 single, 2 triple burst
+    int weaponTimer = 0;       // ticks left of a power-up's weapon change
+
+    // Position in maps of the map to load next; set by the first LoadNextMap.
+    std::list<std::string>::iterator current;
+    bool currentSet = false;
+
+    // Index of cell (x, y) in tiles, or -1 outside the map.
+    int toData(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return -1;
+        return y * width + x;
+    }
+
+    // Loading and progression.
+    void LoadBitmapMap(const char* filename);
+    void LoadNextMap(int mode);  // 0 next, 1 retry, -1 first map
+
+    // Virus.
+    void SpreadVirus();
+    void InfectNeighbors(int x, int y);
+    bool OnVirus(float x, float y, float r) const;
+
+    // Player control.
+    void HandleInput();
+
+    // Collision and sight.
+    bool Hitting(float x, float y, float r) const;
+    bool OnMonster(float x, float y) const;
+    void Collide(float oldX, float& x, float oldY, float& y, float r);
+    bool SeesPlayer(const Object& monster);
+
+    // Object simulation and contacts.
+    void HandleObjects();
+    void HandleContacts();
+
+    // Drawing.
+    void Draw();
+    float zDist(float x, float y) const;
+    void DrawFloor(int x, int y);
+    void DrawWall(int x, int y, int type);
+    void DrawBig(const Object& o, unsigned int texture);
+    void DrawSmall(const Object& o, unsigned int texture);
+    void DrawBullet(const Object& o);
+    void DrawPower(unsigned int texture);
+    void DrawHealth();
+    void DrawDirectionTip();
+};
+
+// The level being drawn; the object ordering reads the player through it.
+extern Level* thisGlobal;
+// Result of the last line-of-sight walk.
+extern bool Visible;
+// Point callback of the line-of-sight walk: bmp is the Level.
+void CheckVisibility(BITMAP* bmp, int x, int y, int d);

@@ -1,0 +1,138 @@
+// The entry function: start-up, the fixed-rate main loop, the pause menu,
+// and the one place where every fatal error ends up.
+#include <allegro.h>
+#include <alleggl.h>
+#include <dumb.h>
+#include <ctime>
+#include <cstdlib>
+
+#include "debug.h"
+#include "level.h"
+#include "loop.h"
+#include "menu.h"
+#include "music.h"
+#include "settings.h"
+#include "setup.h"
+
+namespace {
+
+const char* const kSettingsFile = "virus.cfg";
+const char* const kManifest = "data/level.txt";
+const char* const kSoundtrack = "data/clouds.it";
+const int kMusicChannels = 2;
+const long kMusicBufferSamples = 4096;  // about 186 ms at 22050 Hz
+const int kMusicRate = 22050;
+// The music buffer is refilled on every fifth tick, every 80 ms.
+const int kMusicPollTicks = 5;
+// Settings steps to music volume.
+const float kMusicVolumePerStep = 0.1f;
+// How long to sleep while waiting for a key to be released.
+const int kKeyWaitMs = 1;
+
+void closeButton()
+{
+    closeRequested = true;
+}
+END_OF_FUNCTION(closeButton)
+
+void WaitForEscapeRelease()
+{
+    do {
+        poll_keyboard();
+        rest(kKeyWaitMs);
+    } while (key[KEY_ESC] && !closeRequested);
+}
+
+// Runs until the player quits; returns normally to tear down.
+void PlayLoop(Level& level, MusicPlayer* player)
+{
+    static int counter = 0;
+    auto tick = [&]() {
+        if (counter % kMusicPollTicks == 0)
+            al_poll_duh(player);
+        ++counter;
+        level.SpreadVirus();
+        level.HandleObjects();
+        level.HandleInput();
+    };
+    while (!closeRequested) {
+        poll_keyboard();
+        if (key[KEY_ESC]) {
+            al_pause_duh(player);
+            WaitForEscapeRelease();
+            int choice = Menu(true);
+            if (choice == 0 || closeRequested)
+                return;
+            al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
+            if (choice == -1)
+                level.LoadNextMap(-1);
+            logic = 0;
+            al_resume_duh(player);
+        }
+        RunPendingTicks(logic, tick);
+
+        glLoadIdentity();
+        level.Draw();
+        glFlush();
+        allegro_gl_flip();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+
+        if (frame_count < 1)
+            debug << LOG_AT << "Framerate count = " << fps << std::endl;
+        ++frame_count;
+    }
+}
+
+}  // namespace
+
+int main()
+{
+    bool quit = false;
+    DUH* module = nullptr;
+    MusicPlayer* player = nullptr;
+    Level* level = nullptr;
+    try {
+        Setup();
+        srand(static_cast<unsigned>(time(nullptr)));
+        set_config_file(kSettingsFile);
+        LOCK_VARIABLE(closeRequested);
+        LOCK_FUNCTION(closeButton);
+        set_close_button_callback(closeButton);
+
+        quit = Menu(false) == 0 || closeRequested;
+        level = new Level(kManifest);
+        if (!quit) {
+            module = dumb_load_it(kSoundtrack);
+            if (!module)
+                throw "Can't load clouds.it";
+            player = al_start_duh(module, kMusicChannels, 0, ReadSetting("Music") * kMusicVolumePerStep,
+                                  kMusicBufferSamples, kMusicRate);
+            if (!player)
+                throw "Can't load dp";
+            level->LoadNextMap(0);
+            // Resume at the saved map: each call loads its map fully.
+            int finished = ReadSetting("Level");
+            for (int i = 0; i < finished; ++i)
+                level->LoadNextMap(0);
+        }
+        logic = 0;
+        if (!quit)
+            PlayLoop(*level, player);
+        delete level;
+        level = nullptr;
+    } catch (const char* text) {
+        delete level;
+        level = nullptr;
+        al_stop_duh(player);
+        player = nullptr;
+        // The message box must not hide behind a full-screen GL window.
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        allegro_message("%s", text);
+    }
+    al_stop_duh(player);
+    if (module)
+        unload_duh(module);
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,2 @@
+#include "menu.h"
+int Menu(bool) { return 1; }

@@ -1,0 +1,3 @@
+#include "level.h"
+void Level::HandleObjects() {}
+void Level::HandleContacts() {}

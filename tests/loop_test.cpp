@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "loop.h"
+
+namespace {
+
+struct CatchUpCase {
+    int pending;
+    int expectedRun;
+};
+
+class CatchUp : public ::testing::TestWithParam<CatchUpCase> {};
+
+TEST_P(CatchUp, RunsAllUpToElevenAndOneBeyond)
+{
+    std::atomic<int> pending{GetParam().pending};
+    int calls = 0;
+    int ran = RunPendingTicks(pending, [&] { ++calls; });
+    EXPECT_EQ(calls, GetParam().expectedRun);
+    EXPECT_EQ(ran, GetParam().expectedRun);
+    EXPECT_EQ(pending.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backlogs, CatchUp,
+                         ::testing::Values(CatchUpCase{0, 0}, CatchUpCase{1, 1}, CatchUpCase{10, 10},
+                                           CatchUpCase{11, 11}, CatchUpCase{12, 1},
+                                           CatchUpCase{500, 1}));
+
+TEST(CatchUp, TicksArrivingMeanwhileAreRunToo)
+{
+    // A timer event during a tick adds work that the same pass runs.
+    std::atomic<int> pending{2};
+    int calls = 0;
+    RunPendingTicks(pending, [&] {
+        if (++calls == 1)
+            ++pending;
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(pending.load(), 0);
+}
+
+TEST(CatchUp, BacklogGrowingPastTheLimitIsDropped)
+{
+    // Ten pending, but each tick takes long enough for two more to arrive.
+    std::atomic<int> pending{10};
+    int calls = 0;
+    RunPendingTicks(pending, [&] {
+        ++calls;
+        pending += 2;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(pending.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Test programs that draw: the game's own start-up opens its 800x600 GL
+// window (under Xvfb in CI) before any test runs.
+#include <allegro.h>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "setup.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    try {
+        Setup();
+    } catch (const char* text) {
+        fprintf(stderr, "start-up failed: %s\n", text);
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,56 @@
+// Fixtures shared by the tests: temporary folders, text files, maps drawn
+// from text rows, and a settings file of the test's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Level;
+
+// A fresh folder under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+void WriteTextFile(const std::string& path, const std::string& text);
+std::string ReadTextFile(const std::string& path);
+
+// Map rows, one character per tile:
+//   '#' wall          '%' breakable wall   '.' floor
+//   '@' player start  'M' chaser           'S' shooter
+//   'P' portal        'v' infected floor   'c' pill
+//   'u' power-up      'w' white (not in the legend: plain floor)
+// Returns the legend colour of a map character as (r, g, b).
+void MapColour(char c, int& r, int& g, int& b);
+
+// Saves the rows as an image with Allegro's save_bitmap; the format follows
+// the extension (.bmp, .pcx, .tga). Uses the colour depth in force.
+void WriteMapImage(const std::string& path, const std::vector<std::string>& rows);
+
+// Builds the level's grid and objects from the rows directly, the way the
+// map loader lays them out (objects in row-major order), without an image.
+void FillLevel(Level& level, const std::vector<std::string>& rows);
+
+// Points Allegro's settings at a file in a temporary folder for the life of
+// the object, so tests never touch a player's virus.cfg.
+class ScopedSettings {
+public:
+    ScopedSettings();
+    ~ScopedSettings();
+    const std::string& path() const { return file_; }
+
+private:
+    TempDir dir_;
+    std::string file_;
+};

@@ -1,0 +1,9 @@
+// Writes one log line from a fresh process, so tests can see what the log
+// does at start-up in a folder of their choosing.
+#include "debug.h"
+
+int main()
+{
+    debug << LOG_AT << "probe " << 42 << std::endl;
+    return 0;
+}
