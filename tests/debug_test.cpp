@@ -1,0 +1,54 @@
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "debug.h"
+#include "fixtures.h"
+
+namespace {
+
+// Runs the log probe (a program that writes one log line) in `dir`.
+int RunProbeIn(const std::string& dir)
+{
+    std::string command = "cd '" + dir + "' && '" LOG_PROBE "'";
+    return system(command.c_str());
+}
+
+TEST(LogPrefix, NamesFileAndLineOfTheStatement)
+{
+    std::ostringstream out;
+    int line = __LINE__ + 1;
+    out << LOG_AT << "Framerate count = " << 0;
+    EXPECT_EQ(out.str(), "(" + std::string(__FILE__) + ":" + std::to_string(line) + ") Framerate count = 0");
+}
+
+TEST(LogFile, EachRunStartsEmpty)
+{
+    TempDir dir;
+    WriteTextFile(dir.file("debug.txt"), "a line from an older run\n");
+    ASSERT_EQ(RunProbeIn(dir.path()), 0);
+    ASSERT_EQ(RunProbeIn(dir.path()), 0);
+    std::string text = ReadTextFile(dir.file("debug.txt"));
+    EXPECT_EQ(text.find("older run"), std::string::npos);
+    // Exactly one line: the second run's.
+    EXPECT_EQ(text.find("probe 42\n"), text.size() - 9);
+    EXPECT_EQ(text.find('\n'), text.size() - 1);
+    EXPECT_EQ(text.substr(0, 1), "(");
+    EXPECT_NE(text.find("log_probe.cpp:"), std::string::npos);
+}
+
+TEST(LogFile, UncreatableLogIsIgnored)
+{
+    // A folder where the log file should be: it cannot be opened for
+    // writing, and the program runs on normally.
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("debug.txt").c_str(), 0755), 0);
+    EXPECT_EQ(RunProbeIn(dir.path()), 0);
+    struct stat info;
+    ASSERT_EQ(stat(dir.file("debug.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+}  // namespace
