@@ -1,2 +1,136 @@
+// Player control: restart after a breakdown, turning, the stress wobble,
+// walking and firing relaxation bursts. Runs last in every logic tick.
+#include "player.h"
+
+#include <allegro.h>
+#include <cmath>
+#include <cstdlib>
+
 #include "level.h"
-void Level::HandleInput() {}
+#include "settings.h"
+
+int timeToBullet = 0;
+
+namespace {
+
+const float kTurnPerTick = 2.0f;  // degrees per tick of an arrow key
+const float kStepLength = 0.1f;   // tile units per tick of a movement key
+const float kBodyRadius = 0.4f;
+// Mouse turning: (Sensitivity + 1) degrees per 11 mickeys.
+const float kDegreesPerMickey = 1.0f / 11.0f;
+// Stress wobble: one tick in eight (r % 8 == 1) may jolt the heading by up
+// to +-5 degrees at calmness 0, scaled by the square of the stress.
+const int kWobbleOneIn = 8;
+const int kWobbleDraw = 1;
+const int kWobbleSpread = 101;  // r % 101 - 50: -50 to +50
+const int kWobbleCentre = 50;
+const float kWobbleScale = 0.1f;
+// Firing: after a shot the cooldown runs 10 down to -1, so a held fire
+// control lets one burst out every 12 ticks.
+const int kFireCooldown = 10;
+const float kMuzzleDistance = 0.1f;  // bursts start just in front of the player
+const float kBurstSpeed = 0.2f;
+const float kSideBurstSpread = 0.05f;  // sideways part of a triple shot's outer bursts
+const int kBurstLife = 20;
+const int kTripleWeapon = 2;
+// Ticks of the breakdown fade given after a restart.
+const int kDeathTicks = 200;
+
+int ReadAllegroMickeysX()
+{
+    int mx = 0, my = 0;
+    get_mouse_mickeys(&mx, &my);
+    return mx;
+}
+
+void CentreAllegroPointer()
+{
+    position_mouse(SCREEN_W / 2, SCREEN_H / 2);
+}
+
+bool Held(int scancode)
+{
+    return key[scancode] != 0;
+}
+
+}  // namespace
+
+PointerInput pointerInput = {ReadAllegroMickeysX, CentreAllegroPointer};
+
+void Level::HandleInput()
+{
+    if (deathTimer <= 0) {
+        calmness = 1.0f;
+        deathTimer = kDeathTicks;
+        LoadNextMap(1);
+        // The keys held in this tick still act on the reloaded map.
+    }
+
+    // Without a keyboard or mouse driver there is nothing to poll; the
+    // state arrays keep what was written into them.
+    if (keyboard_driver)
+        poll_keyboard();
+    if (mouse_driver)
+        poll_mouse();
+
+    if (Held(KEY_RIGHT))
+        playerAngle += kTurnPerTick;
+    if (Held(KEY_LEFT))
+        playerAngle -= kTurnPerTick;
+
+    // The wobble draws on every tick, so the virus and the wobble always
+    // share the generator the same way.
+    if (rand() % kWobbleOneIn == kWobbleDraw) {
+        float stress = 1.0f - calmness;
+        playerAngle += (rand() % kWobbleSpread - kWobbleCentre) * stress * stress * kWobbleScale;
+    }
+
+    int mx = pointerInput.readMickeysX();
+    pointerInput.recentre();
+    // The jump back to the centre is not the player's movement.
+    pointerInput.readMickeysX();
+    playerAngle += (ReadSetting("Sensitivity") + 1) * mx * kDegreesPerMickey;
+
+    float radians = static_cast<float>(playerAngle * M_PI / 180.0);
+    float sinA = std::sin(radians);
+    float cosA = std::cos(radians);
+    float forwardX = -sinA, forwardY = cosA;
+    float sideX = cosA, sideY = sinA;
+
+    int forward = (Held(KEY_W) || Held(KEY_UP)) - (Held(KEY_S) || Held(KEY_DOWN));
+    int side = Held(KEY_A) - Held(KEY_D);
+    float oldX = playerX, oldY = playerY;
+    playerX += kStepLength * forward * forwardX + kStepLength * side * sideX;
+    playerY += kStepLength * forward * forwardY + kStepLength * side * sideY;
+    Collide(oldX, playerX, oldY, playerY, kBodyRadius);
+
+    // A bad power-up stops the cooldown as well as the firing.
+    if (weapon <= 0)
+        return;
+    if (timeToBullet-- >= 0)
+        return;
+    if (!Held(KEY_SPACE) && !(mouse_b & 1))
+        return;
+
+    timeToBullet = kFireCooldown;
+    Object burst;
+    burst.kind = KIND_BURST;
+    burst.x = playerX + kMuzzleDistance * forwardX;
+    burst.y = playerY + kMuzzleDistance * forwardY;
+    burst.dx = kBurstSpeed * forwardX;
+    burst.dy = kBurstSpeed * forwardY;
+    burst.hits = 2;
+    burst.life = kBurstLife;
+    burst.delay = 0;
+    burst.variant = 0;
+    burst.cooldown = 0;
+    objects.push_back(burst);
+    if (weapon == kTripleWeapon) {
+        for (int sign : {-1, 1}) {
+            Object outer = burst;
+            outer.dx = kBurstSpeed * forwardX + sign * kSideBurstSpread * sideX;
+            outer.dy = kBurstSpeed * forwardY + sign * kSideBurstSpread * sideY;
+            objects.push_back(outer);
+        }
+    }
+}
