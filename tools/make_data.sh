@@ -1,0 +1,18 @@
+#!/bin/sh
+# Regenerates every data file of the game into OUTDIR.
+#   tools/make_data.sh BINDIR OUTDIR
+# BINDIR holds the built generators (the tools build directory).
+set -eu
+if [ $# -ne 2 ]; then
+    echo "usage: $0 BINDIR OUTDIR" >&2
+    exit 2
+fi
+bin=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+"$bin/gen_art" "$out"
+"$bin/gen_maps" "$here/maps" "$out"
+"$bin/gen_sound" "$out"
+if [ -x "$bin/gen_music" ]; then "$bin/gen_music" "$out"; fi
+if [ -x "$bin/gen_font" ]; then "$bin/gen_font" "$out"; fi
