@@ -1,2 +1,16 @@
 #include "aglhelper.h"
-unsigned int makeTexture(const char*) { throw "textures are not built yet"; }
+
+#include <allegro.h>
+#include <alleggl.h>
+
+unsigned int makeTexture(const char* filename)
+{
+    BITMAP* image = load_bitmap(filename, nullptr);
+    if (!image)
+        throw "failed to load texture";
+    // Masked: the mask colour (magenta in true colour) becomes transparent,
+    // which is what cuts sprites out of their square.
+    GLuint texture = allegro_gl_make_masked_texture(image);
+    destroy_bitmap(image);
+    return texture;
+}

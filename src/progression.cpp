@@ -1,0 +1,46 @@
+// The order of play: the manifest's maps one after another, a retry of
+// the map being played, or a restart from the first.
+#include "level.h"
+#include "settings.h"
+
+namespace {
+
+// A monster of variant v is drawn with monsterAnims[v].
+void CheckMonsterAnims(const Level& level)
+{
+    for (const Object& o : level.objects) {
+        if (o.kind != KIND_MONSTER)
+            continue;
+        if (level.monsterAnims.empty())
+            throw "This map has monsters, but the level list names no monster animation";
+        if (o.variant >= static_cast<int>(level.monsterAnims.size()))
+            throw "This map has shooting monsters, but the level list names fewer than two monster animations";
+    }
+}
+
+}  // namespace
+
+void Level::LoadNextMap(int mode)
+{
+    if (!currentSet) {
+        current = maps.begin();
+        currentSet = true;
+    }
+    if (mode == -1) {
+        current = maps.begin();
+    } else if (mode == 1 && current != maps.begin()) {
+        // Back onto the map loaded last; the power-up is lost with the life.
+        weapon = 1;
+        --current;
+    }
+    if (current == maps.end()) {
+        // The next run starts from the first map again.
+        WriteSetting("Level", 0);
+        throw "Perhaps congratulations!  You may or may not have won the game.  You may or may not have saved the world.  Possibly good work?";
+    }
+    playerAngle = 0.0f;
+    LoadBitmapMap(current->c_str());
+    CheckMonsterAnims(*this);
+    ++current;
+    calmness = 1.0f;
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "level.h"
+
+namespace {
+
+// Every map is read back from each format the level makers may use.
+class MapLoad : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string Write(const std::vector<std::string>& rows, const std::string& name = "map")
+    {
+        std::string path = dir.file(name + GetParam());
+        WriteMapImage(path, rows);
+        return path;
+    }
+
+    TempDir dir;
+    Level level;
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, MapLoad, ::testing::Values(".bmp", ".pcx", ".tga"));
+
+TEST_P(MapLoad, WalledCellWithStartInTheMiddle)
+{
+    level.LoadBitmapMap(Write({"###", "#@#", "###"}).c_str());
+    ASSERT_EQ(level.width, 3);
+    ASSERT_EQ(level.height, 3);
+    ASSERT_EQ(level.tiles.size(), 9u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(level.tiles[i].type, i == 4 ? TILE_FLOOR : TILE_WALL) << "tile " << i;
+    EXPECT_TRUE(level.objects.empty());
+    EXPECT_FALSE(level.hasExit);
+    EXPECT_FLOAT_EQ(level.playerX, 1.5f);
+    EXPECT_FLOAT_EQ(level.playerY, 1.5f);
+}
+
+TEST_P(MapLoad, TilesFollowTheLegend)
+{
+    // Columns: breakable wall, white (outside the legend), grey, infected,
+    // start, each object colour. None of the floor kinds is infected but 'v'.
+    level.LoadBitmapMap(Write({"%w.v@MSPcu"}).c_str());
+    ASSERT_EQ(level.width, 10);
+    ASSERT_EQ(level.height, 1);
+    EXPECT_EQ(level.tiles[0].type, TILE_WEAK_WALL);
+    for (int x = 1; x < 10; ++x) {
+        EXPECT_EQ(level.tiles[x].type, TILE_FLOOR) << "column " << x;
+        EXPECT_EQ(level.tiles[x].infected, x == 3) << "column " << x;
+        EXPECT_EQ(level.tiles[x].spreadTimer, 30) << "column " << x;
+    }
+}
+
+TEST_P(MapLoad, ObjectsInScanOrderWithTheirStartingFields)
+{
+    // A pill above-left of a monster comes first only if its row does.
+    level.LoadBitmapMap(Write({
+        "......",
+        ".....M",
+        "......",
+        "..c...",
+        "S..P.u",
+    }).c_str());
+    struct Expected {
+        int kind;
+        float x, y;
+        int hits, variant;
+    };
+    const Expected expected[] = {
+        {KIND_MONSTER, 5.5f, 1.5f, 2, 0}, {KIND_PILL, 2.5f, 3.5f, 2, 0},
+        {KIND_MONSTER, 0.5f, 4.5f, 4, 1}, {KIND_PORTAL, 3.5f, 4.5f, 2, 0},
+        {KIND_POWERUP, 5.5f, 4.5f, 2, 0},
+    };
+    ASSERT_EQ(level.objects.size(), std::size(expected));
+    auto it = level.objects.begin();
+    for (const Expected& e : expected) {
+        const Object& o = *it++;
+        SCOPED_TRACE(::testing::Message() << "object at " << e.x << "," << e.y);
+        EXPECT_EQ(o.kind, e.kind);
+        EXPECT_FLOAT_EQ(o.x, e.x);
+        EXPECT_FLOAT_EQ(o.y, e.y);
+        EXPECT_EQ(o.dx, 0.0f);
+        EXPECT_EQ(o.dy, 0.0f);
+        EXPECT_EQ(o.hits, e.hits);
+        EXPECT_EQ(o.life, 1);
+        EXPECT_EQ(o.delay, 0);
+        EXPECT_EQ(o.variant, e.variant);
+        EXPECT_EQ(o.cooldown, 0);
+    }
+    EXPECT_TRUE(level.hasExit);
+}
+
+TEST_P(MapLoad, LaterStartPixelWins)
+{
+    level.LoadBitmapMap(Write({"@..", "..@"}).c_str());
+    EXPECT_FLOAT_EQ(level.playerX, 2.5f);
+    EXPECT_FLOAT_EQ(level.playerY, 1.5f);
+}
+
+TEST_P(MapLoad, SecondMapReplacesTheFirst)
+{
+    level.LoadBitmapMap(Write({"@P.", "McS", "u.v"}, "first").c_str());
+    level.objects.push_back(Object{KIND_BURST, 1.0f, 1.0f, 0.2f, 0.0f, 2, 20, 0, 0, 0});
+    level.objects.push_back(Object{KIND_SHOT, 2.0f, 1.0f, 0.0f, 0.1f, 2, 80, 0, 0, 0});
+    level.playerAngle = 90.0f;
+    level.calmness = 0.25f;
+
+    // No start pixel, no portal: the position stays, the exit goes.
+    level.LoadBitmapMap(Write({"#####", "#.c.#"}, "second").c_str());
+    EXPECT_EQ(level.width, 5);
+    EXPECT_EQ(level.height, 2);
+    EXPECT_EQ(level.tiles.size(), 10u);
+    ASSERT_EQ(level.objects.size(), 1u);
+    EXPECT_EQ(level.objects.front().kind, KIND_PILL);
+    EXPECT_FALSE(level.hasExit);
+    EXPECT_FLOAT_EQ(level.playerX, 0.5f);
+    EXPECT_FLOAT_EQ(level.playerY, 0.5f);
+    for (const Tile& t : level.tiles)
+        EXPECT_FALSE(t.infected);
+    // The loader leaves heading and calmness to the progression.
+    EXPECT_EQ(level.playerAngle, 90.0f);
+    EXPECT_EQ(level.calmness, 0.25f);
+}
+
+TEST_P(MapLoad, UnreadableMapClearsObjectsAndExitButKeepsTheGrid)
+{
+    level.LoadBitmapMap(Write({"@P", "M#"}).c_str());
+    ASSERT_TRUE(level.hasExit);
+
+    const std::string missing = dir.file(std::string("missing") + GetParam());
+    const std::string garbage = dir.file(std::string("garbage") + GetParam());
+    WriteTextFile(garbage, "this is not an image");
+    for (const std::string& path : {missing, garbage}) {
+        SCOPED_TRACE(path);
+        level.objects.push_back(Object{});
+        level.hasExit = true;
+        try {
+            level.LoadBitmapMap(path.c_str());
+            FAIL() << "no error";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Error opening file");
+        }
+        EXPECT_TRUE(level.objects.empty());
+        EXPECT_FALSE(level.hasExit);
+        EXPECT_EQ(level.width, 2);
+        EXPECT_EQ(level.height, 2);
+        EXPECT_EQ(level.tiles[3].type, TILE_WALL);
+    }
+}
+
+}  // namespace
