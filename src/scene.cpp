@@ -1,12 +1,122 @@
+// One frame of play: the tint of the player's state, the camera at the
+// eye, the tile grid, the objects far to near, and the display on top.
 #include "level.h"
-bool operator<(const Object&, const Object&) { return false; }
-void Level::Draw() {}
-float Level::zDist(float, float) const { return 0; }
-void Level::DrawFloor(int, int) {}
-void Level::DrawWall(int, int, int) {}
-void Level::DrawBig(const Object&, unsigned int) {}
-void Level::DrawSmall(const Object&, unsigned int) {}
-void Level::DrawBullet(const Object&) {}
-void Level::DrawPower(unsigned int) {}
-void Level::DrawHealth() {}
-void Level::DrawDirectionTip() {}
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <cmath>
+
+#include "global.h"
+
+namespace {
+const float kDegToRad = static_cast<float>(M_PI / 180.0);
+
+// The scene's normal brightness; flashes and the breakdown fade start
+// from it.
+const float kGrey = 0.6f;
+// A flash counter starts at 50 ticks: a red flash starts at 0.2 in green
+// and blue, a green flash at 0.1 in red and blue.
+const float kStressStep = 0.008f;
+const float kCalmStep = 0.01f;
+// The breakdown lasts 200 ticks, fading from grey to black.
+const float kFadeStep = 0.005f;
+
+// Text in eye space at depth 20, where the picture spans -10 to 10.
+const float kTextZ = -20.0f;
+const float kLabelX = -8.5f;
+const float kLabelY = 8.55f;
+const float kMessageX = -3.0f;
+const float kMessageY = -0.5f;
+}  // namespace
+
+float Level::zDist(float x, float y) const
+{
+    float a = playerAngle * kDegToRad;
+    return -std::sin(a) * (x - playerX) + std::cos(a) * (y - playerY);
+}
+
+bool operator<(const Object& a, const Object& b)
+{
+    return thisGlobal->zDist(a.x, a.y) > thisGlobal->zDist(b.x, b.y);
+}
+
+void Level::Draw()
+{
+    glPushMatrix();
+
+    float stressLevel = kGrey - kStressStep * stressFlash;
+    float calmLevel = kGrey - kCalmStep * calmFlash;
+    float fade = kGrey * kFadeStep * deathTimer;
+    if (deathTimer < 0)
+        deathTimer = 0;
+    if (calmness <= 0)
+        glColor4f(fade, fade, fade, 1.0f);
+    else if (stressFlash >= 1)
+        glColor4f(1.0f, stressLevel, stressLevel, 1.0f);
+    else if (calmFlash >= 1)
+        glColor4f(calmLevel, 1.0f, calmLevel, 1.0f);
+    else
+        glColor4f(kGrey, kGrey, kGrey, 1.0f);
+
+    // Camera at the eye, half-way up the walls.
+    glRotatef(playerAngle, 0, 1, 0);
+    glTranslatef(-playerX * tileSize, 0, -playerY * tileSize);
+
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            int index = toData(x, y);
+            if (index == -1)
+                continue;
+            int type = tiles[index].type;
+            if (type == TILE_FLOOR)
+                DrawFloor(x, y);
+            else
+                DrawWall(x, y, type);
+        }
+    }
+
+    // Far to near, so the clear texels of a near sprite show what was
+    // drawn behind it. The list keeps this order for the next ticks; a
+    // stable sort keeps objects at equal depth in their old order.
+    thisGlobal = this;
+    objects.sort();
+    for (const Object& o : objects) {
+        switch (o.kind) {
+        case KIND_MONSTER: DrawBig(o, monsterAnims[o.variant].Grab()); break;
+        case KIND_BURST:
+        case KIND_SHOT: DrawBullet(o); break;
+        case KIND_PORTAL: DrawBig(o, portalAnim.Grab()); break;
+        case KIND_PILL: DrawSmall(o, pillAnim.Grab()); break;
+        case KIND_POWERUP: DrawSmall(o, powerAnim.Grab()); break;
+        default: break;
+        }
+    }
+
+    // The display is drawn over everything and brightens what lies under it.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    if (calmness > 0) {
+        DrawHealth();
+        if (hasExit)
+            DrawDirectionTip();
+    }
+    glEnable(GL_TEXTURE_2D);
+    glPopMatrix();
+    glColor4f(1, 1, 1, 1);
+
+    // Weapon 1 is the normal state and has no icon; the others show a
+    // fixed frame of the power-up animation.
+    if (weapon != 1)
+        DrawPower(powerAnim.Grab(weapon / 2));
+
+    if (calmness > 0)
+        allegro_gl_printf(font, kLabelX, kLabelY, kTextZ, makecol(0, 150, 0), "%s",
+                          g_english ? "Calmness:" : "CALMNESS:");
+    else
+        allegro_gl_printf(font, kMessageX, kMessageY, kTextZ, makecol(255, 0, 0), "%s",
+                          Translate("The stress got to you.").c_str());
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+}

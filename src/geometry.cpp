@@ -1,0 +1,138 @@
+// The world's geometry: floor and wall quads of the tile grid and the
+// camera-facing sprites of the objects. The vertex orders matter: culling
+// drops back faces, so each floor faces up, each wall side faces out of its
+// block and each sprite faces the viewer.
+#include "level.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+namespace {
+// Heights as fractions of a tile (times tileSize, which is negative): the
+// floor lies half a tile below the eye, the wall tops half a tile above.
+const float kFloor = 0.5f;
+const float kTop = -0.5f;
+
+// Half sizes of the sprite squares, in tiles. A pill or power-up stands on
+// the floor, from kSmallBase up to kSmallTop.
+const float kBigHalf = 0.5f;
+const float kSmallHalf = 0.1f;
+const float kSmallTop = 0.3f;
+const float kSmallBase = 0.5f;
+const float kBulletHalf = 0.1f;
+
+// The weapon icon sits in eye space, low and to the left of the view axis.
+const float kIconX = -2.0f;
+const float kIconY = -2.0f;
+const float kIconZ = -5.0f;
+
+// One textured quad in the plane z = 0, corners top-right, top-left,
+// bottom-left, bottom-right as the viewer sees them (counter-clockwise
+// once tileSize has flipped both axes).
+void SpriteQuad(float halfWidth, float top, float bottom, float t)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2i(1, 1);
+    glVertex3f(-halfWidth * t, top * t, 0);
+    glTexCoord2i(0, 1);
+    glVertex3f(halfWidth * t, top * t, 0);
+    glTexCoord2i(0, 0);
+    glVertex3f(halfWidth * t, bottom * t, 0);
+    glTexCoord2i(1, 0);
+    glVertex3f(-halfWidth * t, bottom * t, 0);
+    glEnd();
+}
+}  // namespace
+
+void Level::DrawFloor(int x, int y)
+{
+    int index = toData(x, y);
+    if (index == -1)
+        return;
+    const float t = tileSize;
+    glBindTexture(GL_TEXTURE_2D, tiles[index].infected ? virusTexture : floorTexture);
+    glBegin(GL_QUADS);
+    glTexCoord2i(0, 1);
+    glVertex3f((x + 1) * t, kFloor * t, (y + 1) * t);
+    glTexCoord2i(0, 0);
+    glVertex3f((x + 1) * t, kFloor * t, y * t);
+    glTexCoord2i(1, 0);
+    glVertex3f(x * t, kFloor * t, y * t);
+    glTexCoord2i(1, 1);
+    glVertex3f(x * t, kFloor * t, (y + 1) * t);
+    glEnd();
+}
+
+void Level::DrawWall(int x, int y, int type)
+{
+    const float t = tileSize;
+    const float x0 = x * t, x1 = (x + 1) * t;
+    const float z0 = y * t, z1 = (y + 1) * t;
+    const float floor = kFloor * t, top = kTop * t;
+    glBindTexture(GL_TEXTURE_2D, type == TILE_WALL ? wallTexture : weakWallTexture);
+    // All four sides, whatever the neighbours are: sides between two walls
+    // are hidden by the depth test.
+    glBegin(GL_QUADS);
+    // Side at tile y + 1.
+    glTexCoord2i(0, 0); glVertex3f(x0, floor, z1);
+    glTexCoord2i(1, 0); glVertex3f(x1, floor, z1);
+    glTexCoord2i(1, 1); glVertex3f(x1, top, z1);
+    glTexCoord2i(0, 1); glVertex3f(x0, top, z1);
+    // Side at tile y.
+    glTexCoord2i(0, 0); glVertex3f(x1, floor, z0);
+    glTexCoord2i(1, 0); glVertex3f(x0, floor, z0);
+    glTexCoord2i(1, 1); glVertex3f(x0, top, z0);
+    glTexCoord2i(0, 1); glVertex3f(x1, top, z0);
+    // Side at tile x + 1.
+    glTexCoord2i(1, 0); glVertex3f(x1, floor, z0);
+    glTexCoord2i(1, 1); glVertex3f(x1, top, z0);
+    glTexCoord2i(0, 1); glVertex3f(x1, top, z1);
+    glTexCoord2i(0, 0); glVertex3f(x1, floor, z1);
+    // Side at tile x.
+    glTexCoord2i(1, 0); glVertex3f(x0, floor, z1);
+    glTexCoord2i(1, 1); glVertex3f(x0, top, z1);
+    glTexCoord2i(0, 1); glVertex3f(x0, top, z0);
+    glTexCoord2i(0, 0); glVertex3f(x0, floor, z0);
+    glEnd();
+}
+
+// The sprites stand at the object's position and turn back by the
+// camera's heading, so they always lie parallel to the picture.
+void Level::DrawBig(const Object& o, unsigned int texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPushMatrix();
+    glTranslatef(tileSize * o.x, 0, tileSize * o.y);
+    glRotatef(-playerAngle, 0, 1, 0);
+    SpriteQuad(kBigHalf, -kBigHalf, kBigHalf, tileSize);
+    glPopMatrix();
+}
+
+void Level::DrawSmall(const Object& o, unsigned int texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPushMatrix();
+    glTranslatef(tileSize * o.x, 0, tileSize * o.y);
+    glRotatef(-playerAngle, 0, 1, 0);
+    SpriteQuad(kSmallHalf, kSmallTop, kSmallBase, tileSize);
+    glPopMatrix();
+}
+
+void Level::DrawBullet(const Object& o)
+{
+    glBindTexture(GL_TEXTURE_2D, o.kind == KIND_SHOT ? shotTexture : burstTexture);
+    glPushMatrix();
+    glTranslatef(tileSize * o.x, 0, tileSize * o.y);
+    glRotatef(-playerAngle, 0, 1, 0);
+    SpriteQuad(kBulletHalf, -kBulletHalf, kBulletHalf, tileSize);
+    glPopMatrix();
+}
+
+void Level::DrawPower(unsigned int texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPushMatrix();
+    glTranslatef(kIconX, kIconY, kIconZ);
+    SpriteQuad(kBulletHalf, -kBulletHalf, kBulletHalf, tileSize);
+    glPopMatrix();
+}
