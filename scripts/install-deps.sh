@@ -8,7 +8,7 @@ packages=(
   liballegro4-dev liballeggl4-dev libdumb1-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils x11-apps python3
 )
 
 missing=()
