@@ -132,5 +132,7 @@ ScopedSettings::ScopedSettings() : file_(dir_.file("virus.cfg"))
 ScopedSettings::~ScopedSettings()
 {
     flush_config_file();
-    set_config_file(nullptr);
+    // Allegro cannot take a null file name; an empty in-memory config
+    // leaves the settings pointing at no file at all.
+    set_config_data("", 0);
 }
