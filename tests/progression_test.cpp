@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "level.h"
+#include "settings.h"
+
+namespace {
+
+const char* const kWon =
+    "Perhaps congratulations!  You may or may not have won the game.  "
+    "You may or may not have saved the world.  Possibly good work?";
+
+// Map i of the list is i + 1 tiles wide, so the width tells which one is
+// loaded.
+class Progression : public ::testing::Test {
+protected:
+    void MakeMaps(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            std::string path = dir.file("map" + std::to_string(i) + ".bmp");
+            WriteMapImage(path, {std::string(i + 1, '.')});
+            level.maps.push_back(path);
+        }
+    }
+
+    // Which map the call loaded (1-based), or 0 when it ended the game.
+    int Load(int mode)
+    {
+        try {
+            level.LoadNextMap(mode);
+        } catch (const char* text) {
+            EXPECT_STREQ(text, kWon);
+            return 0;
+        }
+        return level.width;
+    }
+
+    ScopedSettings settings;
+    TempDir dir;
+    Level level;
+};
+
+struct SequenceCase {
+    int maps;
+    std::vector<int> modes;
+    std::vector<int> loaded;  // per call: map number, 0 for the end of the game
+};
+
+class Sequences : public Progression, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(Sequences, LoadTheExpectedMaps)
+{
+    MakeMaps(GetParam().maps);
+    std::vector<int> loaded;
+    for (int mode : GetParam().modes) {
+        loaded.push_back(Load(mode));
+        // A game that ended stays ended for this list.
+        if (loaded.back() == 0)
+            break;
+    }
+    EXPECT_EQ(loaded, GetParam().loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Sequences,
+    ::testing::Values(
+        // Nothing to play: whatever the first mode, the game is over.
+        SequenceCase{0, {0}, {0}}, SequenceCase{0, {1}, {0}}, SequenceCase{0, {-1}, {0}},
+        // One map: retry and restart replay it, next ends the game.
+        SequenceCase{1, {0, 1, -1, 1, 0}, {1, 1, 1, 1, 0}},
+        // A retry as the first call acts as next.
+        SequenceCase{1, {1, 0}, {1, 0}}, SequenceCase{1, {-1, 0}, {1, 0}},
+        // Five maps: retry after the last one replays it.
+        SequenceCase{5, {0, 0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 0}, {1, 2, 2, 3, 1, 2, 3, 4, 5, 5, 5, 0}},
+        // Modes other than 1 and -1 mean next.
+        SequenceCase{5, {7, -3, 2}, {1, 2, 3}}));
+
+TEST_F(Progression, EndOfTheListResetsTheSavedLevel)
+{
+    MakeMaps(1);
+    WriteSetting("Level", 4);
+    ASSERT_EQ(Load(0), 1);
+    EXPECT_EQ(ReadSetting("Level"), 4);
+    ASSERT_EQ(Load(0), 0);
+    EXPECT_EQ(ReadSetting("Level"), 0);
+    // It reached the file, not only Allegro's copy of it.
+    EXPECT_NE(ReadTextFile(settings.path()).find("Level = 0"), std::string::npos)
+        << ReadTextFile(settings.path());
+}
+
+// The entry function's resume: the first map, then one more per level
+// finished.
+TEST_F(Progression, ResumingSkipsTheFinishedLevels)
+{
+    MakeMaps(5);
+    struct Case {
+        int finished;
+        int expected;  // map played, 0 for the end of the game
+    };
+    for (Case c : {Case{0, 1}, Case{2, 3}, Case{4, 5}, Case{5, 0}, Case{9, 0}}) {
+        SCOPED_TRACE(c.finished);
+        level.currentSet = false;
+        WriteSetting("Level", c.finished);
+        int played = Load(0);
+        for (int i = 0; i < ReadSetting("Level") && played; ++i)
+            played = Load(0);
+        EXPECT_EQ(played, c.expected);
+        EXPECT_EQ(ReadSetting("Level"), c.expected ? c.finished : 0);
+    }
+}
+
+TEST_F(Progression, EveryLoadResetsHeadingAndCalmnessAndOnlyRetryTheWeapon)
+{
+    MakeMaps(2);
+    struct Case {
+        int mode;
+        int weaponAfter;
+    };
+    for (Case c : {Case{0, 2}, Case{0, 2}, Case{1, 1}, Case{-1, 2}, Case{1, 1}}) {
+        SCOPED_TRACE(c.mode);
+        level.playerAngle = 123.0f;
+        level.calmness = 0.0f;
+        level.weapon = 2;
+        level.weaponTimer = 300;
+        level.deathTimer = 0;
+        ASSERT_NE(Load(c.mode), 0);
+        EXPECT_EQ(level.playerAngle, 0.0f);
+        EXPECT_EQ(level.calmness, 1.0f);
+        EXPECT_EQ(level.weapon, c.weaponAfter);
+        EXPECT_EQ(level.weaponTimer, 300);
+        EXPECT_EQ(level.deathTimer, 0);
+    }
+}
+
+TEST_F(Progression, MissingMapEndsTheGameWithoutMovingOn)
+{
+    MakeMaps(1);
+    level.maps.push_front(dir.file("gone.bmp"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            level.LoadNextMap(0);
+            FAIL() << "no error";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Error opening file");
+        }
+    }
+}
+
+// A monster of variant v is drawn with monsterAnims[v]: a map must not
+// place one the level has no animation for.
+TEST_F(Progression, MonstersNeedTheirAnimations)
+{
+    struct Case {
+        const char* row;
+        int anims;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"M.", 0, true}, {"S.", 0, true}, {"MS", 1, true}, {"M.", 1, false},
+        {"MS", 2, false}, {"Pc", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.row << " with " << c.anims << " animations");
+        Level level;
+        std::string path = dir.file("monsters.bmp");
+        WriteMapImage(path, {c.row});
+        level.maps.push_back(path);
+        level.monsterAnims.resize(c.anims);
+        try {
+            level.LoadNextMap(0);
+            EXPECT_FALSE(c.ends) << "loaded";
+        } catch (const char* text) {
+            EXPECT_TRUE(c.ends) << text;
+            EXPECT_NE(std::string(text).find("monster animation"), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace
