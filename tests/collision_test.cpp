@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "level.h"
+
+namespace {
+
+const std::vector<std::string> kWalledRoom = {
+    "######",
+    "#....#",
+    "#....#",
+    "#....#",
+    "#....#",
+    "######",
+};
+
+struct StepCase {
+    const char* name;
+    float oldX, oldY, dx, dy;
+    float endX, endY;
+};
+
+class PlayerCollide : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(PlayerCollide, SlidesAlongWalls)
+{
+    const StepCase& c = GetParam();
+    Level level;
+    FillLevel(level, kWalledRoom);
+    level.playerX = c.oldX + c.dx;
+    level.playerY = c.oldY + c.dy;
+    level.Collide(c.oldX, level.playerX, c.oldY, level.playerY, 0.4f);
+    EXPECT_FLOAT_EQ(level.playerX, c.endX);
+    EXPECT_FLOAT_EQ(level.playerY, c.endY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PlayerCollide,
+    ::testing::Values(
+        // Step 2 (keep y) is tried before step 3 (keep x).
+        StepCase{"EastWallKeepsY", 4.55f, 2.5f, 0.1f, 0.1f, 4.55f, 2.6f},
+        StepCase{"SouthWallKeepsX", 2.5f, 4.55f, 0.1f, 0.1f, 2.6f, 4.55f},
+        StepCase{"CornerGoesBack", 4.55f, 4.55f, 0.1f, 0.1f, 4.55f, 4.55f},
+        StepCase{"NorthWestCorner", 1.45f, 1.45f, -0.1f, -0.1f, 1.45f, 1.45f},
+        // The player's own probes always share a coordinate with it.
+        StepCase{"OpenFloorNeverSelfBlocked", 2.5f, 2.5f, 0.1f, 0.1f, 2.6f, 2.6f},
+        StepCase{"StraightIntoWall", 4.55f, 2.5f, 0.1f, 0, 4.55f, 2.5f}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+class MonsterCollide : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(MonsterCollide, OwnEntryBlocksTheSlides)
+{
+    // The monster writes its own fields first, as the simulation does, so
+    // its entry stands at the full step while the slides are probed.
+    const StepCase& c = GetParam();
+    Level level;
+    FillLevel(level, kWalledRoom);
+    level.playerX = 1.5f;
+    level.playerY = 4.5f;
+    Object monster;
+    monster.x = c.oldX + c.dx;
+    monster.y = c.oldY + c.dy;
+    level.objects.push_back(monster);
+    Object& m = level.objects.back();
+    level.Collide(c.oldX, m.x, c.oldY, m.y, 0.4f);
+    EXPECT_FLOAT_EQ(m.x, c.endX);
+    EXPECT_FLOAT_EQ(m.y, c.endY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MonsterCollide,
+    ::testing::Values(StepCase{"FreeStepKept", 2.5f, 2.5f, 0.1f, 0.1f, 2.6f, 2.6f},
+                      StepCase{"EastWallStays", 4.55f, 2.5f, 0.1f, 0.1f, 4.55f, 2.5f},
+                      StepCase{"SouthWallStays", 2.5f, 4.55f, 0.1f, 0.1f, 2.5f, 4.55f},
+                      StepCase{"StraightIntoWallStays", 4.55f, 2.5f, 0.1f, 0, 4.55f, 2.5f}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+TEST(Collide, MonsterStopsShortOfThePlayer)
+{
+    Level level;
+    FillLevel(level, kWalledRoom);
+    level.playerX = 2.5f;
+    level.playerY = 2.5f;
+    level.objects.push_back(Object());
+    Object& m = level.objects.back();
+    m.x = 2.5f + 0.375f;  // stepped from 3.0 toward the player
+    m.y = 2.75f;
+    level.Collide(3.0f, m.x, 2.75f, m.y, 0.4f);
+    EXPECT_FLOAT_EQ(m.x, 3.0f);
+    EXPECT_FLOAT_EQ(m.y, 2.75f);
+}
+
+struct Body {
+    int kind;
+    float x, y;
+};
+
+struct ProbeCase {
+    const char* name;
+    std::vector<Body> objects;
+    float px, py;  // the player
+    float x, y;    // the probe
+    bool blocked;
+};
+
+class OnMonsterProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(OnMonsterProbe, Blocks)
+{
+    const ProbeCase& c = GetParam();
+    Level level;
+    FillLevel(level, kWalledRoom);
+    for (const Body& b : c.objects) {
+        Object o;
+        o.kind = b.kind;
+        o.x = b.x;
+        o.y = b.y;
+        level.objects.push_back(o);
+    }
+    level.playerX = c.px;
+    level.playerY = c.py;
+    EXPECT_EQ(level.OnMonster(c.x, c.y), c.blocked);
+}
+
+const float kFar = 4.5f;  // a player position well away from the probes
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OnMonsterProbe,
+    ::testing::Values(
+        ProbeCase{"MonsterClose", {{KIND_MONSTER, 2, 2}}, kFar, kFar, 2.3f, 1.7f, true},
+        ProbeCase{"MonsterFarOnOneAxis", {{KIND_MONSTER, 2, 2}}, kFar, kFar, 2.45f, 2.0f, false},
+        ProbeCase{"MonsterOnTheProbeIgnored", {{KIND_MONSTER, 2, 2}}, kFar, kFar, 2, 2, false},
+        ProbeCase{"MonsterSharingOneCoordinateBlocks", {{KIND_MONSTER, 2, 2}}, kFar, kFar, 2, 2.25f, true},
+        ProbeCase{"TwoMonstersOnOneSpotIgnored",
+                  {{KIND_MONSTER, 2, 2}, {KIND_MONSTER, 2, 2}}, kFar, kFar, 2, 2, false},
+        ProbeCase{"SecondMonsterBlocks",
+                  {{KIND_MONSTER, 2, 2}, {KIND_MONSTER, 2.25f, 2}}, kFar, kFar, 2, 2, true},
+        ProbeCase{"OtherKindsNeverBlock",
+                  {{KIND_BURST, 2, 2.1f}, {KIND_SHOT, 2, 2.1f}, {KIND_PORTAL, 2, 2.1f},
+                   {KIND_PILL, 2, 2.1f}, {KIND_POWERUP, 2, 2.1f}},
+                  kFar, kFar, 2, 2, false},
+        ProbeCase{"PlayerClose", {}, 3.5f, 3.5f, 3.75f, 3.25f, true},
+        ProbeCase{"PlayerFar", {}, 3.5f, 3.5f, 4.0f, 3.25f, false},
+        ProbeCase{"PlayerSameYIgnored", {}, 3.5f, 3.5f, 3.51f, 3.5f, false},
+        ProbeCase{"PlayerSameXIgnored", {}, 3.5f, 3.5f, 3.5f, 3.51f, false}),
+    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
+struct HitCase {
+    const char* name;
+    float x, y, r;
+    bool blocked;
+};
+
+class HittingProbe : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(HittingProbe, Blocks)
+{
+    Level level;
+    FillLevel(level, {
+                         ".....",
+                         ".....",
+                         "...#.",
+                         ".%...",
+                         ".....",
+                     });
+    const HitCase& c = GetParam();
+    EXPECT_EQ(level.Hitting(c.x, c.y, c.r), c.blocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HittingProbe,
+    ::testing::Values(HitCase{"OutsideWestEdge", 0.39f, 1.5f, 0.4f, true},
+                      HitCase{"TouchingWestEdge", 0.4f, 1.5f, 0.4f, false},
+                      HitCase{"OutsideNorthEdge", 1.5f, 0.39f, 0.4f, true},
+                      HitCase{"ClearCentre", 1.5f, 1.5f, 0.4f, false},
+                      HitCase{"ShortOfWall", 2.55f, 2.5f, 0.4f, false},
+                      HitCase{"ReachesWall", 2.61f, 2.5f, 0.4f, true},
+                      HitCase{"ReachesBreakableWall", 1.5f, 2.65f, 0.4f, true},
+                      HitCase{"InsideEastEdge", 4.55f, 0.5f, 0.4f, false},
+                      HitCase{"PastEastEdge", 4.61f, 0.5f, 0.4f, true},
+                      HitCase{"SmallerSquareFitsBesideWall", 2.75f, 2.5f, 0.2f, false}),
+    [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
+
+struct SightCase {
+    const char* name;
+    float px, py, mx, my;
+    bool sees;
+};
+
+class LineOfSight : public ::testing::TestWithParam<SightCase> {};
+
+TEST_P(LineOfSight, WallsAndBreakableWallsHide)
+{
+    Level level;
+    FillLevel(level, {
+                         "#######",
+                         "#.....#",
+                         "#.%..v#",
+                         "#.....#",
+                         "#######",
+                     });
+    const SightCase& c = GetParam();
+    level.playerX = c.px;
+    level.playerY = c.py;
+    Object monster;
+    monster.x = c.mx;
+    monster.y = c.my;
+    Visible = false;  // the walk starts from a clear view itself
+    EXPECT_EQ(level.SeesPlayer(monster), c.sees);
+    EXPECT_EQ(Visible, c.sees);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineOfSight,
+    ::testing::Values(SightCase{"SameRowOpen", 1.5f, 1.5f, 5.5f, 1.5f, true},
+                      SightCase{"BreakableWallBetween", 1.5f, 2.5f, 5.5f, 2.5f, false},
+                      SightCase{"InfectionDoesNotHide", 3.5f, 2.5f, 5.5f, 2.5f, true},
+                      SightCase{"DiagonalThroughBreakable", 1.5f, 1.5f, 3.5f, 3.5f, false},
+                      SightCase{"DiagonalOpen", 3.5f, 3.5f, 5.5f, 1.5f, true},
+                      SightCase{"SameTile", 4.2f, 3.2f, 4.8f, 3.9f, true},
+                      SightCase{"MonsterInWallTile", 1.5f, 1.5f, 0.5f, 1.5f, false}),
+    [](const ::testing::TestParamInfo<SightCase>& info) { return std::string(info.param.name); });
+
+TEST(CheckVisibility, ClearsOnlyForBlockingOrOutsideCells)
+{
+    Level level;
+    FillLevel(level, {"#.", ".."});
+    BITMAP* asBitmap = reinterpret_cast<BITMAP*>(&level);
+    const struct {
+        int x, y;
+        bool visible;
+    } cases[] = {{1, 0, true}, {0, 1, true}, {0, 0, false}, {-1, 0, false}, {2, 0, false}, {0, 2, false}};
+    for (const auto& c : cases) {
+        Visible = true;
+        CheckVisibility(asBitmap, c.x, c.y, 0);
+        EXPECT_EQ(Visible, c.visible) << c.x << "," << c.y;
+    }
+    // Once cleared, a floor cell does not bring the view back.
+    Visible = true;
+    CheckVisibility(asBitmap, 0, 0, 0);
+    CheckVisibility(asBitmap, 1, 1, 0);
+    EXPECT_FALSE(Visible);
+}
+
+}  // namespace
