@@ -1,0 +1,254 @@
+// Google Test first: the GL headers pull in X11's macro None.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "aglhelper.h"
+#include "anim.h"
+#include "fixtures.h"
+#include "log_capture.h"
+
+namespace {
+
+// Frame images and animation files in a folder of the test's own; names
+// in animation files are absolute, as they are resolved against the
+// working directory.
+class AnimFiles : public ::testing::Test {
+protected:
+    std::string Image(const std::string& name, int r, int g, int b)
+    {
+        std::string path = dir.file(name + ".bmp");
+        BITMAP* bmp = create_bitmap(4, 4);
+        clear_to_color(bmp, makecol(r, g, b));
+        save_bitmap(path.c_str(), bmp, nullptr);
+        destroy_bitmap(bmp);
+        return path;
+    }
+
+    std::string AnimFile(const std::string& text, const std::string& name = "walk.anim")
+    {
+        std::string path = dir.file(name);
+        WriteTextFile(path, text);
+        return path;
+    }
+
+    // "delay count A B ..." with the frame images made for the letters.
+    std::string Frames(int delay, const std::string& letters, const std::string& extra = "")
+    {
+        std::string text = std::to_string(delay) + "\n" + std::to_string(letters.size()) + "\n";
+        for (char c : letters)
+            text += Image(std::string(1, c), 40 * (c - 'A'), 100, 50) + "\n";
+        return AnimFile(text + extra);
+    }
+
+    TempDir dir;
+};
+
+struct TimingCase {
+    int delay;
+    const char* shown;  // the frame Grab() gives before each tick
+};
+
+class Timing : public AnimFiles, public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(Timing, FramesChangeAfterTheDelay)
+{
+    Anim anim;
+    anim.Load(Frames(GetParam().delay, "AB").c_str());
+    ASSERT_EQ(anim.frames.size(), 2u);
+    ASSERT_NE(anim.frames[0], anim.frames[1]);
+    std::string shown;
+    for (size_t t = 0; t < std::string(GetParam().shown).size(); ++t) {
+        shown += anim.Grab() == anim.frames[0] ? 'A' : 'B';
+        anim.Tick();
+    }
+    EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, Timing,
+                         ::testing::Values(TimingCase{3, "AAABBBAAAB"}, TimingCase{1, "ABABAB"},
+                                           TimingCase{0, "ABABAB"}, TimingCase{-2, "ABABAB"}));
+
+TEST_F(AnimFiles, LoadStartsOnTheFirstFrameWithAFullCountdown)
+{
+    Anim anim;
+    anim.Load(Frames(7, "ABC").c_str());
+    EXPECT_TRUE(anim.loaded);
+    EXPECT_EQ(anim.frameDelay, 7);
+    EXPECT_EQ(anim.countdown, 7);
+    EXPECT_EQ(anim.frame, 0);
+    ASSERT_EQ(anim.frames.size(), 3u);
+    std::set<uint32_t> distinct(anim.frames.begin(), anim.frames.end());
+    EXPECT_EQ(distinct.size(), 3u);
+    EXPECT_EQ(distinct.count(0), 0u);
+}
+
+TEST_F(AnimFiles, SingleFrameNeverMoves)
+{
+    Anim anim;
+    anim.Load(Frames(1, "A").c_str());
+    for (int t = 0; t < 5; ++t) {
+        anim.Tick();
+        EXPECT_EQ(anim.frame, 0);
+        EXPECT_EQ(anim.Grab(), anim.frames[0]);
+    }
+}
+
+TEST_F(AnimFiles, GrabByIndexIgnoresTheCurrentFrame)
+{
+    Anim anim;
+    anim.Load(Frames(1, "ABC").c_str());
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(anim.Grab(1), anim.frames[1]) << "frame " << anim.frame;
+        anim.Tick();
+    }
+}
+
+TEST_F(AnimFiles, TokensAfterTheLastImageAreIgnored)
+{
+    Anim anim;
+    anim.Load(Frames(2, "AB", Image("C", 1, 2, 3) + " 5 nonsense\n").c_str());
+    EXPECT_EQ(anim.frames.size(), 2u);
+}
+
+TEST_F(AnimFiles, FilesWithoutUsableFramesAreRefused)
+{
+    const std::string a = Image("A", 10, 20, 30);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"delay only", "3"},
+        {"delay not a number", "fast 1 " + a},
+        {"count not a number", "3 one " + a},
+        {"count zero", "3 0 " + a},
+        {"count negative", "3 -1 " + a},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Anim anim;
+        try {
+            anim.Load(AnimFile(c.text).c_str());
+            FAIL() << "loaded";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Failed to load anim file");
+        }
+        EXPECT_FALSE(anim.loaded);
+        EXPECT_TRUE(anim.frames.empty());
+    }
+    Anim anim;
+    try {
+        anim.Load(dir.file("missing.anim").c_str());
+        FAIL() << "loaded a missing file";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "Failed to load anim file");
+    }
+}
+
+TEST_F(AnimFiles, BadImageIsTheLastLineInTheLog)
+{
+    const std::string a = Image("A", 10, 20, 30);
+    const std::string missing = dir.file("no/such/frame.bmp");
+    const struct {
+        const char* what;
+        std::string text;
+        std::string lastImage;
+    } cases[] = {
+        {"missing image", "1 3 " + a + " " + missing + " " + a, missing},
+        {"fewer names than the count", "1 2 " + a, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = AnimFile(c.text);
+        LogCapture log;
+        Anim anim;
+        try {
+            anim.Load(file.c_str());
+            FAIL() << "loaded";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "failed to load texture");
+        }
+        EXPECT_FALSE(anim.loaded);
+        std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string first = file + ": " + a;
+        const std::string last = file + ": " + c.lastImage;
+        EXPECT_EQ(lines[0].substr(lines[0].size() - first.size()), first) << lines[0];
+        EXPECT_EQ(lines[1].substr(lines[1].size() - last.size()), last) << lines[1];
+        EXPECT_EQ(lines[1].rfind("(", 0), 0u) << "no source position: " << lines[1];
+    }
+}
+
+TEST(UnloadedAnim, CannotBeGrabbedAndDoesNotTick)
+{
+    Anim anim;
+    anim.frames = {5, 6};  // even with handles in it, it is not loaded
+    anim.Tick();
+    EXPECT_EQ(anim.countdown, 0);
+    EXPECT_EQ(anim.frame, 0);
+    for (int which = 0; which < 2; ++which) {
+        try {
+            if (which == 0)
+                anim.Grab();
+            else
+                anim.Grab(1);
+            FAIL() << "grabbed";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Can't grab images from unloaded animation!");
+        }
+    }
+}
+
+TEST_F(AnimFiles, TextureCutsOutTheMaskColour)
+{
+    // Left half magenta, right half red.
+    BITMAP* bmp = create_bitmap(4, 4);
+    clear_to_color(bmp, makecol(255, 0, 0));
+    rectfill(bmp, 0, 0, 1, 3, makecol(255, 0, 255));
+    const std::string path = dir.file("sprite.tga");
+    save_bitmap(path.c_str(), bmp, nullptr);
+    destroy_bitmap(bmp);
+
+    unsigned int texture = makeTexture(path.c_str());
+    ASSERT_NE(texture, 0u);
+    GLint width = 0;
+    GLint height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    ASSERT_EQ(width, 4);
+    ASSERT_EQ(height, 4);
+    std::vector<GLubyte> texels(4 * 4 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    for (int i = 0; i < 16; ++i) {
+        const GLubyte* t = &texels[i * 4];
+        bool masked = i % 4 < 2;
+        EXPECT_EQ(t[3], masked ? 0 : 255) << "texel " << i;
+        if (!masked) {
+            EXPECT_EQ(t[0], 255) << "texel " << i;
+        }
+    }
+}
+
+TEST_F(AnimFiles, TextureFromAMissingOrBrokenImageFails)
+{
+    const std::string broken = dir.file("broken.bmp");
+    WriteTextFile(broken, "BM not really");
+    for (const std::string& path : {dir.file("missing.bmp"), broken}) {
+        try {
+            makeTexture(path.c_str());
+            FAIL() << path;
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "failed to load texture");
+        }
+    }
+}
+
+}  // namespace
