@@ -7,7 +7,9 @@
 #include <allegro.h>
 #include <alleggl.h>
 #include <GL/glu.h>
+#include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -104,4 +106,32 @@ inline void SaveFrame(const std::string& path)
     }
     save_bitmap(path.c_str(), bmp, nullptr);
     destroy_bitmap(bmp);
+}
+
+// Window position of a point given in eye space (the modelview ignored).
+inline bool ProjectEyePoint(double x, double y, double z, int& px, int& py)
+{
+    glPushMatrix();
+    glLoadIdentity();
+    bool ok = ProjectPoint(x, y, z, px, py);
+    glPopMatrix();
+    return ok;
+}
+
+// Passes when every channel is within tolerance; the message names both
+// colours.
+inline ::testing::AssertionResult ColourNear(const Rgb& got, float r, float g, float b,
+                                             float tolerance = 0.06f)
+{
+    if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance &&
+        std::abs(got.b - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour (" << got.r << ", " << got.g << ", " << got.b
+                                         << "), expected (" << r << ", " << g << ", " << b << ")";
+}
+
+// Passes when the pixel is black: nothing was drawn there.
+inline ::testing::AssertionResult IsBlack(const Rgb& got)
+{
+    return ColourNear(got, 0, 0, 0, 0.02f);
 }
