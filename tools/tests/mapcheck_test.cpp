@@ -1,0 +1,202 @@
+// The map checker against small level sets built in a scratch folder: a
+// valid set first, then one broken variant per row of the table.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "common/raster.h"
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) { ASSERT_TRUE(writeTextFile(path, text)) << path; }
+
+// A map from rows of legend characters (same letters as the campaign sources).
+void writeMap(const std::string& path, const std::vector<std::string>& rows) {
+    int w = rows[0].size(), h = rows.size();
+    std::vector<uint8_t> rgb;
+    for (const std::string& row : rows)
+        for (char c : row) {
+            uint8_t p[3] = {255, 255, 255};
+            switch (c) {
+                case '#': p[0] = p[1] = p[2] = 0; break;
+                case '=': p[0] = 128, p[1] = 128, p[2] = 0; break;
+                case '@': p[0] = 255, p[1] = 0, p[2] = 255; break;
+                case 'c': p[0] = 255, p[1] = 0, p[2] = 0; break;
+                case 's': p[0] = 128, p[1] = 0, p[2] = 128; break;
+                case 'O': p[0] = 0, p[1] = 0, p[2] = 255; break;
+                case '~': p[0] = 0, p[1] = 255, p[2] = 0; break;
+                case '?': p[0] = 10, p[1] = 20, p[2] = 30; break;  // not in the legend
+            }
+            rgb.insert(rgb.end(), p, p + 3);
+        }
+    ASSERT_TRUE(writeBmp24Raw(path, w, h, rgb)) << path;
+}
+
+const std::vector<std::string> kGoodMap = {
+    "#######",
+    "#@..c.#",
+    "#.###.#",
+    "#.s..O#",
+    "#######",
+};
+
+const char* kManifest =
+    "data/floor.bmp data/wall.bmp 2 data/chaser.txt data/shooter.txt\n"
+    "data/burst.bmp data/portal.txt data/virus.bmp data/pill.txt data/power.txt\n"
+    "data/weak.bmp data/shot.bmp data/map.bmp\n";
+
+class MapCheck : public ::testing::Test {
+protected:
+    std::string oldDir, dir;
+
+    void SetUp() override {
+        char buf[4096];
+        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+        oldDir = buf;
+        char tmpl[] = "/tmp/mapcheck_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_EQ(system("mkdir -p data"), 0);
+        std::vector<uint8_t> px(4 * 4 * 3, 128);
+        for (const char* img : {"floor", "wall", "burst", "virus", "weak", "shot", "f0", "f1"})
+            ASSERT_TRUE(writeBmp24Raw(std::string("data/") + img + ".bmp", 4, 4, px));
+        for (const char* anim : {"chaser", "shooter", "portal", "pill", "power"})
+            writeFile(std::string("data/") + anim + ".txt", "8 2 data/f0.bmp data/f1.bmp\n");
+        writeMap("data/map.bmp", kGoodMap);
+        writeFile("data/level.txt", kManifest);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(oldDir.c_str()), 0);
+        ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+};
+
+TEST_F(MapCheck, ValidSetHasNoProblems) {
+    std::vector<Problem> found = CheckManifest("data/level.txt");
+    for (const Problem& p : found) ADD_FAILURE() << FormatProblem(p);
+    EXPECT_FALSE(HasErrors(found));
+}
+
+struct BrokenCase {
+    const char* what;
+    std::function<void()> breakIt;
+    const char* expectedLine;  // a line of the report must contain this
+    bool isError;
+};
+
+TEST_F(MapCheck, ReportsEachProblemOnALineNamingTheFile) {
+    auto map = [](std::vector<std::string> rows) { return [rows] { writeMap("data/map.bmp", rows); }; };
+    auto file = [](const char* path, const char* text) { return [=] { writeFile(path, text); }; };
+    const BrokenCase cases[] = {
+        {"missing image", [] { std::remove("data/floor.bmp"); },
+         "data/floor.bmp: error: cannot load image (floor image)", true},
+        {"image that is not an image", file("data/shot.bmp", "hello"),
+         "data/shot.bmp: error: cannot load image (shot image)", true},
+        {"missing animation file", [] { std::remove("data/portal.txt"); },
+         "data/portal.txt: error: cannot open animation file", true},
+        {"non-numeric frame count", file("data/pill.txt", "8 two data/f0.bmp data/f1.bmp"),
+         "data/pill.txt: error: frame count 'two'", true},
+        {"zero frame count", file("data/pill.txt", "8 0"), "data/pill.txt: error: frame count '0'", true},
+        {"negative frame count", file("data/chaser.txt", "8 -2 data/f0.bmp"),
+         "data/chaser.txt: error: frame count '-2'", true},
+        {"zero delay", file("data/portal.txt", "0 2 data/f0.bmp data/f1.bmp"),
+         "data/portal.txt: error: frame delay '0'", true},
+        {"non-numeric delay", file("data/portal.txt", "slow 2 data/f0.bmp data/f1.bmp"),
+         "data/portal.txt: error: frame delay 'slow'", true},
+        {"too few image names", file("data/shooter.txt", "8 3 data/f0.bmp data/f1.bmp"),
+         "data/shooter.txt: error: frame count is 3 but only 2 image names follow", true},
+        {"unloadable frame", file("data/chaser.txt", "8 2 data/f0.bmp data/nothere.bmp"),
+         "data/chaser.txt: error: cannot load frame image data/nothere.bmp", true},
+        {"power-up with one frame", file("data/power.txt", "8 1 data/f0.bmp"),
+         "data/power.txt: error: power-up animation needs at least two frames", true},
+        {"missing map", [] { std::remove("data/map.bmp"); }, "data/map.bmp: error: cannot load map image", true},
+        {"no start", map({"#####", "#..O#", "#####"}), "data/map.bmp: error: no start pixel", true},
+        {"two starts", map({"#####", "#@@O#", "#####"}), "data/map.bmp: error: 2 start pixels", true},
+        {"no portal", map({"#####", "#@..#", "#####"}), "data/map.bmp: error: no portal (blue", true},
+        {"portal walled off", map({"######", "#@.#O#", "######"}),
+         "data/map.bmp: error: no portal can be reached from the start", true},
+        {"diagonal gap does not count", map({"#####", "#@#.#", "##O.#", "#####"}),
+         "data/map.bmp: error: no portal can be reached from the start", true},
+        {"shooter with one monster animation",
+         [] {
+             writeFile("data/level.txt",
+                       "data/floor.bmp data/wall.bmp 1 data/chaser.txt data/burst.bmp data/portal.txt "
+                       "data/virus.bmp data/pill.txt data/power.txt data/weak.bmp data/shot.bmp data/map.bmp");
+         },
+         "data/map.bmp: error: has shooters (purple) but the manifest lists 1", true},
+        {"chaser with no monster animation",
+         [] {
+             writeMap("data/map.bmp", {"######", "#@c.O#", "######"});
+             writeFile("data/level.txt",
+                       "data/floor.bmp data/wall.bmp 0 data/burst.bmp data/portal.txt data/virus.bmp "
+                       "data/pill.txt data/power.txt data/weak.bmp data/shot.bmp data/map.bmp");
+         },
+         "data/map.bmp: error: has chasers (red)", true},
+        {"monster count not a number",
+         file("data/level.txt", "data/floor.bmp data/wall.bmp two data/chaser.txt data/shooter.txt"),
+         "data/level.txt: error: number of monster animations 'two'", true},
+        {"manifest cut short", file("data/level.txt", "data/floor.bmp data/wall.bmp 2 data/chaser.txt "
+                                                      "data/shooter.txt data/burst.bmp data/portal.txt"),
+         "data/level.txt: error: ends before the virus image", true},
+        {"colour outside the legend", map({"######", "#@?.O#", "######"}),
+         "data/map.bmp: warning: 1 pixel(s) in colours outside the legend, read as floor; first (2,1) is 10,20,30",
+         false},
+        {"open edge", map({"######", "#@..O.", "######"}), "data/map.bmp: warning: the edge is open at (5,1)",
+         false},
+        {"no maps listed",
+         file("data/level.txt", "data/floor.bmp data/wall.bmp 2 data/chaser.txt data/shooter.txt data/burst.bmp "
+                                "data/portal.txt data/virus.bmp data/pill.txt data/power.txt data/weak.bmp "
+                                "data/shot.bmp"),
+         "data/level.txt: warning: lists no maps", false},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.breakIt();
+        std::vector<Problem> found = CheckManifest("data/level.txt");
+        std::string report;
+        bool seen = false;
+        for (const Problem& p : found) {
+            std::string line = FormatProblem(p);
+            report += line + "\n";
+            seen |= line.find(c.expectedLine) != std::string::npos;
+        }
+        EXPECT_TRUE(seen) << "expected a line containing: " << c.expectedLine << "\ngot:\n" << report;
+        EXPECT_EQ(HasErrors(found), c.isError) << report;
+    }
+}
+
+TEST_F(MapCheck, BreakableWallsDoNotBlockTheWayToThePortal) {
+    writeMap("data/map.bmp", {"######", "#@.=O#", "######"});
+    std::vector<Problem> found = CheckManifest("data/level.txt");
+    for (const Problem& p : found) ADD_FAILURE() << FormatProblem(p);
+}
+
+TEST_F(MapCheck, MissingManifestIsAnError) {
+    std::vector<Problem> found = CheckManifest("data/nothing.txt");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(FormatProblem(found[0]), "data/nothing.txt: error: cannot open the manifest");
+}
+
+TEST_F(MapCheck, CommandExitStatusFollowsErrors) {
+    auto run = [](const std::string& args) {
+        int st = system((std::string(MAPCHECK_BIN) + " " + args + " >/dev/null").c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    EXPECT_EQ(run("data/level.txt"), 0);
+    writeMap("data/map.bmp", {"######", "#@?.O#", "######"});  // a warning only
+    EXPECT_EQ(run("data/level.txt"), 0);
+    writeMap("data/map.bmp", {"#####", "#@..#", "#####"});
+    EXPECT_EQ(run("data/level.txt"), 1);
+}
+
+}  // namespace
