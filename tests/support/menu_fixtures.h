@@ -1,0 +1,257 @@
+// What the menu tests need: a font datafile made in the test, and a
+// keyboard script played through Allegro's own key state and key buffer.
+#pragma once
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loop.h"
+
+// ---------------------------------------------------------------- datafiles
+
+inline void PutBigEndian32(std::string& out, unsigned long value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+inline void PutBigEndian16(std::string& out, unsigned value)
+{
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+    out.push_back(static_cast<char>(value & 0xFF));
+}
+
+// The glyphs 32..126 of Allegro's built-in font as the data of a FONT
+// object: one mono range, each glyph as width, height and rows of bits,
+// leftmost pixel in the top bit.
+inline std::string BuiltInFontObject()
+{
+    std::string out;
+    PutBigEndian16(out, 0);  // the ranged font format
+    PutBigEndian16(out, 1);  // one range
+    out.push_back(1);        // mono
+    PutBigEndian32(out, 32);
+    PutBigEndian32(out, 126);
+    const int h = text_height(font);
+    for (int c = 32; c <= 126; ++c) {
+        char text[2] = {static_cast<char>(c), '\0'};
+        const int w = text_length(font, text);
+        BITMAP* glyph = create_bitmap_ex(8, w, h);
+        clear_to_color(glyph, 0);
+        textout_ex(glyph, font, text, 0, 0, 1, 0);
+        PutBigEndian16(out, static_cast<unsigned>(w));
+        PutBigEndian16(out, static_cast<unsigned>(h));
+        for (int y = 0; y < h; ++y) {
+            for (int byte = 0; byte < (w + 7) / 8; ++byte) {
+                unsigned bits = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    int x = byte * 8 + bit;
+                    if (x < w && getpixel(glyph, x, y))
+                        bits |= 0x80u >> bit;
+                }
+                out.push_back(static_cast<char>(bits));
+            }
+        }
+        destroy_bitmap(glyph);
+    }
+    return out;
+}
+
+struct DatafileObject {
+    int type;  // DAT_FONT, DAT_DATA, ...
+    std::string data;
+};
+
+// An uncompressed datafile holding the objects in order, without
+// properties.
+inline void WriteDatafile(const std::string& path, const std::vector<DatafileObject>& objects)
+{
+    std::string out;
+    PutBigEndian32(out, F_NOPACK_MAGIC);
+    PutBigEndian32(out, DAT_MAGIC);
+    PutBigEndian32(out, objects.size());
+    for (const DatafileObject& o : objects) {
+        PutBigEndian32(out, static_cast<unsigned long>(o.type));
+        PutBigEndian32(out, o.data.size());
+        PutBigEndian32(out, o.data.size());
+        out += o.data;
+    }
+    std::ofstream file(path, std::ios::binary);
+    file << out;
+}
+
+// ---------------------------------------------------------------- labels
+
+// The menus draw at eye depth 2, where -1..1 in menu units fills the
+// window. A label drawn at (x, y) lies just below that point and to its
+// right; this box holds one line of it (lower-left origin, as glReadPixels).
+struct LabelBox {
+    int x, y, w, h;
+};
+
+inline LabelBox LabelAt(float x, float y, int width = 320)
+{
+    int px = static_cast<int>((x + 1) / 2 * SCREEN_W + 0.5f);
+    int py = static_cast<int>((y + 1) / 2 * SCREEN_H + 0.5f);
+    return LabelBox{px - 2, py - 10, width, 12};
+}
+
+// Lit pixels in the box by colour, and where they are (1 lit, 0 dark).
+struct Ink {
+    int yellow = 0;
+    int white = 0;
+    int other = 0;
+    std::vector<unsigned char> shape;
+    int lit() const { return yellow + white + other; }
+};
+
+inline Ink InkIn(const LabelBox& box)
+{
+    glFinish();
+    std::vector<unsigned char> rgb(static_cast<size_t>(box.w) * box.h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(box.x, box.y, box.w, box.h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    Ink ink;
+    ink.shape.resize(static_cast<size_t>(box.w) * box.h);
+    for (size_t i = 0; i < ink.shape.size(); ++i) {
+        int r = rgb[i * 3], g = rgb[i * 3 + 1], b = rgb[i * 3 + 2];
+        bool lit = r > 128 || g > 128 || b > 128;
+        ink.shape[i] = lit;
+        if (!lit)
+            continue;
+        if (r > 128 && g > 128 && b > 128)
+            ++ink.white;
+        else if (r > 128 && g > 128 && b < 64)
+            ++ink.yellow;
+        else
+            ++ink.other;
+    }
+    return ink;
+}
+
+// ---------------------------------------------------------------- keyboard
+
+// Plays key events into code that waits for keys with keypressed(). Each
+// time that code waits with an empty buffer, the next event's keys go down
+// in key[] and its first key enters the buffer (simulate_keypress); once the
+// code has emptied the buffer again, the keys come back up, the way a
+// player lets go after the screen reacted. So every event is seen by
+// exactly one pass of the code, whatever the machine's load.
+//
+// The keyboard driver is taken out meanwhile: nothing but the script then
+// touches key[], and polling does not undo what the script holds. When the
+// script runs out, the window counts as closed (closeRequested), so the
+// code under test ends instead of waiting for ever; RanOut() tells.
+class ScriptedKeys {
+public:
+    using Event = std::vector<int>;  // scancodes held together; {} presses Tab
+    static constexpr int kClose = -1;  // an event alone: the window is closed
+
+    explicit ScriptedKeys(std::vector<Event> events) : events_(std::move(events))
+    {
+        instance_ = this;
+        mainThread_ = std::this_thread::get_id();
+        closeRequested = false;
+        remove_keyboard();
+        // No readkey hook: clear_keybuf then empties only the buffer and
+        // never runs the script.
+        install_keyboard_hooks(&ScriptedKeys::Hook, nullptr);
+        releaser_ = std::thread([this] { ReleaseLoop(); });
+    }
+
+    ~ScriptedKeys()
+    {
+        stop_ = true;
+        releaser_.join();
+        install_keyboard_hooks(nullptr, nullptr);
+        install_keyboard();
+        closeRequested = false;
+        instance_ = nullptr;
+    }
+
+    ScriptedKeys(const ScriptedKeys&) = delete;
+    ScriptedKeys& operator=(const ScriptedKeys&) = delete;
+
+    // Called on the waiting thread with the number of events played so
+    // far, just before the next one: the frame of the last pass is on screen.
+    void OnWait(std::function<void(int)> look) { look_ = std::move(look); }
+
+    int Played() const { return played_; }
+    bool RanOut() const { return ranOut_; }
+
+private:
+    static int Hook()
+    {
+        ScriptedKeys* self = instance_;
+        // The releaser also asks keypressed(); only the code under test
+        // moves the script on.
+        if (!self || std::this_thread::get_id() != self->mainThread_)
+            return FALSE;
+        return self->Next();
+    }
+
+    int Next()
+    {
+        if (look_)
+            look_(played_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        ReleaseAll();
+        if (played_ >= static_cast<int>(events_.size())) {
+            ranOut_ = true;
+            closeRequested = true;
+            return FALSE;
+        }
+        const Event& event = events_[played_++];
+        if (event.size() == 1 && event[0] == kClose) {
+            closeRequested = true;
+            return FALSE;
+        }
+        int first = event.empty() ? KEY_TAB : event[0];
+        key[first] = 1;
+        for (int scancode : event)
+            key[scancode] = 1;
+        simulate_keypress(first << 8);
+        down_ = true;
+        return TRUE;
+    }
+
+    void ReleaseLoop()
+    {
+        while (!stop_) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (down_ && !keypressed()) {
+                    ReleaseAll();
+                    down_ = false;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    static void ReleaseAll()
+    {
+        for (int i = 0; i < KEY_MAX; ++i)
+            key[i] = 0;
+    }
+
+    static inline ScriptedKeys* instance_ = nullptr;
+    std::vector<Event> events_;
+    std::function<void(int)> look_;
+    std::thread::id mainThread_;
+    std::thread releaser_;
+    std::mutex mutex_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> down_{false};
+    std::atomic<int> played_{0};
+    std::atomic<bool> ranOut_{false};
+};
