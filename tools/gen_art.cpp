@@ -169,7 +169,7 @@ Canvas makeBurst() {
     Canvas c(64, 64, kMask);
     const float cx = 32, cy = 32, r = 22;
     c.shape([=](float x, float y) { return sdCircle(x, y, cx, cy, r); },
-            [=](float x, float y, float d) {
+            [=](float, float, float d) {
                 float t = clamp01(-d / r);
                 Rgb col = mix(rgb(0.20f, 0.45f, 0.95f), rgb(0.55f, 0.95f, 1.0f), smooth(0.0f, 0.6f, t));
                 col = mix(col, rgb(1, 1, 1), smooth(0.55f, 1.0f, t));
@@ -267,7 +267,7 @@ Canvas makeChaser(int frame) {
     c.detail([=](float x, float y) { return sdBox(x, y, cx, my, mw + 2.5f, mh + 2.5f, 5); },
              [](float, float) { return rgb(0.18f, 0.02f, 0.03f); });
     c.detail([=](float x, float y) { return sdBox(x, y, cx, my, mw, mh, 4); },
-             [=](float x, float y) { return mix(rgb(1, 1, 0.95f), rgb(0.8f, 0.78f, 0.7f), (y - my + mh) / (2 * mh)); });
+             [=](float, float y) { return mix(rgb(1, 1, 0.95f), rgb(0.8f, 0.78f, 0.7f), (y - my + mh) / (2 * mh)); });
     for (int i = -2; i <= 2; ++i) {
         float tx = cx + i * (mw / 2.6f);
         c.detail([=](float x, float y) { return sdSegment(x, y, tx, my - mh, tx, my + mh, 0.8f); },
@@ -435,7 +435,7 @@ Canvas makePower(int frame) {
         c.detail(cross, [=](float x, float y) { return shadeBall(rgb(0.75f, 0.08f, 0.08f), x, y, cx, cy, 22, 0.6f); });
     } else {
         c.shape([=](float x, float y) { return sdCircle(x, y, cx, cy, 27); },
-                [=](float x, float y, float d) {
+                [=](float, float, float d) {
                     return mix(rgb(0.75f, 1.0f, 0.7f), rgb(0.25f, 0.75f, 0.3f), clamp01(1 + d / 27));
                 },
                 2.0f, rgb(0.02f, 0.25f, 0.05f));
