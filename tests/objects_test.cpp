@@ -288,6 +288,25 @@ TEST_F(ObjectsTest, TintsRunBelowZeroAndThePowerUpLastsFiveHundredTicks)
     EXPECT_EQ(level.weapon, 1);
 }
 
+TEST_F(ObjectsTest, AnimationsAdvanceBeforeTheContacts)
+{
+    // The pill shows its chill frame when the tick starts; the tick turns
+    // it to the panic frame before the player touches the pill.
+    Fill({"#####", "#...#", "#.@.#", "#...#", "#####"});
+    for (Anim* anim : {&level.pillAnim, &level.powerAnim, &level.portalAnim}) {
+        anim->frameDelay = 1;
+        anim->countdown = 1;
+    }
+    Add(KIND_PILL, 2.5f, 2.5f);
+    level.calmness = 0.5f;
+    level.HandleObjects();
+    EXPECT_EQ(level.pillAnim.frame, 1);
+    EXPECT_EQ(level.powerAnim.frame, 1);
+    EXPECT_EQ(level.portalAnim.frame, 1);
+    EXPECT_NEAR(level.calmness, 0.4f, 1e-6);
+    EXPECT_TRUE(level.objects.empty());
+}
+
 TEST_F(ObjectsTest, LostCalmnessIsPinnedAtZero)
 {
     Fill(kLongRoom);
