@@ -149,8 +149,9 @@ inline Ink InkIn(const LabelBox& box)
 //
 // The keyboard driver is taken out meanwhile: nothing but the script then
 // touches key[], and polling does not undo what the script holds. When the
-// script runs out, the window counts as closed (closeRequested), so the
-// code under test ends instead of waiting for ever; RanOut() tells.
+// script runs out, the window counts as closed (closeRequested) and Escape
+// is pressed, so the code under test ends instead of waiting for ever;
+// RanOut() tells.
 class ScriptedKeys {
 public:
     using Event = std::vector<int>;  // scancodes held together; {} presses Tab
@@ -182,8 +183,15 @@ public:
     ScriptedKeys& operator=(const ScriptedKeys&) = delete;
 
     // Called on the waiting thread with the number of events played so
-    // far, just before the next one: the frame of the last pass is on screen.
+    // far, just before the next one, when the last pass has drawn and
+    // flipped. Mesa keeps the flipped picture in the back buffer, which is
+    // where glReadPixels looks.
     void OnWait(std::function<void(int)> look) { look_ = std::move(look); }
+
+    // Keeps the keys down this much longer after the code took the event,
+    // like a player who is slow to let go; code that must wait for the
+    // release then shows whether it does.
+    void HoldFor(int ms) { holdMs_ = ms; }
 
     int Played() const { return played_; }
     bool RanOut() const { return ranOut_; }
@@ -205,10 +213,17 @@ private:
             look_(played_);
         std::lock_guard<std::mutex> lock(mutex_);
         ReleaseAll();
+        down_ = false;
+        taken_ = false;
         if (played_ >= static_cast<int>(events_.size())) {
+            // Escape as well, so that code which misses the closed window
+            // still ends.
             ranOut_ = true;
             closeRequested = true;
-            return FALSE;
+            key[KEY_ESC] = 1;
+            simulate_keypress(KEY_ESC << 8);
+            down_ = true;
+            return TRUE;
         }
         const Event& event = events_[played_++];
         if (event.size() == 1 && event[0] == kClose) {
@@ -229,9 +244,14 @@ private:
         while (!stop_) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (down_ && !keypressed()) {
+                if (down_ && !taken_ && !keypressed()) {
+                    taken_ = true;
+                    takenAt_ = Clock::now();
+                }
+                if (taken_ && Clock::now() - takenAt_ >= std::chrono::milliseconds(holdMs_)) {
                     ReleaseAll();
                     down_ = false;
+                    taken_ = false;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -252,6 +272,12 @@ private:
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> down_{false};
+    std::atomic<int> holdMs_{0};
+    // Guarded by mutex_: when the code under test emptied the buffer after
+    // the current event.
+    using Clock = std::chrono::steady_clock;
+    bool taken_ = false;
+    Clock::time_point takenAt_;
     std::atomic<int> played_{0};
     std::atomic<bool> ranOut_{false};
 };
