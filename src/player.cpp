@@ -66,12 +66,10 @@ void Level::HandleInput()
         // The keys held in this tick still act on the reloaded map.
     }
 
-    // Without a keyboard or mouse driver there is nothing to poll; the
-    // state arrays keep what was written into them.
-    if (keyboard_driver)
-        poll_keyboard();
-    if (mouse_driver)
-        poll_mouse();
+    // Without a keyboard or mouse driver (tests) these return at once and
+    // the state arrays keep what was written into them.
+    poll_keyboard();
+    poll_mouse();
 
     if (Held(KEY_RIGHT))
         playerAngle += kTurnPerTick;
