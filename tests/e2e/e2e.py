@@ -1,0 +1,532 @@
+#!/usr/bin/env python3
+"""End-to-end cases: the real game, played through its window.
+
+    e2e.py --game BIN --data DIR --helper BIN [--shots DIR] CASE...
+    e2e.py --list
+
+Each case runs the game in a fresh folder on an X server of its own and
+looks at what a player would see: the window, the message box text, the
+files the game leaves behind and the exit status."""
+
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+from harness import Failure, Game, wait_for
+
+# ---------------------------------------------------------------- maps
+
+# Three small maps, each finished by walking one way only: at heading 0
+# W walks +y (down the image), S walks -y, A steps +x. A map loads with the
+# player at heading 0, so which key reaches the portal tells which map is
+# being played.
+WALK_DOWN = ["#####",
+             "#...#",
+             "#.@.#",
+             "#.P.#",
+             "#####"]
+WALK_UP = ["#####",
+           "#.P.#",
+           "#.@.#",
+           "#...#",
+           "#####"]
+STEP_RIGHT = ["#####",
+              "#...#",
+              "#.@P#",
+              "#...#",
+              "#####"]
+THREE_MAPS = [WALK_DOWN, WALK_UP, STEP_RIGHT]
+KEY_FOR_MAP = ["w", "s", "a"]
+
+# A long corridor: the portal one step to the right of the start, the virus
+# ten tiles to the left. One short step right finishes the map only from
+# the start, so it tells a replayed map from a player revived where it fell.
+VIRUS_CORRIDOR = ["##############",
+                  "#vvv.......@P#",
+                  "##############"]
+
+CONGRATULATIONS = ("Perhaps congratulations!  You may or may not have won the game.  "
+                   "You may or may not have saved the world.  Possibly good work?")
+
+# ---------------------------------------------------------------- what the window shows
+
+# Menu rows are placed in menu units, -1..1 across the window; a label's
+# pixels lie in the 35 rows below its position.
+def menu_band(y):
+    top = int(300 - 300 * y)
+    return (60, top, 760, min(600, top + 35))
+
+
+def is_yellow(r, g, b):
+    return r > 150 and g > 150 and b < 100
+
+
+def is_white(r, g, b):
+    return r > 150 and g > 150 and b > 150
+
+
+def menu_rows(image, rows):
+    """For each menu row: 'focused' (yellow label), 'shown' (white label) or
+    None (nothing drawn there)."""
+    states = {}
+    for y in rows:
+        band = menu_band(y)
+        if image.count(band, is_yellow) > 20:
+            states[y] = "focused"
+        elif image.count(band, is_white) > 20:
+            states[y] = "shown"
+        else:
+            states[y] = None
+    return states
+
+
+def label_width(image, y):
+    """How far right the label of a menu row reaches, in pixels."""
+    x0, y0, x1, y1 = menu_band(y)
+    right = 0
+    for x in range(x0, x1, 2):
+        if image.count((x, y0, x + 2, y1), lambda r, g, b: r > 150 and g > 150):
+            right = x
+    return right - x0
+
+
+LANGUAGE = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown"}
+MAIN_FRESH = {0.5: "shown", 0.0: "focused", -0.2: None, -0.4: "shown", -0.6: "shown", -0.8: "shown"}
+MAIN_SAVED = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
+# Main menu rows: Play or Continue, Restart, Options, Help, Quit.
+ROW_PLAY, ROW_RESTART, ROW_OPTIONS, ROW_HELP, ROW_QUIT = 0.0, -0.2, -0.4, -0.6, -0.8
+
+
+def with_focus(layout, row):
+    states = {y: ("shown" if state == "focused" else state) for y, state in layout.items()}
+    states[row] = "focused"
+    return states
+
+
+def wait_screen(game, expected, what, timeout=60, step=2):
+    """Waits until the menu rows look as expected; returns the screenshot."""
+    seen = {}
+
+    def matches():
+        if not game.running():
+            raise Failure("the game ended while waiting for %s; messages %r\n%s"
+                          % (what, game.messages(), game.tail_log()))
+        image = game.screenshot(step)
+        seen["rows"] = menu_rows(image, expected)
+        return image if seen["rows"] == expected else None
+    try:
+        return wait_for(matches, timeout, what, interval=0.2)
+    except Failure as failure:
+        raise Failure("%s; the rows last looked like %r" % (failure, seen.get("rows")))
+
+
+def is_green(r, g, b):
+    return g > r + 40 and g > b + 40
+
+
+def is_message_red(r, g, b):
+    return r > 200 and g < 80 and b < 80
+
+
+# While the player is fine, the "Calmness:" label and the bar across the
+# top; after a breakdown neither, a red line in the middle and a scene
+# fading to black (a red flash, by contrast, makes the scene brighter).
+CALMNESS_DISPLAY = (40, 35, 730, 62)
+BREAKDOWN_LINE = (250, 280, 620, 340)
+SCENE = (0, 100, 800, 600)
+
+
+def playing(image):
+    return image.count(CALMNESS_DISPLAY, is_green) > 100
+
+
+def brightness(image):
+    return sum(image.mean(SCENE))
+
+
+def broken_down(image, normal_brightness):
+    return (image.count(CALMNESS_DISPLAY, is_green) < 20 and image.count(BREAKDOWN_LINE, is_message_red) > 10
+            and brightness(image) < 0.6 * normal_brightness)
+
+
+def framerate_lines(game):
+    return re.findall(r"^\(\S+:\d+\) Framerate count = \d+$", game.read("debug.txt") or "", re.M)
+
+
+# ---------------------------------------------------------------- steps a player takes
+
+def start(ctx, **options):
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, **options)
+    ctx.games.append(game)
+    game.start()
+    game.find_window()
+    return game
+
+
+def choose_english(game):
+    wait_screen(game, LANGUAGE, "the language screen")
+    game.tap("Return")
+
+
+def play_from_menu(game, layout=MAIN_FRESH):
+    """From a start: English, then the first entry (Play or Continue), and
+    waits until the game is drawing the map."""
+    choose_english(game)
+    wait_screen(game, layout, "the main menu")
+    game.tap("Return")
+    wait_playing(game)
+
+
+def wait_playing(game, timeout=60):
+    def check():
+        if not game.running():
+            raise Failure("the game ended instead of playing; messages %r\n%s" % (game.messages(), game.tail_log()))
+        return framerate_lines(game) and playing(game.screenshot(4))
+    wait_for(check, timeout, "the map to be drawn", interval=0.2)
+
+
+def finish_map(game, key, level_after, timeout=30):
+    """Walks with the key until the portal has counted the level."""
+    game.hold_until(key, lambda: game.setting("Level") == str(level_after), timeout,
+                    "Level %d in virus.cfg after walking with %r" % (level_after, key))
+
+
+def expect_clean_exit(game, timeout=60):
+    status = game.wait_exit(timeout)
+    if status != 0:
+        raise Failure("exit status %d\n%s" % (status, game.tail_log()))
+    if game.messages():
+        raise Failure("unexpected message box: %r" % game.messages())
+
+
+def expect(condition, text):
+    if not condition:
+        raise Failure(text)
+
+
+def pause(game, layout=MAIN_SAVED):
+    game.tap("Escape")
+    return wait_screen(game, layout, "the pause menu")
+
+
+def save_shot(ctx, game, name, image=None):
+    if ctx.shots:
+        os.makedirs(ctx.shots, exist_ok=True)
+        (image or game.screenshot()).save_png(os.path.join(ctx.shots, name + ".png"))
+
+
+# ---------------------------------------------------------------- cases
+
+CASES = {}
+
+
+def case(function):
+    CASES[function.__name__] = function
+    return function
+
+
+@case
+def menus_with_the_keyboard(ctx):
+    """The language screen, the main menu, help and options, all by keys."""
+    game = start(ctx)
+    image = wait_screen(game, LANGUAGE, "the language screen")
+    save_shot(ctx, game, "language", game.screenshot())
+    game.tap("Down")
+    wait_screen(game, with_focus(LANGUAGE, -0.2), "SPANISH focused")
+    game.tap("Up", "Up")  # the caption cannot take the focus
+    wait_screen(game, LANGUAGE, "English focused again")
+    game.tap("Return")
+
+    wait_screen(game, MAIN_FRESH, "the main menu with Play alone")
+    save_shot(ctx, game, "menu")
+    game.tap("Down")  # past the empty row and the title
+    wait_screen(game, with_focus(MAIN_FRESH, ROW_OPTIONS), "Options focused")
+    game.tap("Up")
+    wait_screen(game, MAIN_FRESH, "Play focused again")
+
+    game.tap("Down", "Down", "Return")
+    help_rows = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
+    wait_screen(game, help_rows, "the help screen")
+    save_shot(ctx, game, "help")
+    game.tap("Up", "Down")  # nothing else on the help screen takes the focus
+    wait_screen(game, help_rows, "Back still focused")
+    game.tap("Return")
+    wait_screen(game, MAIN_FRESH, "the main menu after help")
+
+    game.tap("Down", "Return")
+    options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}
+    wait_screen(game, options, "the options screen")
+    game.tap("Right", "Right", "Right", "Down", "Right", "Down", "Right", "Right", "Left")
+    wait_screen(game, with_focus(options, -0.4), "Sensitivity focused")
+    save_shot(ctx, game, "options")
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu after options")
+    expect(game.setting("Music") == "3" and game.setting("Sound") == "1" and game.setting("Sensitivity") == "1",
+           "options not on disk after leaving them: %r" % game.settings())
+
+    game.tap("Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+    expect(not framerate_lines(game), "a frame was played after Quit")
+    expect(game.setting("Level") is None, "Level written without playing: %r" % game.settings())
+
+
+@case
+def language_changes_the_labels(ctx):
+    """FRENCH shows every label in capitals, which take more room."""
+    widths = []
+    for downs in (0, 2):  # English, FRENCH
+        game = start(ctx)
+        wait_screen(game, LANGUAGE, "the language screen")
+        game.tap(*(["Down"] * downs), "Return")
+        image = wait_screen(game, MAIN_FRESH, "the main menu", step=1)
+        widths.append([label_width(image, y) for y in (ROW_PLAY, ROW_OPTIONS, ROW_HELP, ROW_QUIT)])
+        game.tap("Escape")  # Escape on the main menu quits
+        expect_clean_exit(game)
+    english, french = widths
+    expect(all(f > e for e, f in zip(english, french)),
+           "labels not wider in capitals: English %r, FRENCH %r" % (english, french))
+
+
+@case
+def escape_on_the_language_screen_quits(ctx):
+    game = start(ctx)
+    wait_screen(game, LANGUAGE, "the language screen")
+    game.tap("Escape")
+    expect_clean_exit(game)
+    expect(not framerate_lines(game), "the game played after Escape")
+
+
+@case
+def options_persist(ctx):
+    """Options are on disk as the screen closes (a kill loses nothing), and a
+    later start shows them: leaving untouched keeps them."""
+    game = start(ctx)
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Down", "Return")
+    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}
+    wait_screen(game, options, "the options screen")
+    game.tap(*(["Right"] * 7), "Down", "Right", "Right", "Down", *(["Right"] * 5))
+    game.tap("Down", "Return")  # Back
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.process.send_signal(signal.SIGKILL)
+    game.wait_exit()
+    stored = {"music": "7", "sound": "2", "sensitivity": "5"}
+    expect(all(game.setting(k) == v for k, v in stored.items()),
+           "options lost by a kill: %r" % game.settings())
+
+    later = start(ctx, settings=game.settings())
+    choose_english(later)
+    wait_screen(later, MAIN_FRESH, "the main menu")
+    later.tap("Down", "Return")
+    wait_screen(later, options, "the options screen")
+    later.tap("Escape")
+    wait_screen(later, MAIN_FRESH, "the main menu")
+    expect(all(later.setting(k) == v for k, v in stored.items()),
+           "options changed by just looking at them: %r" % later.settings())
+    later.tap("Down", "Down", "Down", "Return")
+    expect_clean_exit(later)
+
+
+@case
+def play_the_first_map(ctx):
+    """Play with the campaign's data: the first map is drawn, debug.txt holds
+    the frame-rate lines and one line per animation frame loaded."""
+    game = start(ctx)
+    play_from_menu(game)
+    save_shot(ctx, game, "play")
+    wait_for(lambda: len(framerate_lines(game)) >= 2, 30, "a second frame-rate line")
+
+    log = game.read("debug.txt")
+    expect(re.search(r"^\(\S+:\d+\) Framerate count = 0$", log, re.M), "no first frame-rate line of 0")
+    data = os.path.join(game.dir, "data")
+    tokens = open(os.path.join(data, "level.txt")).read().split()
+    animations = [t for t in tokens if t.endswith(".txt")]
+    expect(animations, "the manifest names no animation")
+    for animation in animations:
+        frames = open(os.path.join(game.dir, animation)).read().split()[2:]
+        for frame in frames:
+            line = r"^\(\S+:\d+\) %s: %s$" % (re.escape(animation), re.escape(frame))
+            expect(re.search(line, log, re.M), "debug.txt lacks %s: %s" % (animation, frame))
+
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+
+@case
+def portals_to_the_end(ctx):
+    """Each portal counts the level on disk at once; the last one shows the
+    congratulation text and sets Level back to 0."""
+    game = start(ctx, maps=THREE_MAPS)
+    play_from_menu(game)
+    finish_map(game, "w", 1)
+    wait_playing(game)
+    finish_map(game, "s", 2)
+    wait_playing(game)
+    save_shot(ctx, game, "portal")
+    game.hold_until("a", lambda: not game.running(), 30, "the end of the game")
+    expect(game.wait_exit() == 0, "exit status not 0")
+    expect(game.messages() == [CONGRATULATIONS], "not the congratulation text: %r" % game.messages())
+    expect(game.setting("Level") == "0", "Level not back to 0: %r" % game.settings())
+
+
+@case
+def continue_after_a_kill(ctx):
+    """Killed right after a portal, the game still knows; the next start offers
+    Continue, which resumes on the second map."""
+    game = start(ctx, maps=THREE_MAPS)
+    play_from_menu(game)
+    finish_map(game, "w", 1)
+    game.process.send_signal(signal.SIGKILL)
+    game.wait_exit()
+
+    later = start(ctx, maps=THREE_MAPS, settings=game.settings())
+    play_from_menu(later, MAIN_SAVED)
+    finish_map(later, "s", 2)
+    expect(later.running(), "the game ended on the second map")
+
+
+@case
+def restart_from_the_start_menu(ctx):
+    game = start(ctx, maps=THREE_MAPS, settings={"Level": 2})
+    choose_english(game)
+    wait_screen(game, MAIN_SAVED, "Continue and Restart")
+    game.tap("Down")
+    wait_screen(game, with_focus(MAIN_SAVED, ROW_RESTART), "Restart focused")
+    game.tap("Return")
+    wait_playing(game)
+    expect(game.setting("Level") == "0", "Restart did not store Level 0: %r" % game.settings())
+    finish_map(game, "w", 1)  # the first map's way out
+
+
+@case
+def restart_from_the_pause_menu(ctx):
+    game = start(ctx, maps=THREE_MAPS, settings={"Level": 1})
+    play_from_menu(game, MAIN_SAVED)
+    pause(game)
+    save_shot(ctx, game, "pause")
+    game.tap("Down", "Return")
+    wait_playing(game)
+    expect(game.setting("Level") == "0", "Restart did not store Level 0: %r" % game.settings())
+    finish_map(game, "w", 1)
+
+
+@case
+def pause_continue_and_quit(ctx):
+    """Continue goes on with the same map; Quit ends the game with the
+    progress kept."""
+    game = start(ctx, maps=THREE_MAPS)
+    play_from_menu(game)
+    pause(game)
+    game.tap("Return")
+    wait_playing(game)
+    finish_map(game, "w", 1)
+    wait_playing(game)
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down")
+    wait_screen(game, with_focus(MAIN_SAVED, ROW_QUIT), "Quit focused")
+    game.tap("Return")
+    expect_clean_exit(game)
+    expect(game.setting("Level") == "1", "progress lost on Quit: %r" % game.settings())
+
+
+@case
+def breakdown_replays_the_map(ctx):
+    """Standing on the virus ends in a breakdown, and the map starts over with
+    the player back at the start."""
+    game = start(ctx, maps=[VIRUS_CORRIDOR])
+    play_from_menu(game)
+    normal = brightness(game.screenshot(4))
+    game.hold_until("d", lambda: broken_down(game.screenshot(4), normal), 60, "the breakdown")
+    save_shot(ctx, game, "breakdown")
+    wait_for(lambda: playing(game.screenshot(4)), 30, "the map to start over", interval=0.2)
+    # One step right reaches the portal only from the start; the only map is
+    # then finished.
+    game.tap("a")
+    expect(game.wait_exit(10) == 0, "exit status not 0")
+    expect(game.messages() == [CONGRATULATIONS], "not the end of the game: %r" % game.messages())
+
+
+def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False):
+    def run(ctx):
+        game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, remove=remove, maps=maps,
+                    settings=settings)
+        ctx.games.append(game)
+        game.start()
+        if through_menu:
+            game.find_window()
+            play_from_menu_until_exit(game, MAIN_SAVED if settings and settings.get("Level") else MAIN_FRESH)
+        status = game.wait_exit(60)
+        expect(status == 0, "exit status %d" % status)
+        messages = game.messages()
+        ok = (len(messages) == 1 and (messages[0].startswith(expected) if starts_with else messages[0] == expected))
+        expect(ok, "message box %r, expected %r" % (messages, expected))
+    run.__name__ = name
+    CASES[name] = run
+
+
+def play_from_menu_until_exit(game, layout):
+    choose_english(game)
+    wait_screen(game, layout, "the main menu")
+    game.tap("Return")
+
+
+fatal_case("fatal_manifest_missing", "Error opening file", remove=["data/level.txt"])
+fatal_case("fatal_map_missing", "Error opening file", maps=[WALK_DOWN], remove=["data/e2e01.bmp"])
+fatal_case("fatal_hit_missing", "Could not load data/hit.wav", remove=["data/hit.wav"])
+fatal_case("fatal_both_samples_missing", "Could not load data/hit.wav", remove=["data/hit.wav", "data/hit2.wav"])
+fatal_case("fatal_hit2_missing", "Could not load data/hit2.wav", remove=["data/hit2.wav"])
+fatal_case("fatal_texture_missing", "failed to load texture", remove=["data/wall.bmp"])
+fatal_case("fatal_animation_missing", "Failed to load anim file", remove=["data/pill.txt"])
+fatal_case("fatal_soundtrack_missing", "Can't load clouds.it", remove=["data/clouds.it"])
+fatal_case("fatal_saved_level_past_the_end", CONGRATULATIONS, maps=THREE_MAPS, settings={"Level": 3})
+fatal_case("fatal_menu_font_missing", "Could not load data/font.dat", remove=["data/font.dat"],
+           through_menu=False, starts_with=True)
+
+
+# ---------------------------------------------------------------- running
+
+class Context:
+    def __init__(self, args):
+        self.game, self.data, self.helper = args.game, args.data, args.helper
+        self.shots, self.keep = args.shots, args.keep
+        self.games = []
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--game")
+    parser.add_argument("--data")
+    parser.add_argument("--helper")
+    parser.add_argument("--shots", help="folder for the screenshots the cases take")
+    parser.add_argument("--keep", action="store_true", help="keep a failed case's folder")
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("cases", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(CASES))
+        return 0
+    failed = 0
+    for name in args.cases or list(CASES):
+        ctx = Context(args)
+        began = time.monotonic()
+        try:
+            CASES[name](ctx)
+            print("PASS %s (%.1fs)" % (name, time.monotonic() - began))
+        except (Failure, subprocess.SubprocessError, OSError) as failure:
+            failed += 1
+            print("FAIL %s (%.1fs): %s" % (name, time.monotonic() - began, failure))
+        finally:
+            for game in ctx.games:
+                game.stop(failed=bool(failed))
+        sys.stdout.flush()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,67 @@
+/* What a window manager or another program would do to the game's window,
+ * for the end-to-end suite (there is no window manager under Xvfb):
+ *
+ *   x11_helper close WINDOW   asks WINDOW to close, as a title bar's close
+ *                             button does: a WM_DELETE_WINDOW client message
+ *   x11_helper decoy X Y      maps a small window of our own at X,Y, gives it
+ *                             the input focus, prints its id and stays until
+ *                             its standard input is closed
+ */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static int closeWindow(Display* display, Window window)
+{
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    if (!XSendEvent(display, window, False, NoEventMask, &event))
+        return 1;
+    XSync(display, False);
+    return 0;
+}
+
+static int decoy(Display* display, int x, int y)
+{
+    int screen = DefaultScreen(display);
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, 100, 100, 0,
+                                        BlackPixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, window, "decoy");
+    XSelectInput(display, window, ExposureMask);
+    XMapRaised(display, window);
+    XSync(display, False);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    printf("%lu\n", (unsigned long)window);
+    fflush(stdout);
+    /* Keep the connection, and so the window, until the caller lets go. */
+    char buffer[64];
+    while (read(0, buffer, sizeof buffer) > 0) {
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "x11_helper: cannot open the display\n");
+        return 2;
+    }
+    if (argc == 3 && strcmp(argv[1], "close") == 0)
+        return closeWindow(display, (Window)strtoul(argv[2], NULL, 0));
+    if (argc == 4 && strcmp(argv[1], "decoy") == 0)
+        return decoy(display, atoi(argv[2]), atoi(argv[3]));
+    fprintf(stderr, "usage: x11_helper close WINDOW | decoy X Y\n");
+    return 2;
+}
