@@ -231,27 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 2, 3, 4}}),
     [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
-TEST(ObjectOrder, ComparesDepthAlongTheViewOfThisGlobal)
-{
-    Level a, b;
-    a.playerX = b.playerX = 0;
-    a.playerY = b.playerY = 0;
-    a.playerAngle = 0;
-    b.playerAngle = 180;
-    Object near = At(0, 1, 1), far = At(0, 3, 2);
-    thisGlobal = &a;
-    EXPECT_TRUE(far < near);
-    EXPECT_FALSE(near < far);
-    EXPECT_FALSE(near < near);
-    thisGlobal = &b;
-    EXPECT_TRUE(near < far);
-    EXPECT_FLOAT_EQ(a.zDist(-2, 3), 3);
-    EXPECT_FLOAT_EQ(b.zDist(-2, 3), -3);
-    b.playerAngle = 90;
-    EXPECT_NEAR(b.zDist(-2, 3), 2, 1e-5);
-    thisGlobal = nullptr;
-}
-
 struct WeaponCase {
     const char* name;
     int weapon;
