@@ -4,10 +4,12 @@
 // the window, and the frame written out as an image to look at.
 #pragma once
 
+// gtest before the GL headers: X11 defines None, a name gtest uses.
+#include <gtest/gtest.h>
+
 #include <allegro.h>
 #include <alleggl.h>
 #include <GL/glu.h>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
