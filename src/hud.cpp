@@ -25,15 +25,15 @@ const float kArrowHeadBack = 0.5f;
 const float kArrowHeadSide = 0.5f;
 const float kArrowWidth = 6.0f;
 const float kArrowGreen = 0.7f;
-}  // namespace
 
 // Straight ahead of the eye at eye height, one tile away.
-static void TranslateToAnchor(const Level& level)
+void TranslateToAnchor(const Level& level)
 {
     float a = level.playerAngle * kDegToRad;
     glTranslatef((level.playerX - std::sin(a)) * level.tileSize, 0,
                  (level.playerY + std::cos(a)) * level.tileSize);
 }
+}  // namespace
 
 void Level::DrawHealth()
 {
