@@ -110,6 +110,7 @@ struct Ink {
     int yellow = 0;
     int white = 0;
     int other = 0;
+    int firstColumn = -1;  // leftmost lit column from the box's left edge
     std::vector<unsigned char> shape;
     int lit() const { return yellow + white + other; }
 };
@@ -128,6 +129,9 @@ inline Ink InkIn(const LabelBox& box)
         ink.shape[i] = lit;
         if (!lit)
             continue;
+        int column = static_cast<int>(i % box.w);
+        if (ink.firstColumn < 0 || column < ink.firstColumn)
+            ink.firstColumn = column;
         if (r > 128 && g > 128 && b > 128)
             ++ink.white;
         else if (r > 128 && g > 128 && b < 64)

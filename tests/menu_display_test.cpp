@@ -1,0 +1,420 @@
+// gtest first: the X11 headers behind AllegroGL define clashing macros.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "fixtures.h"
+#include "global.h"
+#include "gl_probe.h"
+#include "loop.h"
+#include "menu.h"
+#include "menu_fixtures.h"
+#include "settings.h"
+#include "widget.h"
+
+namespace {
+
+using Events = std::vector<ScriptedKeys::Event>;
+const int kClose = ScriptedKeys::kClose;
+const int kAbsent = -1;  // no "Level" key in the settings file
+
+GLint Int(GLenum what)
+{
+    GLint value = 0;
+    glGetIntegerv(what, &value);
+    return value;
+}
+
+bool MenuBlend()
+{
+    return Int(GL_BLEND_SRC) == GL_ONE && Int(GL_BLEND_DST) == GL_ONE_MINUS_SRC_COLOR;
+}
+
+bool GameBlend()
+{
+    return Int(GL_BLEND_SRC) == GL_SRC_ALPHA && Int(GL_BLEND_DST) == GL_ONE_MINUS_SRC_ALPHA;
+}
+
+// Menu runs in a folder of its own whose data/font.dat holds Allegro's
+// built-in font, with a settings file of its own.
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mkdir(dir.file("data").c_str(), 0755), 0);
+        WriteDatafile(dir.file("data/font.dat"), {{DAT_FONT, BuiltInFontObject()}});
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        oldDir = buffer;
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        DATAFILE* data = load_datafile("data/font.dat");
+        ASSERT_NE(data, nullptr) << "the fixture is a datafile";
+        ASSERT_EQ(data[0].type, DAT_FONT) << "whose first object is a font";
+        unload_datafile(data);
+        g_english = true;
+        // Something neither the menu nor the game uses, to see it is set.
+        glBlendFunc(GL_ZERO, GL_ONE);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    void TearDown() override
+    {
+        if (!oldDir.empty() && chdir(oldDir.c_str()) != 0)
+            ADD_FAILURE() << "could not go back to " << oldDir;
+        g_english = true;
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    std::string SettingsFile() const { return ReadTextFile(settings.path()); }
+
+    TempDir dir;
+    ScopedSettings settings;
+    std::string oldDir;
+};
+
+struct ResultCase {
+    const char* name;
+    bool inGame;
+    int storedLevel;
+    bool englishBefore;
+    Events events;
+    int result;
+    int levelAfter;  // as read back; kAbsent when the key must stay absent
+    bool englishAfter;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MenuResults : public MenuTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(MenuResults, ChoiceReachesTheCaller)
+{
+    const ResultCase& c = GetParam();
+    if (c.storedLevel != kAbsent)
+        WriteSetting("Level", c.storedLevel);
+    g_english = c.englishBefore;
+    ScriptedKeys keys(c.events);
+    bool blendDuring = true;
+    keys.OnWait([&](int) { blendDuring = blendDuring && MenuBlend(); });
+
+    EXPECT_EQ(Menu(c.inGame), c.result);
+
+    EXPECT_FALSE(keys.RanOut());
+    EXPECT_EQ(keys.Played(), static_cast<int>(c.events.size()));
+    EXPECT_EQ(g_english, c.englishAfter);
+    EXPECT_TRUE(blendDuring);
+    EXPECT_TRUE(GameBlend()) << "blend function on return";
+    std::string file = SettingsFile();
+    if (c.levelAfter == kAbsent)
+        EXPECT_EQ(file.find("Level"), std::string::npos) << file;
+    else
+        EXPECT_NE(file.find("Level = " + std::to_string(c.levelAfter)), std::string::npos) << file;
+}
+
+const ResultCase kResultCases[] = {
+    {"PlayOnFirstStart", false, kAbsent, true, {{KEY_ENTER}, {KEY_ENTER}}, 1, kAbsent, true},
+    {"EscapeOnLanguageQuits", false, 3, true, {{KEY_ESC}}, 0, 3, true},
+    {"EscapeOnMainMenuQuits", false, 3, true, {{KEY_ENTER}, {KEY_ESC}}, 0, 3, true},
+    {"ContinueKeepsTheSavedLevel", false, 3, true, {{KEY_ENTER}, {KEY_ENTER}}, 1, 3, true},
+    {"RestartClearsTheSavedLevel", false, 3, true, {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}}, -1, 0, true},
+    // Play, Options, Help, Quit: the title is skipped and nothing else is there.
+    {"WithoutSavedLevelQuitIsThreeDown", false, 0, true,
+     {{KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}, 0, 0, true},
+    {"UpFromOptionsIsPlay", false, 0, true, {{KEY_ENTER}, {KEY_DOWN}, {KEY_UP}, {KEY_ENTER}}, 1, 0, true},
+    {"PauseMenuSkipsLanguageAndOffersRestart", true, kAbsent, true, {{KEY_DOWN}, {KEY_ENTER}}, -1, 0, true},
+    {"PauseMenuContinue", true, 2, true, {{KEY_ENTER}}, 1, 2, true},
+    {"PauseMenuEscape", true, 2, true, {{KEY_ESC}}, 0, 2, true},
+    {"PauseMenuQuitIsFourDown", true, 2, true,
+     {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}, 0, 2, true},
+    {"FrenchGivesCapitals", false, 0, true, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}}, 1, 0, false},
+    {"EnglishAgain", false, 0, false, {{KEY_SPACE}, {KEY_SPACE}}, 1, 0, true},
+    {"PauseMenuKeepsTheLanguage", true, 0, false, {{KEY_ENTER}}, 1, 0, false},
+    {"BackFromOptionsThenPlay", false, 0, true,
+     {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}}, 1, 0,
+     true},
+    // Up and Down on the help screen keep the focus on Back.
+    {"HelpAndBackThenQuit", false, 0, true,
+     {{KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_UP}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN},
+      {KEY_DOWN}, {KEY_ENTER}},
+     0, 0, true},
+    // Closing the window quits from every screen.
+    {"CloseOnLanguage", false, 0, true, {{kClose}}, 0, 0, true},
+    {"CloseOnMainMenu", false, 0, true, {{KEY_ENTER}, {kClose}}, 0, 0, true},
+    {"CloseOnOptions", true, 0, true, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {kClose}}, 0, 0, true},
+    {"CloseOnHelp", true, 0, true, {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {kClose}}, 0, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuResults, ::testing::ValuesIn(kResultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Options are stored before the main menu comes back, the same whether
+// the screen is left with Escape or with Back. The keys are let go slowly:
+// the Escape that leaves the options must not also leave the main menu.
+struct OptionsCase {
+    const char* name;
+    Events leave;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OptionsSaved : public MenuTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(OptionsSaved, BeforeTheMainMenuReturns)
+{
+    WriteSetting("Music", 0);
+    WriteSetting("Sound", 12);
+    Events events = {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}};  // Continue, Restart, Options
+    for (int i = 0; i < 7; ++i)
+        events.push_back({KEY_RIGHT});
+    events.push_back({KEY_DOWN});
+    events.push_back({KEY_LEFT});
+    for (const auto& e : GetParam().leave)
+        events.push_back(e);
+    const int backOnMain = static_cast<int>(events.size());
+    events.push_back({KEY_ENTER});  // Continue
+
+    ScriptedKeys keys(events);
+    keys.HoldFor(80);
+    std::string fileOnMain;
+    keys.OnWait([&](int played) {
+        if (played == backOnMain)
+            fileOnMain = SettingsFile();
+    });
+
+    EXPECT_EQ(Menu(true), 1);
+    EXPECT_FALSE(keys.RanOut());
+    EXPECT_EQ(keys.Played(), static_cast<int>(events.size()));
+    for (const char* line : {"Music = 7", "Sound = 11", "Sensitivity = 0"})
+        EXPECT_NE(fileOnMain.find(line), std::string::npos) << line << " in\n" << fileOnMain;
+    EXPECT_TRUE(GameBlend());
+}
+
+const OptionsCase kOptionsCases[] = {
+    {"Escape", {{KEY_ESC}}},
+    {"Back", {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, OptionsSaved, ::testing::ValuesIn(kOptionsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What each screen shows, read from the frame: 'Y' a yellow (focused)
+// label, 'W' a white one, '-' nothing, at a point in menu units.
+struct Row {
+    float x, y;
+    char seen;
+};
+
+struct LayoutCase {
+    const char* name;
+    bool inGame;
+    int storedLevel;
+    Events reach;
+    std::vector<Row> rows;
+    Events leave;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Layout : public MenuTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(Layout, LabelsWhereTheScreenPutsThem)
+{
+    const LayoutCase& c = GetParam();
+    WriteSetting("Level", c.storedLevel);
+    Events events = c.reach;
+    events.insert(events.end(), c.leave.begin(), c.leave.end());
+    const int shownAt = static_cast<int>(c.reach.size());
+    ScriptedKeys keys(events);
+    bool looked = false;
+    keys.OnWait([&](int played) {
+        if (played != shownAt)
+            return;
+        looked = true;
+        for (const Row& row : c.rows) {
+            Ink ink = InkIn(LabelAt(row.x, row.y));
+            std::string at = "at (" + std::to_string(row.x) + ", " + std::to_string(row.y) + ")";
+            if (row.seen == '-') {
+                EXPECT_EQ(ink.lit(), 0) << at;
+                continue;
+            }
+            EXPECT_GE(ink.firstColumn, 2) << at << ": starts where it should";
+            EXPECT_LE(ink.firstColumn, 6) << at << ": starts where it should";
+            if (row.seen == 'Y') {
+                EXPECT_GT(ink.yellow, 0) << at;
+                EXPECT_EQ(ink.white, 0) << at;
+            } else {
+                EXPECT_GT(ink.white, 0) << at;
+                EXPECT_EQ(ink.yellow, 0) << at;
+            }
+        }
+    });
+    EXPECT_EQ(Menu(c.inGame), 0);
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(keys.RanOut());
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"Language", false, 0, {}, {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'},
+                                {-0.8f, -0.6f, 'W'}, {-0.8f, -0.8f, '-'}},
+     {{KEY_ESC}}},
+    {"MainWithoutSavedLevel", false, 0, {{KEY_ENTER}},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, '-'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, 'W'},
+      {-0.8f, -0.8f, 'W'}},
+     {{KEY_ESC}}},
+    {"MainWithSavedLevel", false, 3, {{KEY_ENTER}},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, 'W'},
+      {-0.8f, -0.8f, 'W'}},
+     {{KEY_ESC}}},
+    {"PauseMenu", true, 0, {{KEY_DOWN}},
+     {{-0.8f, 0.0f, 'W'}, {-0.8f, -0.2f, 'Y'}, {-0.8f, -0.4f, 'W'}},
+     {{KEY_ESC}}},
+    {"Options", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, '-'},
+      {-0.8f, -0.8f, 'W'}},
+     {{KEY_ESC}, {KEY_ESC}}},
+    {"Help", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
+     {{-0.9f, 0.9f, 'W'}, {-0.85f, 0.8f, 'W'}, {-0.9f, 0.7f, 'W'}, {-0.85f, 0.0f, 'W'}, {-0.9f, -0.1f, 'W'},
+      {-0.85f, -0.6f, 'W'}, {-0.9f, -0.7f, 'W'}, {-0.9f, -0.8f, 'W'}, {-0.2f, -0.9f, 'Y'}},
+     {{KEY_ESC}, {KEY_ESC}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, Layout, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The title word is drawn from rand() each time the main menu is built.
+TEST_F(MenuTest, TitleWordComesFromRandEachTime)
+{
+    static const char* const words[] = {"Fantastic", "Space",  "Mutant", "Awesome",   "Deranged",
+                                        "Intergalactic", "Robotic", "Zombie", "Villainous"};
+    // A seed whose first two draws pick different words.
+    unsigned seed = 1;
+    int first = 0, second = 0;
+    for (;; ++seed) {
+        srand(seed);
+        first = rand() % 9;
+        second = rand() % 9;
+        if (first != second)
+            break;
+    }
+    srand(seed);
+    const LabelBox titleBox = LabelAt(-0.8f, 0.5f);
+    std::vector<std::vector<unsigned char>> titles;
+    // Main menu, then Help and Back to a rebuilt one.
+    ScriptedKeys keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}, {KEY_ESC}});
+    keys.OnWait([&](int played) {
+        if (played == 0 || played == 5)
+            titles.push_back(InkIn(titleBox).shape);
+    });
+    EXPECT_EQ(Menu(true), 0);
+    ASSERT_EQ(titles.size(), 2u);
+
+    // Each title drawn the same way with the same font, one word at a time.
+    DATAFILE* data = load_datafile("data/font.dat");
+    ASSERT_NE(data, nullptr);
+    FONT* glFont = allegro_gl_convert_allegro_font(static_cast<FONT*>(data[0].dat), AGL_FONT_TYPE_TEXTURED,
+                                                   400.0f);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    glDisable(GL_DEPTH_TEST);
+    std::vector<std::vector<unsigned char>> candidates;
+    for (const char* word : words) {
+        Text title(std::string("The ") + word + " Virus", -0.8f, 0.5f, glFont);
+        ClearFrame();
+        title.Render();
+        candidates.push_back(InkIn(titleBox).shape);
+    }
+    glEnable(GL_DEPTH_TEST);
+    allegro_gl_destroy_font(glFont);
+    unload_datafile(data);
+
+    const int expected[2] = {first, second};
+    for (int shown = 0; shown < 2; ++shown) {
+        for (int w = 0; w < 9; ++w) {
+            if (w == expected[shown])
+                EXPECT_TRUE(titles[shown] == candidates[w]) << "title " << shown << " should be " << words[w];
+            else
+                EXPECT_FALSE(titles[shown] == candidates[w]) << "title " << shown << " is not " << words[w];
+        }
+    }
+}
+
+// Keeps the first `bytes` of the file, or drops -`bytes` from its end.
+void Truncate(const std::string& path, long bytes)
+{
+    std::string whole = ReadTextFile(path);
+    size_t keep = bytes >= 0 ? static_cast<size_t>(bytes) : whole.size() - static_cast<size_t>(-bytes);
+    WriteTextFile(path, whole.substr(0, keep));
+}
+
+struct FontCase {
+    const char* name;
+    const char* error;
+    void (*make)(const std::string& path);
+};
+
+void PrintTo(const FontCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnusableFont : public MenuTest, public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(UnusableFont, EndsTheGameWithAMessage)
+{
+    const FontCase& c = GetParam();
+    ASSERT_EQ(remove("data/font.dat"), 0);
+    if (c.make)
+        c.make("data/font.dat");
+    ScriptedKeys keys(Events{{KEY_ENTER}, {KEY_ENTER}});
+    const char* thrown = nullptr;
+    try {
+        Menu(false);
+    } catch (const char* text) {
+        thrown = text;
+    }
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_STREQ(thrown, c.error);
+    EXPECT_EQ(keys.Played(), 0) << "no screen is shown";
+    EXPECT_TRUE(GameBlend());
+}
+
+const FontCase kFontCases[] = {
+    {"Missing", "Could not load data/font.dat", nullptr},
+    {"NotADatafile", "Could not load data/font.dat",
+     [](const std::string& path) { WriteTextFile(path, "this is not a datafile\n"); }},
+    {"TruncatedInTheHeader", "Could not load data/font.dat",
+     [](const std::string& path) { WriteDatafile(path, {{DAT_FONT, BuiltInFontObject()}}); Truncate(path, 14); }},
+    {"TruncatedInTheGlyphs", "Could not load data/font.dat",
+     [](const std::string& path) { WriteDatafile(path, {{DAT_FONT, BuiltInFontObject()}}); Truncate(path, 400); }},
+    {"LastByteMissing", "Could not load data/font.dat",
+     [](const std::string& path) { WriteDatafile(path, {{DAT_FONT, BuiltInFontObject()}}); Truncate(path, -1); }},
+    {"SecondObjectCut", "Could not load data/font.dat",
+     [](const std::string& path) {
+         WriteDatafile(path, {{DAT_FONT, BuiltInFontObject()}, {DAT_DATA, std::string(100, 'x')}});
+         Truncate(path, -50);
+     }},
+    {"FirstObjectNotAFont", "data/font.dat does not start with a font",
+     [](const std::string& path) { WriteDatafile(path, {{DAT_DATA, "abc"}, {DAT_FONT, BuiltInFontObject()}}); }},
+    {"NoObjects", "data/font.dat does not start with a font",
+     [](const std::string& path) { WriteDatafile(path, {}); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, UnusableFont, ::testing::ValuesIn(kFontCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
