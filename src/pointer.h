@@ -1,0 +1,10 @@
+// Whether the mouse pointer is the game's to use for turning: only while
+// the game's window has the keyboard focus. Otherwise the pointer belongs
+// to whatever the player is doing elsewhere, and the game neither reads
+// it nor pulls it back into its window.
+#pragma once
+
+// True while the window has the focus. On losing it, hands the pointer
+// back at once; on getting it back, forgets the movement made meanwhile,
+// so the view does not jump.
+bool PointerIsOurs();
