@@ -452,6 +452,74 @@ def breakdown_replays_the_map(ctx):
     expect(game.messages() == [CONGRATULATIONS], "not the end of the game: %r" % game.messages())
 
 
+def close_case(name, where):
+    """The close button ends the game as Quit does: exit status 0, no message,
+    the settings and the progress kept."""
+    def run(ctx):
+        game = start(ctx, maps=THREE_MAPS, settings={"Music": 4})
+        choose_english(game)
+        if where == "main menu":
+            wait_screen(game, MAIN_FRESH, "the main menu")
+        elif where == "options":
+            wait_screen(game, MAIN_FRESH, "the main menu")
+            game.tap("Down", "Return")
+            wait_screen(game, {0.0: "focused", -0.2: "shown", -0.4: "shown"}, "the options screen")
+            game.tap("Left")
+        else:
+            wait_screen(game, MAIN_FRESH, "the main menu")
+            game.tap("Return")
+            wait_playing(game)
+            finish_map(game, "w", 1)
+            if where == "pause menu":
+                pause(game)
+        game.close_window()
+        expect_clean_exit(game, 30)
+        expected = {"music": "3" if where == "options" else "4"}
+        if where in ("play", "pause menu"):
+            expected["level"] = "1"
+        expect(all(game.setting(k) == v for k, v in expected.items()),
+               "settings after closing: %r, expected %r" % (game.settings(), expected))
+    CASES[name] = run
+
+
+close_case("close_button_at_the_main_menu", "main menu")
+close_case("close_button_in_the_options", "options")
+close_case("close_button_in_play", "play")
+close_case("close_button_at_the_pause_menu", "pause menu")
+
+
+def sweep(game, steps):
+    """Moves the pointer over the game's window in small steps, as a hand
+    does; yields where each step was meant to put it and where it is."""
+    for i in range(steps):
+        aim = (150 + 5 * (i % 40), 150)
+        game.xdo("mousemove", str(aim[0]), str(aim[1]))
+        yield aim, game.pointer()
+
+
+@case
+def pointer_left_alone_without_focus(ctx):
+    """While another window has the keyboard focus, a pointer passing over the
+    game's window stays where the player moves it; with the focus back the
+    game pulls it to the centre again, for turning."""
+    game = start(ctx, maps=[WALK_DOWN])
+    play_from_menu(game)
+    decoy, decoy_window = game.decoy(850, 650)
+    wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
+    seen = len(framerate_lines(game))
+    moves = 0
+    while moves < 40 or len(framerate_lines(game)) < seen + 2:  # and over a second of play
+        for aim, where in sweep(game, 10):
+            expect(where == aim, "the pointer was pulled to %r on its way to %r while the game had no focus"
+                   % (where, aim))
+        moves += 10
+        expect(moves < 2000 and game.running(), "the game stopped drawing")
+
+    game.focus()
+    expect(any(where == (400, 300) for aim, where in sweep(game, 40)),
+           "the pointer was not centred with the focus back")
+
+
 def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False):
     def run(ctx):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, remove=remove, maps=maps,

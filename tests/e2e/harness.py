@@ -7,6 +7,7 @@ Everything here waits by polling for a condition with a generous deadline,
 never by sleeping a fixed time and hoping: the machine may be slow."""
 
 import os
+import re
 import shutil
 import signal
 import struct
@@ -166,6 +167,7 @@ class Game:
         self.dir = tempfile.mkdtemp(prefix="virus-e2e-")
         self.xvfb = self.process = None
         self.window = None
+        self.helpers = []
         self.keep = keep_on_failure
         shutil.copytree(data, os.path.join(self.dir, "data"))
         if maps is not None:
@@ -303,6 +305,22 @@ class Game:
         finally:
             self.xdo("keyup", key)
 
+    def close_window(self):
+        """Presses the window's close button, as a window manager would."""
+        subprocess.run([self.helper, "close", self.window], env=self.env, check=True, timeout=30)
+
+    def decoy(self, x, y):
+        """Opens another program's window at x, y and gives it the focus; it
+        stays until its process is ended. Returns (process, window id)."""
+        process = subprocess.Popen([self.helper, "decoy", str(x), str(y)], env=self.env, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, text=True)
+        self.helpers.append(process)
+        return process, process.stdout.readline().strip()
+
+    def pointer(self):
+        found = re.match(r"x:(-?\d+) y:(-?\d+)", self.xdo("getmouselocation") or "")
+        return (int(found.group(1)), int(found.group(2))) if found else None
+
     def screenshot(self, step=1):
         """The game window's 800x600 pixels (it sits at the top-left corner:
         there is no window manager to place it); with step > 1 only every
@@ -323,7 +341,7 @@ class Game:
         return "\n".join(lines[-20:])
 
     def stop(self, failed=False):
-        for proc in (self.process, self.xvfb):
+        for proc in self.helpers + [self.process, self.xvfb]:
             if proc and proc.poll() is None:
                 proc.send_signal(signal.SIGKILL)
                 proc.wait()
