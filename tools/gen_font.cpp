@@ -19,7 +19,9 @@
 namespace {
 
 const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const int kPixelSize = 36;  // gives a line about 42 pixels tall
+// 32 keeps the longest help line inside the window (36 ran off its right
+// edge); a line is about 37 pixels tall.
+const int kPixelSize = 32;
 const int kFirst = 32, kLast = 126;
 
 struct Out {
