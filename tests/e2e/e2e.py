@@ -250,8 +250,10 @@ def menus_with_the_keyboard(ctx):
 
     game.tap("Down", "Down", "Return")
     help_rows = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
-    wait_screen(game, help_rows, "the help screen")
-    save_shot(ctx, game, "help")
+    image = wait_screen(game, help_rows, "the help screen", step=1)
+    save_shot(ctx, game, "help", image)
+    clipped = image.count((790, 0, 800, 600), is_white)
+    expect(clipped == 0, "the help text runs off the window's right edge (%d pixels at the edge)" % clipped)
     game.tap("Up", "Down")  # nothing else on the help screen takes the focus
     wait_screen(game, help_rows, "Back still focused")
     game.tap("Return")
@@ -418,11 +420,15 @@ def restart_from_the_pause_menu(ctx):
 
 @case
 def pause_continue_and_quit(ctx):
-    """Continue goes on with the same map; Quit ends the game with the
-    progress kept."""
+    """Options and back, then Continue goes on with the same map; Quit ends the
+    game with the progress kept."""
     game = start(ctx, maps=THREE_MAPS)
     play_from_menu(game)
     pause(game)
+    game.tap("Down", "Down", "Return")  # Options; Escape leads back to the pause menu
+    wait_screen(game, {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown"}, "the options screen")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu after options")
     game.tap("Return")
     wait_playing(game)
     finish_map(game, "w", 1)
@@ -520,7 +526,8 @@ def pointer_left_alone_without_focus(ctx):
            "the pointer was not centred with the focus back")
 
 
-def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False):
+def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False,
+               level_after=None):
     def run(ctx):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, remove=remove, maps=maps,
                     settings=settings)
@@ -534,6 +541,8 @@ def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu
         messages = game.messages()
         ok = (len(messages) == 1 and (messages[0].startswith(expected) if starts_with else messages[0] == expected))
         expect(ok, "message box %r, expected %r" % (messages, expected))
+        if level_after is not None:
+            expect(game.setting("Level") == level_after, "Level %r, expected %r" % (game.setting("Level"), level_after))
     run.__name__ = name
     CASES[name] = run
 
@@ -552,7 +561,8 @@ fatal_case("fatal_hit2_missing", "Could not load data/hit2.wav", remove=["data/h
 fatal_case("fatal_texture_missing", "failed to load texture", remove=["data/wall.bmp"])
 fatal_case("fatal_animation_missing", "Failed to load anim file", remove=["data/pill.txt"])
 fatal_case("fatal_soundtrack_missing", "Can't load clouds.it", remove=["data/clouds.it"])
-fatal_case("fatal_saved_level_past_the_end", CONGRATULATIONS, maps=THREE_MAPS, settings={"Level": 3})
+fatal_case("fatal_saved_level_past_the_end", CONGRATULATIONS, maps=THREE_MAPS, settings={"Level": 3},
+           level_after="0")
 fatal_case("fatal_menu_font_missing", "Could not load data/font.dat", remove=["data/font.dat"],
            through_menu=False, starts_with=True)
 
