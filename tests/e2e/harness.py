@@ -18,9 +18,9 @@ import zlib
 
 SCREEN = (1024, 768)
 WINDOW_NAME = "^virus$"
-# How long a tapped key stays down: several 16 ms ticks, and long enough for
+# How long a tapped key stays down: many 16 ms ticks, and long enough for
 # a menu to look at the keys while the key is still held.
-TAP_SECONDS = 0.15
+TAP_SECONDS = 0.25
 
 
 class Failure(Exception):
