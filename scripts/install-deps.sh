@@ -8,6 +8,7 @@ packages=(
   liballegro4-dev liballeggl4-dev libdumb1-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
+  libfreetype-dev fonts-dejavu-core openmpt123
   xvfb xauth xdotool x11-utils x11-apps python3
 )
 

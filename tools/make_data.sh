@@ -14,5 +14,5 @@ mkdir -p "$out"
 "$bin/gen_art" "$out"
 "$bin/gen_maps" "$here/maps" "$out"
 "$bin/gen_sound" "$out"
-if [ -x "$bin/gen_music" ]; then "$bin/gen_music" "$out"; fi
-if [ -x "$bin/gen_font" ]; then "$bin/gen_font" "$out"; fi
+"$bin/gen_music" "$out"
+"$bin/gen_font" "$out"
