@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "level.h"
+#include "pointer.h"
 #include "settings.h"
 
 int timeToBullet = 0;
@@ -36,8 +37,12 @@ const int kTripleWeapon = 2;
 // Ticks of the breakdown fade given after a restart.
 const int kDeathTicks = 200;
 
+// The pointer is read and re-centred only while the window has the focus:
+// elsewhere it belongs to the player's other programs.
 int ReadAllegroMickeysX()
 {
+    if (!PointerIsOurs())
+        return 0;
     int mx = 0, my = 0;
     get_mouse_mickeys(&mx, &my);
     return mx;
@@ -45,6 +50,8 @@ int ReadAllegroMickeysX()
 
 void CentreAllegroPointer()
 {
+    if (!PointerIsOurs())
+        return;
     position_mouse(SCREEN_W / 2, SCREEN_H / 2);
 }
 
