@@ -8,7 +8,6 @@
 #include "sound.h"
 
 namespace {
-const int kFlashTicks = 50;
 // Two centres touch when they differ by less than this on both axes.
 const float kTouch = 0.5f;
 const float kMonsterBite = 0.006f;  // per tick of touching a monster
@@ -21,8 +20,6 @@ const int kStunTicks = 20;
 const int kChillFrame = 0;
 const int kBadPowerFrame = 0;
 const int kGoodPowerFrame = 1;
-const int kNoFireWeapon = 0;
-const int kTripleWeapon = 2;
 
 bool Touching(float ax, float ay, float bx, float by)
 {
@@ -79,11 +76,11 @@ void Level::HandleContacts()
                 if (calmness <= 0)
                     break;
                 if (powerAnim.frame == kBadPowerFrame) {
-                    weapon = kNoFireWeapon;
+                    weapon = WEAPON_NONE;
                     weaponTimer = kPowerTicks;
                     stressFlash = kFlashTicks;
                 } else if (powerAnim.frame == kGoodPowerFrame) {
-                    weapon = kTripleWeapon;
+                    weapon = WEAPON_TRIPLE;
                     weaponTimer = kPowerTicks;
                     calmFlash = kFlashTicks;
                 }

@@ -50,6 +50,31 @@ struct Object {
     int cooldown = 0;      // shooter's countdown to the next shot
 };
 
+// Rules shared by the player control, the objects and the contacts.
+constexpr int kFlashTicks = 50;          // a tint's length after a harmful or helpful event
+constexpr float kBodyRadius = 0.4f;      // half-side of the square a mover occupies
+constexpr float kMuzzleDistance = 0.1f;  // bursts and shots start this far ahead
+
+// Weapons.
+enum {
+    WEAPON_NONE = 0,    // a bad power-up: no firing
+    WEAPON_SINGLE = 1,  // the normal state
+    WEAPON_TRIPLE = 2,  // a good power-up: three bursts per shot
+};
+
+// A burst or a shot; every other field keeps the value a new Object has.
+inline Object MakeBullet(int kind, float x, float y, float dx, float dy, int life)
+{
+    Object o;
+    o.kind = kind;
+    o.x = x;
+    o.y = y;
+    o.dx = dx;
+    o.dy = dy;
+    o.life = life;
+    return o;
+}
+
 // Far-to-near ordering along the view of the level in thisGlobal.
 bool operator<(const Object& a, const Object& b);
 
@@ -93,7 +118,7 @@ public:
     int stressFlash = 0;       // ticks of red tint
     int calmFlash = 0;         // ticks of green tint
     int deathTimer = 200;      // ticks left of the breakdown fade
-    int weapon = 1;            // 0 cannot fire, 1 single, 2 triple burst
+    int weapon = WEAPON_SINGLE;
     int weaponTimer = 0;       // ticks left of a power-up's weapon change
 
     // Position in maps of the map to load next; set by the first LoadNextMap.

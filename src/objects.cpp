@@ -10,16 +10,13 @@
 #include "sound.h"
 
 namespace {
-const int kFlashTicks = 50;
 const float kVirusBite = 0.004f;  // calmness lost per tick on infected floor
-const float kBodyRadius = 0.4f;
 const float kChaserSpeed = 0.05f;  // a shooter moves half as fast
 const int kShooterVariant = 1;
 const float kShooterSlowdown = 0.5f;
 // A shooter fires when its countdown was 0 or less before the decrease,
 // so one shot every 81 ticks in sight.
 const int kShotCooldown = 80;
-const float kMuzzleDistance = 0.1f;
 const float kShotSpeed = 0.2f;  // with the halved direction: 0.1 per tick
 const int kShotLife = 80;
 // Squared distance from a portal within which the level is finished.
@@ -38,7 +35,7 @@ void Level::HandleObjects()
     --calmFlash;
     --stressFlash;
     if (weaponTimer-- <= 0)
-        weapon = 1;
+        weapon = WEAPON_SINGLE;
 
     if (OnVirus(playerX, playerY, kBodyRadius)) {
         stressFlash = kFlashTicks;
@@ -92,18 +89,8 @@ void Level::HandleObjects()
             Collide(oldX, o.x, oldY, o.y, kBodyRadius);
             if (o.variant == kShooterVariant && o.cooldown-- <= 0) {
                 o.cooldown = kShotCooldown;
-                Object shot;
-                shot.kind = KIND_SHOT;
-                shot.x = o.x + kMuzzleDistance * ux;
-                shot.y = o.y + kMuzzleDistance * uy;
-                shot.dx = kShotSpeed * ux;
-                shot.dy = kShotSpeed * uy;
-                shot.hits = 2;
-                shot.life = kShotLife;
-                shot.delay = 0;
-                shot.variant = 0;
-                shot.cooldown = 0;
-                objects.push_back(shot);
+                objects.push_back(MakeBullet(KIND_SHOT, o.x + kMuzzleDistance * ux, o.y + kMuzzleDistance * uy,
+                                             kShotSpeed * ux, kShotSpeed * uy, kShotLife));
             }
             break;
         }

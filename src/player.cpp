@@ -16,7 +16,6 @@ namespace {
 
 const float kTurnPerTick = 2.0f;  // degrees per tick of an arrow key
 const float kStepLength = 0.1f;   // tile units per tick of a movement key
-const float kBodyRadius = 0.4f;
 // Mouse turning: (Sensitivity + 1) degrees per 11 mickeys.
 const float kDegreesPerMickey = 1.0f / 11.0f;
 // Stress wobble: one tick in eight (r % 8 == 1) may jolt the heading by up
@@ -29,11 +28,9 @@ const float kWobbleScale = 0.1f;
 // Firing: after a shot the cooldown runs 10 down to -1, so a held fire
 // control lets one burst out every 12 ticks.
 const int kFireCooldown = 10;
-const float kMuzzleDistance = 0.1f;  // bursts start just in front of the player
 const float kBurstSpeed = 0.2f;
 const float kSideBurstSpread = 0.05f;  // sideways part of a triple shot's outer bursts
 const int kBurstLife = 20;
-const int kTripleWeapon = 2;
 // Ticks of the breakdown fade given after a restart.
 const int kDeathTicks = 200;
 
@@ -110,7 +107,7 @@ void Level::HandleInput()
     Collide(oldX, playerX, oldY, playerY, kBodyRadius);
 
     // A bad power-up stops the cooldown as well as the firing.
-    if (weapon <= 0)
+    if (weapon <= WEAPON_NONE)
         return;
     if (timeToBullet-- >= 0)
         return;
@@ -118,19 +115,11 @@ void Level::HandleInput()
         return;
 
     timeToBullet = kFireCooldown;
-    Object burst;
-    burst.kind = KIND_BURST;
-    burst.x = playerX + kMuzzleDistance * forwardX;
-    burst.y = playerY + kMuzzleDistance * forwardY;
-    burst.dx = kBurstSpeed * forwardX;
-    burst.dy = kBurstSpeed * forwardY;
-    burst.hits = 2;
-    burst.life = kBurstLife;
-    burst.delay = 0;
-    burst.variant = 0;
-    burst.cooldown = 0;
+    Object burst = MakeBullet(KIND_BURST, playerX + kMuzzleDistance * forwardX,
+                              playerY + kMuzzleDistance * forwardY, kBurstSpeed * forwardX,
+                              kBurstSpeed * forwardY, kBurstLife);
     objects.push_back(burst);
-    if (weapon == kTripleWeapon) {
+    if (weapon == WEAPON_TRIPLE) {
         for (int sign : {-1, 1}) {
             Object outer = burst;
             outer.dx = kBurstSpeed * forwardX + sign * kSideBurstSpread * sideX;

@@ -30,7 +30,7 @@ void Level::LoadNextMap(int mode)
         current = maps.begin();
     } else if (mode == 1 && current != maps.begin()) {
         // Back onto the map loaded last; the power-up is lost with the life.
-        weapon = 1;
+        weapon = WEAPON_SINGLE;
         --current;
     }
     if (current == maps.end()) {

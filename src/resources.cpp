@@ -34,7 +34,7 @@ Level::Level(const char* manifest) : Level()
     calmness = 1.0f;
     calmFlash = 0;
     stressFlash = 0;
-    weapon = 1;
+    weapon = WEAPON_SINGLE;
     weaponTimer = 0;
 
     // Monster animations are loaded as their names are read; everything

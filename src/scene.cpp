@@ -107,7 +107,7 @@ void Level::Draw()
 
     // Weapon 1 is the normal state and has no icon; the others show a
     // fixed frame of the power-up animation.
-    if (weapon != 1)
+    if (weapon != WEAPON_SINGLE)
         DrawPower(powerAnim.Grab(weapon / 2));
 
     if (calmness > 0)
