@@ -19,31 +19,7 @@ namespace {
 using Events = std::vector<ScriptedKeys::Event>;
 const int kClose = ScriptedKeys::kClose;
 
-class DialogTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        glFont = allegro_gl_convert_allegro_font(font, AGL_FONT_TYPE_TEXTURED, 400.0f);
-    }
-    static void TearDownTestSuite() { allegro_gl_destroy_font(glFont); }
-
-    void SetUp() override
-    {
-        ASSERT_NE(glFont, nullptr);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-    }
-    void TearDown() override
-    {
-        g_english = true;
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-
-    static FONT* glFont;
-};
-
-FONT* DialogTest::glFont = nullptr;
+using DialogTest = MenuFontTest;
 
 // Alpha, a caption, Beta and Gamma, top to bottom in navigation order.
 const char* const kNames[] = {"Alpha", "Caption", "Beta", "Gamma"};

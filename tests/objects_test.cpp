@@ -18,14 +18,7 @@ protected:
     }
     Object& Add(int kind, float x, float y, float dx = 0, float dy = 0, int life = 20)
     {
-        Object o;
-        o.kind = kind;
-        o.x = x;
-        o.y = y;
-        o.dx = dx;
-        o.dy = dy;
-        o.life = life;
-        level.objects.push_back(o);
+        level.objects.push_back(MakeBullet(kind, x, y, dx, dy, life));
         return level.objects.back();
     }
     int Count(int kind) const

@@ -18,26 +18,17 @@ namespace {
 const float kX = -0.8f;
 const float kY = -0.4f;
 
-// Allegro's built-in font converted the way the menus convert theirs.
-class WidgetDrawing : public ::testing::Test {
+class WidgetDrawing : public MenuFontTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        glFont = allegro_gl_convert_allegro_font(font, AGL_FONT_TYPE_TEXTURED, 400.0f);
-    }
-    static void TearDownTestSuite() { allegro_gl_destroy_font(glFont); }
-
     void SetUp() override
     {
-        ASSERT_NE(glFont, nullptr);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        MenuFontTest::SetUp();
         glDisable(GL_DEPTH_TEST);
     }
     void TearDown() override
     {
-        g_english = true;
         glEnable(GL_DEPTH_TEST);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        MenuFontTest::TearDown();
     }
 
     // The text as the font draws it, independent of the widgets.
@@ -61,10 +52,8 @@ protected:
         return InkIn(LabelAt(kX, kY));
     }
 
-    static FONT* glFont;
 };
 
-FONT* WidgetDrawing::glFont = nullptr;
 
 // `ops` applied before drawing: F focus, U unfocus, R right, L left.
 struct DrawCase {

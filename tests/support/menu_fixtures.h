@@ -2,6 +2,9 @@
 // keyboard script played through Allegro's own key state and key buffer.
 #pragma once
 
+// gtest first: the X11 headers behind AllegroGL define clashing macros.
+#include <gtest/gtest.h>
+
 #include <allegro.h>
 #include <alleggl.h>
 
@@ -14,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "global.h"
 #include "loop.h"
 
 // ---------------------------------------------------------------- datafiles
@@ -284,4 +288,31 @@ private:
     Clock::time_point takenAt_;
     std::atomic<int> played_{0};
     std::atomic<bool> ranOut_{false};
+};
+
+// Widget and dialog tests: Allegro's built-in font converted the way the
+// menus convert theirs, the menus' blend function while a test draws, and
+// English and the game's blend function put back afterwards.
+class MenuFontTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        glFont = allegro_gl_convert_allegro_font(font, AGL_FONT_TYPE_TEXTURED, 400.0f);
+    }
+    static void TearDownTestSuite() { allegro_gl_destroy_font(glFont); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(glFont, nullptr);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    }
+    void TearDown() override
+    {
+        g_english = true;
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    static inline FONT* glFont = nullptr;
 };
