@@ -42,6 +42,19 @@ void SpriteQuad(float halfWidth, float top, float bottom, float t)
     glVertex3f(-halfWidth * t, bottom * t, 0);
     glEnd();
 }
+
+// A sprite at the object's position, turned back by the camera's heading
+// so that it always lies parallel to the picture.
+void Billboard(const Level& level, const Object& o, unsigned int texture, float halfWidth, float top,
+               float bottom)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPushMatrix();
+    glTranslatef(level.tileSize * o.x, 0, level.tileSize * o.y);
+    glRotatef(-level.playerAngle, 0, 1, 0);
+    SpriteQuad(halfWidth, top, bottom, level.tileSize);
+    glPopMatrix();
+}
 }  // namespace
 
 void Level::DrawFloor(int x, int y)
@@ -96,36 +109,19 @@ void Level::DrawWall(int x, int y, int type)
     glEnd();
 }
 
-// The sprites stand at the object's position and turn back by the
-// camera's heading, so they always lie parallel to the picture.
 void Level::DrawBig(const Object& o, unsigned int texture)
 {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPushMatrix();
-    glTranslatef(tileSize * o.x, 0, tileSize * o.y);
-    glRotatef(-playerAngle, 0, 1, 0);
-    SpriteQuad(kBigHalf, -kBigHalf, kBigHalf, tileSize);
-    glPopMatrix();
+    Billboard(*this, o, texture, kBigHalf, -kBigHalf, kBigHalf);
 }
 
 void Level::DrawSmall(const Object& o, unsigned int texture)
 {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPushMatrix();
-    glTranslatef(tileSize * o.x, 0, tileSize * o.y);
-    glRotatef(-playerAngle, 0, 1, 0);
-    SpriteQuad(kSmallHalf, kSmallTop, kSmallBase, tileSize);
-    glPopMatrix();
+    Billboard(*this, o, texture, kSmallHalf, kSmallTop, kSmallBase);
 }
 
 void Level::DrawBullet(const Object& o)
 {
-    glBindTexture(GL_TEXTURE_2D, o.kind == KIND_SHOT ? shotTexture : burstTexture);
-    glPushMatrix();
-    glTranslatef(tileSize * o.x, 0, tileSize * o.y);
-    glRotatef(-playerAngle, 0, 1, 0);
-    SpriteQuad(kBulletHalf, -kBulletHalf, kBulletHalf, tileSize);
-    glPopMatrix();
+    Billboard(*this, o, o.kind == KIND_SHOT ? shotTexture : burstTexture, kBulletHalf, -kBulletHalf, kBulletHalf);
 }
 
 void Level::DrawPower(unsigned int texture)
