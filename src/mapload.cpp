@@ -1,6 +1,7 @@
 // Map images: one pixel per tile, its colour saying what stands there.
 #include <allegro.h>
 
+#include "legend.h"
 #include "level.h"
 
 namespace {
@@ -13,14 +14,19 @@ struct Legend {
     int wall, weakWall, start, chaser, shooter, portal, infected, pill, power;
 };
 
+int Packed(const LegendColour& c)
+{
+    return makecol(c.r, c.g, c.b);
+}
+
 // Packed in the colour depth in force, which is what the loaded image's
 // pixels are converted to.
 Legend MakeLegend()
 {
     return Legend{
-        makecol(0, 0, 0),     makecol(128, 128, 0), makecol(255, 0, 255),
-        makecol(255, 0, 0),   makecol(128, 0, 128), makecol(0, 0, 255),
-        makecol(0, 255, 0),   makecol(0, 255, 255), makecol(255, 255, 0),
+        Packed(kLegendWall),    Packed(kLegendWeakWall), Packed(kLegendStart),
+        Packed(kLegendChaser),  Packed(kLegendShooter),  Packed(kLegendPortal),
+        Packed(kLegendInfected), Packed(kLegendPill),    Packed(kLegendPowerUp),
     };
 }
 

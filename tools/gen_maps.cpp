@@ -15,25 +15,23 @@
 #include <vector>
 
 #include "common/raster.h"
+#include "legend.h"
 
 namespace {
 
 struct Legend {
     char ch;
-    uint8_t r, g, b;
+    LegendColour colour;
 };
 
+// Floor is any colour the game does not know; white reads best.
+constexpr LegendColour kFloorColour{255, 255, 255};
+
 const Legend kLegend[] = {
-    {'#', 0, 0, 0},        // wall
-    {'=', 128, 128, 0},    // breakable wall
-    {'.', 255, 255, 255},  // floor
-    {'@', 255, 0, 255},    // player start
-    {'c', 255, 0, 0},      // chaser
-    {'s', 128, 0, 128},    // shooter
-    {'O', 0, 0, 255},      // exit portal
-    {'~', 0, 255, 0},      // infected floor
-    {'p', 0, 255, 255},    // pill
-    {'*', 255, 255, 0},    // power-up
+    {'#', kLegendWall},   {'=', kLegendWeakWall}, {'.', kFloorColour},
+    {'@', kLegendStart},  {'c', kLegendChaser},   {'s', kLegendShooter},
+    {'O', kLegendPortal}, {'~', kLegendInfected}, {'p', kLegendPill},
+    {'*', kLegendPowerUp},
 };
 
 // Every name the game reads before the maps, in manifest order.
@@ -130,9 +128,9 @@ int main(int argc, char** argv) {
             for (int x = 0; x < w; ++x)
                 for (const Legend& l : kLegend)
                     if (l.ch == rows[y][x]) {
-                        rgb[(y * w + x) * 3] = l.r;
-                        rgb[(y * w + x) * 3 + 1] = l.g;
-                        rgb[(y * w + x) * 3 + 2] = l.b;
+                        rgb[(y * w + x) * 3] = static_cast<uint8_t>(l.colour.r);
+                        rgb[(y * w + x) * 3 + 1] = static_cast<uint8_t>(l.colour.g);
+                        rgb[(y * w + x) * 3 + 2] = static_cast<uint8_t>(l.colour.b);
                     }
         std::string name = src.substr(0, src.rfind('.')) + ".bmp";
         if (!writeBmp24Raw(outDir + "/" + name, w, h, rgb)) {

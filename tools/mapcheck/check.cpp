@@ -1,4 +1,5 @@
 #include "check.h"
+#include "legend.h"
 
 #include <allegro.h>
 
@@ -84,17 +85,12 @@ int checkAnim(Report& r, const std::string& name, const std::string& role) {
     return ok ? loaded : 0;
 }
 
-struct Colour {
-    int r, g, b;
-    const char* what;
-};
-const Colour kWall = {0, 0, 0, "wall"}, kWeak = {128, 128, 0, "breakable wall"},
-             kStart = {255, 0, 255, "start"}, kChaser = {255, 0, 0, "chaser"},
-             kShooter = {128, 0, 128, "shooter"}, kPortal = {0, 0, 255, "portal"},
-             kVirus = {0, 255, 0, "infected floor"}, kPill = {0, 255, 255, "pill"},
-             kPower = {255, 255, 0, "power-up"}, kFloor = {255, 255, 255, "floor"};
-const Colour* const kLegend[] = {&kWall, &kWeak, &kStart, &kChaser, &kShooter,
-                                 &kPortal, &kVirus, &kPill, &kPower, &kFloor};
+// White is the floor the campaign's maps use; any other colour outside the
+// game's legend is floor too, but worth a warning.
+const LegendColour kFloor = {255, 255, 255};
+const LegendColour* const kLegend[] = {&kLegendWall,     &kLegendWeakWall, &kLegendStart,
+                                 &kLegendChaser,   &kLegendShooter,  &kLegendPortal,
+                                 &kLegendInfected, &kLegendPill,     &kLegendPowerUp, &kFloor};
 
 void checkMap(Report& r, const std::string& name, int monsterAnims) {
     BITMAP* b = loadImage(name);
@@ -107,24 +103,24 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) px[y * w + x] = getpixel(b, x, y);
     destroy_bitmap(b);
-    auto is = [&](int x, int y, const Colour& c) { return px[y * w + x] == makecol(c.r, c.g, c.b); };
+    auto is = [&](int x, int y, const LegendColour& c) { return px[y * w + x] == makecol(c.r, c.g, c.b); };
 
     int starts = 0, portals = 0, chasers = 0, shooters = 0, strange = 0, sx = 0, sy = 0;
     std::string firstStrange, firstOpen;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (is(x, y, kStart)) ++starts, sx = x, sy = y;
-            if (is(x, y, kPortal)) ++portals;
-            if (is(x, y, kChaser)) ++chasers;
-            if (is(x, y, kShooter)) ++shooters;
+            if (is(x, y, kLegendStart)) ++starts, sx = x, sy = y;
+            if (is(x, y, kLegendPortal)) ++portals;
+            if (is(x, y, kLegendChaser)) ++chasers;
+            if (is(x, y, kLegendShooter)) ++shooters;
             bool known = false;
-            for (const Colour* c : kLegend) known |= is(x, y, *c);
+            for (const LegendColour* c : kLegend) known |= is(x, y, *c);
             int p = px[y * w + x];
             if (!known && strange++ == 0)
                 firstStrange = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " +
                                std::to_string(getr(p)) + "," + std::to_string(getg(p)) + "," + std::to_string(getb(p));
             bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            if (edge && !is(x, y, kWall) && !is(x, y, kWeak) && firstOpen.empty())
+            if (edge && !is(x, y, kLegendWall) && !is(x, y, kLegendWeakWall) && firstOpen.empty())
                 firstOpen = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
         }
 
@@ -142,13 +138,13 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
             int i = todo.back();
             todo.pop_back();
             int x = i % w, y = i / w;
-            if (is(x, y, kPortal)) reached = true;
+            if (is(x, y, kLegendPortal)) reached = true;
             const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
             for (int k = 0; k < 4; ++k) {
                 int nx = x + dx[k], ny = y + dy[k];
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
                 int j = ny * w + nx;
-                if (seen[j] || is(nx, ny, kWall)) continue;
+                if (seen[j] || is(nx, ny, kLegendWall)) continue;
                 seen[j] = 1;
                 todo.push_back(j);
             }
