@@ -24,9 +24,7 @@ void PlayTicks(benchmark::State& state)
     // Fire all the time so bursts, hits and broken walls are part of it.
     rig.Hold(KEY_SPACE);
     for (auto _ : state) {
-        level.SpreadVirus();
-        level.HandleObjects();
-        level.HandleInput();
+        level.RunTick(rig.Input());
     }
     state.counters["objects"] = static_cast<double>(level.objects.size());
 }

@@ -1,19 +1,17 @@
 #include "anim.h"
 
 #include <fstream>
-#include <string>
 
 #include "aglhelper.h"
 #include "debug.h"
 
-void Anim::Load(const char* filename)
+AnimFile ReadAnimFile(const char* filename)
 {
     std::ifstream in(filename);
     if (!in)
         throw "Failed to load anim file";
-    in >> frameDelay;
-    countdown = frameDelay;
-    frame = 0;
+    AnimFile file;
+    in >> file.frameDelay;
     int count = 0;
     in >> count;
     // A file without frames would leave nothing to tick or grab, and the
@@ -22,11 +20,41 @@ void Anim::Load(const char* filename)
         throw "Failed to load anim file";
     for (int i = 0; i < count; ++i) {
         std::string image;
-        in >> image;  // a missing name stays empty and fails to load below
+        in >> image;
+        file.images.push_back(image);
+        // Past the end every name is empty: one says so, and a count far
+        // beyond the file must not fill memory with more of them.
+        if (!in)
+            break;
+    }
+    return file;
+}
+
+void Anim::Load(const char* filename)
+{
+    AnimFile file = ReadAnimFile(filename);
+    frameDelay = file.frameDelay;
+    countdown = frameDelay;
+    frame = 0;
+    for (const std::string& image : file.images) {
         // Logged first, so a failing image is the last line in the log.
         debug << LOG_AT << filename << ": " << image << std::endl;
         frames.push_back(makeTexture(image.c_str()));
     }
+    loaded = true;
+}
+
+void Anim::LoadTiming(const char* filename)
+{
+    AnimFile file = ReadAnimFile(filename);
+    for (const std::string& image : file.images) {
+        if (image.empty())
+            throw "failed to load texture";
+    }
+    frameDelay = file.frameDelay;
+    countdown = frameDelay;
+    frame = 0;
+    frames.assign(file.images.size(), 0);
     loaded = true;
 }
 

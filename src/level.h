@@ -13,6 +13,7 @@
 struct FONT;
 struct SAMPLE;
 struct BITMAP;
+struct TickInput;
 
 // Object kinds.
 enum {
@@ -124,6 +125,9 @@ public:
     // Position in maps of the map to load next; set by the first LoadNextMap.
     std::list<std::string>::iterator current;
     bool currentSet = false;
+    // Maps loaded so far (a retry counts too): the main loop and the tools
+    // notice a map change by it.
+    int mapLoads = 0;
 
     // Index of cell (x, y) in tiles, or -1 outside the map.
     int toData(int x, int y) const
@@ -142,8 +146,12 @@ public:
     void InfectNeighbors(int x, int y);
     bool OnVirus(float x, float y, float r) const;
 
-    // Player control.
-    void HandleInput();
+    // Player control, from one tick of the player's input.
+    void HandleInput(const TickInput& input);
+
+    // One logic tick: the virus, the objects with their contacts, then the
+    // player. Throws what LoadNextMap throws.
+    void RunTick(const TickInput& input);
 
     // Collision and sight.
     bool Hitting(float x, float y, float r) const;
@@ -155,8 +163,15 @@ public:
     void HandleObjects();
     void HandleContacts();
 
-    // Drawing.
+    // Drawing. Draw is PrepareFrame then Render.
     void Draw();
+    // What drawing a frame changes in the world: a negative deathTimer is
+    // stored as 0 and the objects are sorted far to near, the order in which
+    // the simulation visits them from then on. Demos and headless replays
+    // call it where the game drew a frame.
+    void PrepareFrame();
+    // Draws the frame and changes nothing in the world.
+    void Render();
     float zDist(float x, float y) const;
     void DrawFloor(int x, int y);
     void DrawWall(int x, int y, int type);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "debug.h"
+#include "input.h"
 #include "level.h"
 #include "loop.h"
 #include "menu.h"
@@ -51,9 +52,7 @@ void PlayLoop(Level& level, MusicPlayer* player)
         if (counter % kMusicPollTicks == 0)
             al_poll_duh(player);
         ++counter;
-        level.SpreadVirus();
-        level.HandleObjects();
-        level.HandleInput();
+        level.RunTick(ReadTickInput());
     };
     while (!closeRequested) {
         poll_keyboard();

@@ -2,12 +2,11 @@
 // walking and firing relaxation bursts. Runs last in every logic tick.
 #include "player.h"
 
-#include <allegro.h>
 #include <cmath>
 #include <cstdlib>
 
+#include "input.h"
 #include "level.h"
-#include "pointer.h"
 #include "settings.h"
 
 int timeToBullet = 0;
@@ -34,34 +33,9 @@ const int kBurstLife = 20;
 // Ticks of the breakdown fade given after a restart.
 const int kDeathTicks = 200;
 
-// The pointer is read and re-centred only while the window has the focus:
-// elsewhere it belongs to the player's other programs.
-int ReadAllegroMickeysX()
-{
-    if (!PointerIsOurs())
-        return 0;
-    int mx = 0, my = 0;
-    get_mouse_mickeys(&mx, &my);
-    return mx;
-}
-
-void CentreAllegroPointer()
-{
-    if (!PointerIsOurs())
-        return;
-    position_mouse(SCREEN_W / 2, SCREEN_H / 2);
-}
-
-bool Held(int scancode)
-{
-    return key[scancode] != 0;
-}
-
 }  // namespace
 
-PointerInput pointerInput = {ReadAllegroMickeysX, CentreAllegroPointer};
-
-void Level::HandleInput()
+void Level::HandleInput(const TickInput& input)
 {
     if (deathTimer <= 0) {
         calmness = 1.0f;
@@ -70,14 +44,9 @@ void Level::HandleInput()
         // The keys held in this tick still act on the reloaded map.
     }
 
-    // Without a keyboard or mouse driver (tests) these return at once and
-    // the state arrays keep what was written into them.
-    poll_keyboard();
-    poll_mouse();
-
-    if (Held(KEY_RIGHT))
+    if (input.Held(INPUT_RIGHT))
         playerAngle += kTurnPerTick;
-    if (Held(KEY_LEFT))
+    if (input.Held(INPUT_LEFT))
         playerAngle -= kTurnPerTick;
 
     // The wobble draws on every tick, so the virus and the wobble always
@@ -87,11 +56,8 @@ void Level::HandleInput()
         playerAngle += (rand() % kWobbleSpread - kWobbleCentre) * stress * stress * kWobbleScale;
     }
 
-    int mx = pointerInput.readMickeysX();
-    pointerInput.recentre();
-    // The jump back to the centre is not the player's movement.
-    pointerInput.readMickeysX();
-    playerAngle += (ReadSetting("Sensitivity") + 1) * mx * kDegreesPerMickey;
+    // The platform read the mickeys and put the pointer back in the middle.
+    playerAngle += (ReadSetting("Sensitivity") + 1) * input.mickeysX * kDegreesPerMickey;
 
     float radians = static_cast<float>(playerAngle * M_PI / 180.0);
     float sinA = std::sin(radians);
@@ -99,8 +65,8 @@ void Level::HandleInput()
     float forwardX = -sinA, forwardY = cosA;
     float sideX = cosA, sideY = sinA;
 
-    int forward = (Held(KEY_W) || Held(KEY_UP)) - (Held(KEY_S) || Held(KEY_DOWN));
-    int side = Held(KEY_A) - Held(KEY_D);
+    int forward = (input.Held(INPUT_W) || input.Held(INPUT_UP)) - (input.Held(INPUT_S) || input.Held(INPUT_DOWN));
+    int side = input.Held(INPUT_A) - input.Held(INPUT_D);
     float oldX = playerX, oldY = playerY;
     playerX += kStepLength * forward * forwardX + kStepLength * side * sideX;
     playerY += kStepLength * forward * forwardY + kStepLength * side * sideY;
@@ -111,7 +77,7 @@ void Level::HandleInput()
         return;
     if (timeToBullet-- >= 0)
         return;
-    if (!Held(KEY_SPACE) && !(mouse_b & 1))
+    if (!input.Held(INPUT_SPACE) && !input.Held(INPUT_FIRE_BUTTON))
         return;
 
     timeToBullet = kFireCooldown;

@@ -42,5 +42,6 @@ void Level::LoadNextMap(int mode)
     LoadBitmapMap(current->c_str());
     CheckMonsterAnims(*this);
     ++current;
+    ++mapLoads;
     calmness = 1.0f;
 }

@@ -4,7 +4,9 @@
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "global.h"
 
@@ -42,13 +44,30 @@ bool operator<(const Object& a, const Object& b)
 
 void Level::Draw()
 {
+    PrepareFrame();
+    Render();
+}
+
+void Level::PrepareFrame()
+{
+    // A negative timer would give a fade below 0, which the GL shows as
+    // black all the same.
+    if (deathTimer < 0)
+        deathTimer = 0;
+    // Far to near, so the clear texels of a near sprite show what was drawn
+    // behind it. The list keeps this order for the next ticks; a stable sort
+    // keeps objects at equal depth in their old order.
+    thisGlobal = this;
+    objects.sort();
+}
+
+void Level::Render()
+{
     glPushMatrix();
 
     float stressLevel = kGrey - kStressStep * stressFlash;
     float calmLevel = kGrey - kCalmStep * calmFlash;
-    float fade = kGrey * kFadeStep * deathTimer;
-    if (deathTimer < 0)
-        deathTimer = 0;
+    float fade = kGrey * kFadeStep * (deathTimer < 0 ? 0 : deathTimer);
     if (calmness <= 0)
         glColor4f(fade, fade, fade, 1.0f);
     else if (stressFlash >= 1)
@@ -75,19 +94,23 @@ void Level::Draw()
         }
     }
 
-    // Far to near, so the clear texels of a near sprite show what was
-    // drawn behind it. The list keeps this order for the next ticks; a
-    // stable sort keeps objects at equal depth in their old order.
-    thisGlobal = this;
-    objects.sort();
-    for (const Object& o : objects) {
-        switch (o.kind) {
-        case KIND_MONSTER: DrawBig(o, monsterAnims[o.variant].Grab()); break;
+    // Drawn far to near in an order of its own, the same one PrepareFrame
+    // gives the list, so a replay that draws more frames than the game did
+    // leaves the simulation's order alone.
+    std::vector<const Object*> order;
+    order.reserve(objects.size());
+    for (const Object& o : objects)
+        order.push_back(&o);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](const Object* a, const Object* b) { return zDist(a->x, a->y) > zDist(b->x, b->y); });
+    for (const Object* o : order) {
+        switch (o->kind) {
+        case KIND_MONSTER: DrawBig(*o, monsterAnims[o->variant].Grab()); break;
         case KIND_BURST:
-        case KIND_SHOT: DrawBullet(o); break;
-        case KIND_PORTAL: DrawBig(o, portalAnim.Grab()); break;
-        case KIND_PILL: DrawSmall(o, pillAnim.Grab()); break;
-        case KIND_POWERUP: DrawSmall(o, powerAnim.Grab()); break;
+        case KIND_SHOT: DrawBullet(*o); break;
+        case KIND_PORTAL: DrawBig(*o, portalAnim.Grab()); break;
+        case KIND_PILL: DrawSmall(*o, pillAnim.Grab()); break;
+        case KIND_POWERUP: DrawSmall(*o, powerAnim.Grab()); break;
         default: break;
         }
     }

@@ -54,7 +54,7 @@ TEST_P(Movement, StepsAlongTheHeadingVectors)
 {
     for (int k : GetParam().keys)
         rig.Hold(k);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     EXPECT_FLOAT_EQ(level.playerX, 3.5f + GetParam().dx);
     EXPECT_FLOAT_EQ(level.playerY, 3.5f + GetParam().dy);
     EXPECT_FLOAT_EQ(level.playerAngle, 0.0f);
@@ -75,7 +75,7 @@ TEST_F(PlayerTest, ForwardFollowsTheHeading)
     // At 90 degrees forward is (-1, 0): the view turned toward decreasing x.
     level.playerAngle = 90;
     rig.Hold(KEY_W);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     EXPECT_NEAR(level.playerX, 3.4f, 1e-6);
     EXPECT_NEAR(level.playerY, 3.5f, 1e-6);
 }
@@ -93,7 +93,7 @@ TEST_P(KeyTurning, TwoDegreesPerTick)
     for (int k : GetParam().keys)
         rig.Hold(k);
     for (int i = 0; i < GetParam().ticks; ++i)
-        level.HandleInput();
+        level.HandleInput(rig.Input());
     EXPECT_FLOAT_EQ(level.playerAngle, GetParam().degrees);
 }
 
@@ -113,7 +113,7 @@ TEST_P(MouseTurning, SensitivityScalesTheMickeys)
 {
     WriteSetting("Sensitivity", GetParam().sensitivity);
     rig.MoveMouse(GetParam().mickeys);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     EXPECT_FLOAT_EQ(level.playerAngle, GetParam().degrees);
 }
 
@@ -121,14 +121,22 @@ INSTANTIATE_TEST_SUITE_P(Mickeys, MouseTurning,
                          ::testing::Values(MouseCase{0, 11, 1}, MouseCase{10, 11, 11}, MouseCase{0, -22, -2},
                                            MouseCase{4, 3, 15.0f / 11.0f}));
 
-TEST_F(PlayerTest, ThePointerJumpBackIsNotTurning)
+TEST_F(PlayerTest, ReadsOnlyItsTickInput)
 {
-    rig.MoveMouse(11);
-    level.HandleInput();
-    // The recentring jump was read and thrown away within the same tick.
-    EXPECT_EQ(rig.PendingMickeys(), 0);
-    level.HandleInput();
-    EXPECT_FLOAT_EQ(level.playerAngle, 1.0f);
+    // Allegro's own key and mouse state no longer reach the rules: only the
+    // record handed in does.
+    key[KEY_W] = 1;
+    key[KEY_RIGHT] = 1;
+    mouse_b = 1;
+    for (int i = 0; i < 3; ++i)
+        level.HandleInput(TickInput());
+    key[KEY_W] = 0;
+    key[KEY_RIGHT] = 0;
+    mouse_b = 0;
+    EXPECT_FLOAT_EQ(level.playerX, 3.5f);
+    EXPECT_FLOAT_EQ(level.playerY, 3.5f);
+    EXPECT_FLOAT_EQ(level.playerAngle, 0.0f);
+    EXPECT_EQ(Bursts(), 0);
 }
 
 TEST_F(PlayerTest, WobbleDrawsEveryTickAndScalesWithStress)
@@ -152,7 +160,7 @@ TEST_F(PlayerTest, WobbleDrawsEveryTickAndScalesWithStress)
             srand(seed);
             level.playerAngle = 0;
             level.calmness = calmness;
-            level.HandleInput();
+            level.HandleInput(rig.Input());
             ASSERT_FLOAT_EQ(level.playerAngle, expected) << "seed " << seed << " calmness " << calmness;
             ASSERT_EQ(rand(), next) << "seed " << seed << ": wrong number of draws";
         }
@@ -166,7 +174,7 @@ TEST_F(PlayerTest, HeldFireShootsEveryTwelveTicksFromTheSecond)
     rig.Hold(KEY_SPACE);
     for (int tick = 1; tick <= 30; ++tick) {
         int before = Bursts();
-        level.HandleInput();
+        level.HandleInput(rig.Input());
         if (Bursts() > before)
             fired.push_back(tick);
     }
@@ -175,9 +183,9 @@ TEST_F(PlayerTest, HeldFireShootsEveryTwelveTicksFromTheSecond)
 
 TEST_F(PlayerTest, LeftMouseButtonFiresToo)
 {
-    mouse_b = 1;
-    level.HandleInput();
-    level.HandleInput();
+    rig.HoldFireButton();
+    level.HandleInput(rig.Input());
+    level.HandleInput(rig.Input());
     EXPECT_EQ(Bursts(), 1);
 }
 
@@ -186,10 +194,10 @@ TEST_F(PlayerTest, ReleasedFireLeavesTheNextPressReady)
     // With nothing held the cooldown runs on below 0, so a press long after
     // the last shot fires at once.
     for (int i = 0; i < 20; ++i)
-        level.HandleInput();
+        level.HandleInput(rig.Input());
     EXPECT_LT(timeToBullet, 0);
     rig.Hold(KEY_SPACE);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     EXPECT_EQ(Bursts(), 1);
     EXPECT_EQ(timeToBullet, 10);
 }
@@ -200,7 +208,7 @@ TEST_F(PlayerTest, BurstStartsInFrontWithItsOwnFields)
     level.playerY = 2.5f;
     timeToBullet = -1;
     rig.Hold(KEY_SPACE);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     ASSERT_EQ(level.objects.size(), 1u);
     const Object& b = level.objects.back();
     EXPECT_EQ(b.kind, KIND_BURST);
@@ -220,7 +228,7 @@ TEST_F(PlayerTest, BurstLeavesFromThePositionAfterTheStep)
     timeToBullet = -1;
     rig.Hold(KEY_SPACE);
     rig.Hold(KEY_A);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     ASSERT_EQ(Bursts(), 1);
     EXPECT_FLOAT_EQ(level.objects.back().x, 3.6f);
     EXPECT_FLOAT_EQ(level.objects.back().y, 3.6f);
@@ -231,7 +239,7 @@ TEST_F(PlayerTest, TripleBurstFansOutFromOnePlace)
     level.weapon = 2;
     timeToBullet = -1;
     rig.Hold(KEY_SPACE);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     ASSERT_EQ(Bursts(), 3);
     const float kVelocities[3][2] = {{0, 0.2f}, {-0.05f, 0.2f}, {0.05f, 0.2f}};
     int i = 0;
@@ -250,7 +258,7 @@ TEST_F(PlayerTest, BadPowerUpStopsFiringAndTheCooldown)
     timeToBullet = 4;
     rig.Hold(KEY_SPACE);
     for (int i = 0; i < 30; ++i)
-        level.HandleInput();
+        level.HandleInput(rig.Input());
     EXPECT_EQ(Bursts(), 0);
     EXPECT_EQ(timeToBullet, 4);
 }
@@ -260,7 +268,7 @@ TEST_F(PlayerTest, WallStopsTheStep)
     // Backed against the west wall: D moves toward it and is undone.
     level.playerX = 1.45f;
     rig.Hold(KEY_D);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     EXPECT_FLOAT_EQ(level.playerX, 1.45f);
     EXPECT_FLOAT_EQ(level.playerY, 3.5f);
 }
@@ -284,7 +292,7 @@ TEST_F(PlayerTest, RestartAfterBreakdownKeepsThisTicksInput)
     level.deathTimer = 0;
     level.weapon = 2;
     rig.Hold(KEY_W);
-    level.HandleInput();
+    level.HandleInput(rig.Input());
     EXPECT_EQ(level.deathTimer, 200);
     EXPECT_FLOAT_EQ(level.calmness, 1.0f);
     EXPECT_EQ(level.weapon, 1);
@@ -298,7 +306,7 @@ TEST_F(PlayerTest, NoRestartWhileTheCountdownRuns)
     // No map list: a reload here would throw.
     level.calmness = 0;
     level.deathTimer = 1;
-    EXPECT_NO_THROW(level.HandleInput());
+    EXPECT_NO_THROW(level.HandleInput(rig.Input()));
     EXPECT_EQ(level.deathTimer, 1);
     EXPECT_FLOAT_EQ(level.calmness, 0.0f);
 }

@@ -66,7 +66,7 @@ Outcome Play(unsigned seed, const std::string& first, const std::string& second)
             out.calmnessBeforePortal = calmness;
             break;
         }
-        level.HandleInput();
+        level.HandleInput(rig.Input());
         if (out.wallBrokenTick < 0 && level.tiles[kGap].type == TILE_FLOOR)
             out.wallBrokenTick = tick;
         bool monster = false;

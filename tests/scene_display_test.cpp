@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "digest.h"
 #include "fixtures.h"
 #include "gl_probe.h"
 #include "global.h"
@@ -230,6 +231,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {At(2.5f, 3.0f, 2), At(2.5f, 6.0f, 4), At(2.5f, 0.5f, 1), At(2.5f, 4.0f, 3)},
                  {1, 2, 3, 4}}),
     [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Scene, RenderAloneChangesNothingAndDrawsWhatDrawDraws)
+{
+    // A replay draws frames where the game did not; those frames must leave
+    // the simulation's order and the breakdown timer alone.
+    FillLevel(level, {"#####", "#.c.#", "#c@c#", "#.c.#", "#####"});
+    level.objects.push_back(At(2.5f, 4.0f, 9));
+    level.calmness = 0;
+    level.deathTimer = -4;
+    level.playerAngle = 30;
+    uint64_t before = WorldDigest(level);
+    ClearFrame();
+    level.Render();
+    glFinish();
+    std::vector<unsigned char> rendered = ReadRegion(0, 0, 800, 600);
+    EXPECT_EQ(WorldDigest(level), before);
+
+    DrawFrame();
+    EXPECT_NE(WorldDigest(level), before) << "Draw sorts the list and stores the timer as 0";
+    EXPECT_EQ(level.deathTimer, 0);
+    EXPECT_EQ(ReadRegion(0, 0, 800, 600), rendered);
+}
 
 struct WeaponCase {
     const char* name;

@@ -1,7 +1,7 @@
-// What a gameplay test drives and watches: the keys, the mouse button and
-// the mickeys the player control reads, the fire cooldown, and every sound
-// effect played. Also gives a level built without resources the animations
-// and samples the simulation touches.
+// What a gameplay test drives and watches: the tick input the player
+// control reads (keys, fire button, mickeys), the fire cooldown, and every
+// sound effect played. Also gives a level built without resources the
+// animations and samples the simulation touches.
 #pragma once
 
 #include <allegro.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "level.h"
+#include "input.h"
 #include "player.h"
 #include "sound.h"
 
@@ -21,31 +22,35 @@ class PlayRig {
 public:
     PlayRig()
     {
-        memset(const_cast<char*>(key), 0, KEY_MAX);
-        mouse_b = 0;
         timeToBullet = 0;
-        pendingMickeys() = 0;
         effects().clear();
-        savedPointer_ = pointerInput;
         savedSink_ = effectSink;
-        pointerInput = {ReadMickeys, Recentre};
         effectSink = Record;
     }
-    ~PlayRig()
-    {
-        memset(const_cast<char*>(key), 0, KEY_MAX);
-        mouse_b = 0;
-        pointerInput = savedPointer_;
-        effectSink = savedSink_;
-    }
+    ~PlayRig() { effectSink = savedSink_; }
     PlayRig(const PlayRig&) = delete;
     PlayRig& operator=(const PlayRig&) = delete;
 
-    void Hold(int scancode, bool down = true) { key[scancode] = down ? 1 : 0; }
-    void ReleaseAll() { memset(const_cast<char*>(key), 0, KEY_MAX); }
-    // Horizontal mouse movement that the next reading will see.
-    void MoveMouse(int mickeys) { pendingMickeys() += mickeys; }
-    int PendingMickeys() const { return pendingMickeys(); }
+    // Keys by Allegro scancode, as a player holds them.
+    void Hold(int scancode, bool down = true)
+    {
+        uint16_t bit = InputButtonForKey(scancode);
+        input_.buttons = down ? (input_.buttons | bit) : (input_.buttons & ~bit);
+    }
+    void HoldFireButton(bool down = true)
+    {
+        input_.buttons = down ? (input_.buttons | INPUT_FIRE_BUTTON) : (input_.buttons & ~INPUT_FIRE_BUTTON);
+    }
+    void ReleaseAll() { input_.buttons = 0; }
+    // Horizontal mouse movement that the next tick will see.
+    void MoveMouse(int mickeys) { input_.mickeysX += mickeys; }
+    // This tick's input: what is held, and the movement since the last tick.
+    TickInput Input()
+    {
+        TickInput now = input_;
+        input_.mickeysX = 0;
+        return now;
+    }
     const std::vector<PlayedEffect>& Effects() const { return effects(); }
     int Played(SAMPLE* sample) const
     {
@@ -55,31 +60,15 @@ public:
         return n;
     }
 
-    // The pointer jumps by this much when it is put back in the middle,
-    // the way a real mouse reports the jump as movement.
-    static constexpr int kRecentreJump = 37;
-
 private:
-    static int& pendingMickeys()
-    {
-        static int pending = 0;
-        return pending;
-    }
     static std::vector<PlayedEffect>& effects()
     {
         static std::vector<PlayedEffect> played;
         return played;
     }
-    static int ReadMickeys()
-    {
-        int m = pendingMickeys();
-        pendingMickeys() = 0;
-        return m;
-    }
-    static void Recentre() { pendingMickeys() += kRecentreJump; }
     static void Record(SAMPLE* sample, int volume) { effects().push_back({sample, volume}); }
 
-    PointerInput savedPointer_{};
+    TickInput input_;
     void (*savedSink_)(SAMPLE*, int) = nullptr;
 };
 

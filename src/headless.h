@@ -1,0 +1,13 @@
+// The world without a window: what the headless tools (the automatic
+// player, the demo checker, the soak run, the benchmarks) build a level
+// from.
+#pragma once
+
+class Level;
+
+// Reads the manifest the way the game's Level constructor does and keeps
+// what the rules of play need: the map list and every animation's timing
+// and number of frames (the frames get no textures). No samples are
+// loaded, so effects are silent. Throws the game's texts for a missing
+// manifest or a broken animation file.
+void LoadHeadless(Level& level, const char* manifest);

@@ -1,0 +1,106 @@
+// The world without a window: the level the headless tools build from a
+// manifest, the tick they run, and the digest that fingerprints the world.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "digest.h"
+#include "fixtures.h"
+#include "headless.h"
+#include "input.h"
+#include "level.h"
+#include "player.h"
+
+namespace {
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override { timeToBullet = 0; }
+    std::string Anim(const std::string& name, const std::string& text)
+    {
+        std::string path = dir.file(name);
+        WriteTextFile(path, text);
+        return path;
+    }
+    TempDir dir;
+    ScopedSettings settings;
+};
+
+TEST_F(Headless, KeepsTheMapListAndEveryAnimationsTimingWithoutTextures)
+{
+    std::string chaser = Anim("chaser.txt", "9 2 a.bmp b.bmp");
+    std::string portal = Anim("portal.txt", "5 3 a.bmp b.bmp c.bmp");
+    std::string pill = Anim("pill.txt", "45 2 a.bmp b.bmp");
+    std::string power = Anim("power.txt", "60 2 a.bmp b.bmp");
+    std::string manifest = dir.file("level.txt");
+    WriteTextFile(manifest, "floor.bmp wall.bmp 1 " + chaser + " burst.bmp " + portal + " virus.bmp " + pill +
+                                " " + power + " weak.bmp shot.bmp one.bmp two.bmp");
+    Level level;
+    LoadHeadless(level, manifest.c_str());
+    EXPECT_EQ(level.maps, (std::list<std::string>{"one.bmp", "two.bmp"}));
+    ASSERT_EQ(level.monsterAnims.size(), 1u);
+    EXPECT_EQ(level.monsterAnims[0].frameDelay, 9);
+    EXPECT_EQ(level.portalAnim.frames.size(), 3u);
+    EXPECT_EQ(level.pillAnim.frameDelay, 45);
+    EXPECT_EQ(level.pillAnim.countdown, 45);
+    EXPECT_TRUE(level.powerAnim.loaded);
+}
+
+TEST_F(Headless, RefusesWhatTheGameRefuses)
+{
+    std::string good = Anim("good.txt", "5 2 a.bmp b.bmp");
+    struct Case {
+        std::string pill;
+        const char* text;
+    } cases[] = {
+        {Anim("short.txt", "5 3 a.bmp b.bmp"), "failed to load texture"},
+        {Anim("none.txt", "5 0"), "Failed to load anim file"},
+        {Anim("word.txt", "five 2 a.bmp b.bmp"), "Failed to load anim file"},
+        {dir.file("missing.txt"), "Failed to load anim file"},
+    };
+    for (const Case& c : cases) {
+        std::string manifest = dir.file("level.txt");
+        WriteTextFile(manifest, "f w 0 b " + good + " v " + c.pill + " " + good + " k s");
+        Level level;
+        try {
+            LoadHeadless(level, manifest.c_str());
+            ADD_FAILURE() << c.pill << " was accepted";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, c.text) << c.pill;
+        }
+    }
+    Level level;
+    EXPECT_THROW(LoadHeadless(level, dir.file("no-manifest.txt").c_str()), const char*);
+}
+
+// Two runs of the same ticks from the same seed end with one digest; any
+// difference in the input shows.
+TEST_F(Headless, SameTicksSameDigestOtherInputOtherDigest)
+{
+    auto run = [](uint16_t buttons) {
+        Level level;
+        FillLevel(level, {"#######", "#..@..#", "#.....#", "#v...M#", "#.....#", "#######"});
+        level.pillAnim.frames = {0, 0};
+        level.pillAnim.loaded = true;
+        level.monsterAnims.resize(1);
+        level.monsterAnims[0].frames = {0};
+        level.monsterAnims[0].loaded = true;
+        timeToBullet = 0;
+        srand(7);
+        TickInput input;
+        input.buttons = buttons;
+        for (int i = 0; i < 120; ++i) {
+            level.RunTick(input);
+            level.PrepareFrame();
+        }
+        return WorldDigest(level);
+    };
+    uint64_t still = run(0);
+    EXPECT_EQ(run(0), still);
+    EXPECT_NE(run(INPUT_SPACE), still);
+    EXPECT_NE(run(INPUT_LEFT), still);
+    EXPECT_EQ(DigestText(0x1234abcdULL), "000000001234abcd");
+}
+
+}  // namespace
