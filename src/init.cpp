@@ -7,6 +7,10 @@
 
 #include "loop.h"
 
+#ifdef ALLEGRO_UNIX
+#include <xalleg.h>
+#endif
+
 namespace {
 const int kScreenW = 800;
 const int kScreenH = 600;
@@ -86,4 +90,17 @@ bool InitFog(float start, float end, float density)
     glFogf(GL_FOG_START, start);
     glFogf(GL_FOG_END, end);
     return true;
+}
+
+void SetGameWindowTitle(const char* title)
+{
+    set_window_title(title);
+#ifdef ALLEGRO_UNIX
+    if (_xwin.display && _xwin.window) {
+        XLOCK();
+        XStoreName(_xwin.display, _xwin.window, title);
+        XFlush(_xwin.display);
+        XUNLOCK();
+    }
+#endif
 }

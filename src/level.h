@@ -140,6 +140,8 @@ public:
     // Loading and progression.
     void LoadBitmapMap(const char* filename);
     void LoadNextMap(int mode);  // 0 next, 1 retry, -1 first map
+    // Place in the list of the map being played, from 1; 0 before the first load.
+    int MapNumber() const;
 
     // Virus.
     void SpreadVirus();

@@ -4,6 +4,7 @@
 #include <alleggl.h>
 #include <dumb.h>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 
 #include "debug.h"
@@ -12,6 +13,7 @@
 #include "loop.h"
 #include "menu.h"
 #include "music.h"
+#include "init.h"
 #include "settings.h"
 #include "setup.h"
 
@@ -44,6 +46,19 @@ void WaitForEscapeRelease()
     } while (key[KEY_ESC] && !closeRequested);
 }
 
+// The window's title says which map is being played, e.g. "The Virus -
+// map 3 of 12"; nothing is added to the scene itself.
+void ShowMapInTitle(const Level& level)
+{
+    static int shownLoads = -1;
+    if (level.mapLoads == shownLoads)
+        return;
+    shownLoads = level.mapLoads;
+    char title[128];
+    snprintf(title, sizeof title, "The Virus - map %d of %d", level.MapNumber(), static_cast<int>(level.maps.size()));
+    SetGameWindowTitle(title);
+}
+
 // Runs until the player quits; returns normally to tear down.
 void PlayLoop(Level& level, MusicPlayer* player)
 {
@@ -69,6 +84,7 @@ void PlayLoop(Level& level, MusicPlayer* player)
             al_resume_duh(player);
         }
         RunPendingTicks(logic, tick);
+        ShowMapInTitle(level);
 
         glLoadIdentity();
         level.Draw();

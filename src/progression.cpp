@@ -1,5 +1,7 @@
 // The order of play: the manifest's maps one after another, a retry of
 // the map being played, or a restart from the first.
+#include <iterator>
+
 #include "level.h"
 #include "settings.h"
 
@@ -44,4 +46,13 @@ void Level::LoadNextMap(int mode)
     ++current;
     ++mapLoads;
     calmness = 1.0f;
+}
+
+int Level::MapNumber() const
+{
+    if (!currentSet)
+        return 0;
+    // The cursor stands one past the map loaded last.
+    std::list<std::string>::const_iterator next = current;
+    return static_cast<int>(std::distance(maps.cbegin(), next));
 }

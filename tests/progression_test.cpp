@@ -60,6 +60,8 @@ TEST_P(Sequences, LoadTheExpectedMaps)
         // A game that ended stays ended for this list.
         if (loaded.back() == 0)
             break;
+        // The window title's number is the map just loaded.
+        EXPECT_EQ(level.MapNumber(), loaded.back());
     }
     EXPECT_EQ(loaded, GetParam().loaded);
 }

@@ -366,8 +366,12 @@ def portals_to_the_end(ctx):
     congratulation text and sets Level back to 0."""
     game = start(ctx, maps=THREE_MAPS)
     play_from_menu(game)
+    wait_for(lambda: game.xdo("getwindowname", game.window) == "The Virus - map 1 of 3", 30,
+             "the first map named in the window title")
     finish_map(game, "w", 1)
     wait_playing(game)
+    wait_for(lambda: game.xdo("getwindowname", game.window) == "The Virus - map 2 of 3", 30,
+             "the second map named in the window title")
     finish_map(game, "s", 2)
     wait_playing(game)
     game.hold_until("a", lambda: not game.running(), 30, "the end of the game")
