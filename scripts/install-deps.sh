@@ -9,7 +9,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core openmpt123
-  xvfb xauth xdotool x11-utils x11-apps python3
+  xvfb xauth xdotool x11-utils x11-apps libxtst-dev python3
 )
 
 missing=()

@@ -93,8 +93,10 @@ void PlayLoop(Level& level, MusicPlayer* player)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glClearColor(0, 0, 0, 0);
 
-        if (frame_count < 1)
+        if (frame_count < 1) {
             debug << LOG_AT << "Framerate count = " << fps << std::endl;
+            debug << LOG_AT << "Heading = " << level.playerAngle << std::endl;
+        }
         ++frame_count;
     }
 }

@@ -6,12 +6,19 @@
  *   x11_helper decoy X Y      maps a small window of our own at X,Y, gives it
  *                             the input focus, prints its id and stays until
  *                             its standard input is closed
+ *   x11_helper move DX COUNT MS
+ *                             moves the pointer COUNT times by DX pixels
+ *                             across, one move every MS milliseconds, as a
+ *                             mouse does (XTEST relative motion), and prints
+ *                             how far it moved it in all
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 static int closeWindow(Display* display, Window window)
@@ -51,6 +58,42 @@ static int decoy(Display* display, int x, int y)
     return 0;
 }
 
+static void pointerAt(Display* display, int* x, int* y)
+{
+    Window root, child;
+    int wx, wy;
+    unsigned mask;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+static int moveRelative(Display* display, int dx, int count, int ms)
+{
+    int width = DisplayWidth(display, DefaultScreen(display));
+    long total = 0;
+    struct timespec due;
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    for (int i = 0; i < count; ++i) {
+        /* Keep the pace on average even when a move comes late. */
+        due.tv_nsec += ms * 1000000L;
+        due.tv_sec += due.tv_nsec / 1000000000L;
+        due.tv_nsec %= 1000000000L;
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, NULL);
+        XTestFakeRelativeMotionEvent(display, dx, 0, CurrentTime);
+        XSync(display, False);
+        /* At the screen's edge the server would cut a move short: then
+         * nobody could tell how far the pointer really went. */
+        int x, y;
+        pointerAt(display, &x, &y);
+        if (x <= 0 || x >= width - 1) {
+            fprintf(stderr, "x11_helper: the pointer reached the screen's edge at x=%d\n", x);
+            return 1;
+        }
+        total += dx;
+    }
+    printf("%ld\n", total);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     Display* display = XOpenDisplay(NULL);
@@ -62,6 +105,8 @@ int main(int argc, char** argv)
         return closeWindow(display, (Window)strtoul(argv[2], NULL, 0));
     if (argc == 4 && strcmp(argv[1], "decoy") == 0)
         return decoy(display, atoi(argv[2]), atoi(argv[3]));
-    fprintf(stderr, "usage: x11_helper close WINDOW | decoy X Y\n");
+    if (argc == 5 && strcmp(argv[1], "move") == 0)
+        return moveRelative(display, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    fprintf(stderr, "usage: x11_helper close WINDOW | decoy X Y | move DX COUNT MS\n");
     return 2;
 }
