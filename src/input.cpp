@@ -26,6 +26,10 @@ int ReadMickeysX()
     if (!PointerIsOurs())
         return 0;
     int mx = 0, my = 0;
+    // On X11 the X server's pointer is the measure: Allegro's mickeys lose
+    // motion there.
+    if (TakePointerMotion(mx))
+        return mx;
     get_mouse_mickeys(&mx, &my);
     position_mouse(SCREEN_W / 2, SCREEN_H / 2);
     // The jump back to the centre is not the player's movement.

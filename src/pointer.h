@@ -8,3 +8,9 @@
 // back at once; on getting it back, forgets the movement made meanwhile,
 // so the view does not jump.
 bool PointerIsOurs();
+
+// While the pointer is ours, on X11: how far the pointer has moved across
+// since the last call, and the pointer put back in the middle of the
+// window (the first call after the pointer became ours only centres it).
+// False without an X display: Allegro's mickeys are the measure there.
+bool TakePointerMotion(int& mickeysX);

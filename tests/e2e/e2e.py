@@ -528,6 +528,72 @@ def pointer_left_alone_without_focus(ctx):
            "the pointer was not centred with the focus back")
 
 
+# Open floor and nothing else: calmness stays full, so only the player
+# turns the heading.
+OPEN_FLOOR = ["#######",
+              "#.....#",
+              "#..@..#",
+              "#.....#",
+              "#######"]
+MOUSE_SENSITIVITY = 3
+MOUSE_PIXELS_PER_MOVE = (2, 5, 20, 50)
+MOUSE_MOVES = 60
+MOUSE_MOVE_MS = 16  # one move per logic tick
+
+
+def headings(game):
+    return [float(h) for h in re.findall(r"^\(\S+:\d+\) Heading = (\S+)$", game.read("debug.txt") or "", re.M)]
+
+
+def settled_heading(game, seen):
+    """The heading once two lines after the first `seen` ones agree."""
+    def check():
+        if not game.running():
+            raise Failure("the game ended while turning; messages %r\n%s" % (game.messages(), game.tail_log()))
+        lines = headings(game)
+        return (lines[-1],) if len(lines) >= seen + 2 and lines[-1] == lines[-2] else None
+    return wait_for(check, 60, "the heading to settle", interval=0.2)[0]
+
+
+@case
+def mouse_turns_as_far_as_it_is_moved(ctx):
+    """Moving the mouse sideways turns the player by (Sensitivity + 1) / 11
+    degrees per pixel, slow or fast, right or left."""
+    game = start(ctx, maps=[OPEN_FLOOR], settings={"Sensitivity": MOUSE_SENSITIVITY})
+    play_from_menu(game)
+    heading = settled_heading(game, len(headings(game)))
+    table = []
+    for pixels in MOUSE_PIXELS_PER_MOVE:
+        for direction in (1, -1):
+            moved = subprocess.run([ctx.helper, "move", str(direction * pixels), str(MOUSE_MOVES), str(MOUSE_MOVE_MS)],
+                                   env=game.env, capture_output=True, text=True, timeout=60)
+            expect(moved.returncode == 0, "the pointer could not be moved: %s" % moved.stderr.strip())
+            after = settled_heading(game, len(headings(game)))
+            expected = (MOUSE_SENSITIVITY + 1) * int(moved.stdout) / 11
+            table.append((pixels, direction, (after - heading) / expected))
+            heading = after
+    report = ", ".join("%d px %s %.0f%%" % (pixels, "right" if direction > 0 else "left", 100 * share)
+                       for pixels, direction, share in table)
+    print("turned: " + report)
+    expect(all(0.95 <= share <= 1.05 for _, _, share in table), "turned off the mouse's motion: " + report)
+
+    # Where the pointer went while another window had the focus is no turn.
+    decoy, decoy_window = game.decoy(850, 650)
+    wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
+
+    def left_alone():
+        game.xdo("mousemove", "700", "150")
+        seen = len(headings(game))
+        wait_for(lambda: len(headings(game)) > seen, 30, "a heading line")
+        return game.pointer() == (700, 150)
+    wait_for(left_alone, 60, "the game to leave the pointer alone")
+    heading = settled_heading(game, len(headings(game)))
+    game.focus()
+    wait_for(lambda: game.pointer() == (400, 300), 30, "the pointer centred with the focus back")
+    after = settled_heading(game, len(headings(game)))
+    expect(after == heading, "the heading went from %s to %s on getting the focus back" % (heading, after))
+
+
 def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False,
                level_after=None):
     def run(ctx):

@@ -10,7 +10,9 @@
  *                             moves the pointer COUNT times by DX pixels
  *                             across, one move every MS milliseconds, as a
  *                             mouse does (XTEST relative motion), and prints
- *                             how far it moved it in all
+ *                             how far it moved it in all; a move that would
+ *                             reach the screen's edge waits until the pointer
+ *                             has been pulled back far enough
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,11 +80,19 @@ static int moveRelative(Display* display, int dx, int count, int ms)
         due.tv_sec += due.tv_nsec / 1000000000L;
         due.tv_nsec %= 1000000000L;
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, NULL);
+        /* At the screen's edge the server would cut a move short, and
+         * nobody could tell how far the pointer really went. A program that
+         * pulls the pointer back but falls behind gets the time to catch up. */
+        int x, y, waited = 0;
+        for (pointerAt(display, &x, &y); x + dx <= 0 || x + dx >= width - 1; pointerAt(display, &x, &y)) {
+            if (++waited > 30000) {
+                fprintf(stderr, "x11_helper: the pointer stayed at x=%d, too near the edge for a move by %d\n", x, dx);
+                return 1;
+            }
+            usleep(1000);
+        }
         XTestFakeRelativeMotionEvent(display, dx, 0, CurrentTime);
         XSync(display, False);
-        /* At the screen's edge the server would cut a move short: then
-         * nobody could tell how far the pointer really went. */
-        int x, y;
         pointerAt(display, &x, &y);
         if (x <= 0 || x >= width - 1) {
             fprintf(stderr, "x11_helper: the pointer reached the screen's edge at x=%d\n", x);
