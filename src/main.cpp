@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cmdline.h"
 #include "debug.h"
+#include "demo.h"
+#include "demoplay.h"
+#include "demorun.h"
 #include "input.h"
 #include "level.h"
 #include "loop.h"
@@ -59,15 +63,21 @@ void ShowMapInTitle(const Level& level)
     SetGameWindowTitle(title);
 }
 
-// Runs until the player quits; returns normally to tear down.
-void PlayLoop(Level& level, MusicPlayer* player)
+void PollMusic(MusicPlayer* player)
 {
     static int counter = 0;
+    if (counter % kMusicPollTicks == 0)
+        al_poll_duh(player);
+    ++counter;
+}
+
+// Runs until the player quits; returns normally to tear down. The recorder
+// sees every tick, frame and pause (and just runs the ticks when idle).
+void PlayLoop(Level& level, MusicPlayer* player, DemoRecorder& recorder)
+{
     auto tick = [&]() {
-        if (counter % kMusicPollTicks == 0)
-            al_poll_duh(player);
-        ++counter;
-        level.RunTick(ReadTickInput());
+        PollMusic(player);
+        recorder.RunTick(level, ReadTickInput());
     };
     while (!closeRequested) {
         poll_keyboard();
@@ -77,6 +87,7 @@ void PlayLoop(Level& level, MusicPlayer* player)
             int choice = Menu(true);
             if (choice == 0 || closeRequested)
                 return;
+            recorder.PauseEnded(choice);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
             if (choice == -1)
                 level.LoadNextMap(-1);
@@ -88,6 +99,7 @@ void PlayLoop(Level& level, MusicPlayer* player)
 
         glLoadIdentity();
         level.Draw();
+        recorder.FrameDrawn();
         glFlush();
         allegro_gl_flip();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -103,8 +115,16 @@ void PlayLoop(Level& level, MusicPlayer* player)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    CommandLine options;
+    int status = ParseCommandLine(argc, argv, options, stdout, stderr);
+    if (status >= 0)
+        return status;
+    const bool playback = options.mode == RunMode::PlayDemo || options.mode == RunMode::TimeDemo;
+    const bool timed = options.mode == RunMode::TimeDemo;
+    Demo demo;
+    DemoRecorder recorder;
     bool quit = false;
     DUH* module = nullptr;
     MusicPlayer* player = nullptr;
@@ -117,9 +137,12 @@ int main()
         LOCK_FUNCTION(closeButton);
         set_close_button_callback(closeButton);
 
-        quit = Menu(false) == 0 || closeRequested;
+        if (playback)
+            PrepareDemoPlayback(options.file, demo, timed);
+        else
+            quit = Menu(false) == 0 || closeRequested;
         level = new Level(kManifest);
-        if (!quit) {
+        if (!quit && !timed) {
             module = dumb_load_it(kSoundtrack);
             if (!module)
                 throw "Can't load clouds.it";
@@ -127,15 +150,24 @@ int main()
                                   kMusicBufferSamples, kMusicRate);
             if (!player)
                 throw "Can't load dp";
+        }
+        if (!quit && playback) {
+            StartDemoRun(*level, demo);
+        } else if (!quit) {
             level->LoadNextMap(0);
             // Resume at the saved map: each call loads its map fully.
             int finished = ReadSetting("Level");
             for (int i = 0; i < finished; ++i)
                 level->LoadNextMap(0);
+            if (options.mode == RunMode::Record)
+                recorder.Start(options.file, *level);
         }
         logic = 0;
-        if (!quit)
-            PlayLoop(*level, player);
+        if (!quit && playback)
+            PlayDemo(*level, demo, options.file, timed, [player]() { PollMusic(player); });
+        else if (!quit)
+            PlayLoop(*level, player, recorder);
+        recorder.Quit(*level);
         delete level;
         level = nullptr;
     } catch (const char* text) {

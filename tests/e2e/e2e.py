@@ -12,6 +12,7 @@ import argparse
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import time
@@ -595,11 +596,14 @@ def mouse_turns_as_far_as_it_is_moved(ctx):
 
 
 def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False,
-               level_after=None):
+               level_after=None, args=(), files=None):
     def run(ctx):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, remove=remove, maps=maps,
-                    settings=settings)
+                    settings=settings, args=args)
         ctx.games.append(game)
+        for file_name, data in (files or {}).items():
+            with open(game.path(file_name), "wb") as f:
+                f.write(data if data is not None else demo_for_other_maps())
         game.start()
         if through_menu:
             game.find_window()
@@ -631,8 +635,162 @@ fatal_case("fatal_animation_missing", "Failed to load anim file", remove=["data/
 fatal_case("fatal_soundtrack_missing", "Can't load clouds.it", remove=["data/clouds.it"])
 fatal_case("fatal_saved_level_past_the_end", CONGRATULATIONS, maps=THREE_MAPS, settings={"Level": 3},
            level_after="0")
+fatal_case("fatal_demo_not_a_demo", "Can't play the demo run.demo: not a demo: wrong magic word",
+           files={"run.demo": b"hello"}, args=["--playdemo", "run.demo"], through_menu=False)
+fatal_case("fatal_demo_for_other_maps", "This demo was recorded with other maps than the level list names",
+           maps=[WALK_DOWN], files={"run.demo": None}, args=["--timedemo", "run.demo"], through_menu=False,
+           starts_with=True)
 fatal_case("fatal_menu_font_missing", "Could not load data/font.dat", remove=["data/font.dat"],
            through_menu=False, starts_with=True)
+
+
+# ---------------------------------------------------------------- demos
+
+# A room to walk about in: a virus spreading with the random numbers in a
+# walled-in corner, pickups and a walled-in chaser to sort among the objects
+# (nothing can end the run), and a portal out of the way.
+DEMO_ROOM = ["##########",
+             "#v.#...#M#",
+             "#..#...###",
+             "####.u...#",
+             "#...@....#",
+             "#..c.....#",
+             "#........#",
+             "#.......P#",
+             "##########"]
+
+SUMMARY = r"([a-z ]+) after (\d+) ticks, digest ([0-9a-f]{16})"
+
+
+def demo_for_other_maps():
+    """A well-formed demo of no ticks for a map no manifest names."""
+    name = b"data/elsewhere.bmp"
+    header = b"VDEM" + struct.pack("<HHIii", 1, 1, 7, 0, 0) + struct.pack("<H", len(name)) + name
+    return header + b"Z" + struct.pack("<IBBIQ", 14, 4, 0, 0, 0)
+
+
+def logged(game, pattern, what):
+    found = re.search(pattern, game.read("debug.txt") or "", re.M)
+    expect(found, "debug.txt lacks %s:\n%s" % (what, game.read("debug.txt")))
+    return found
+
+
+def demoverify(ctx, game, *files):
+    result = subprocess.run([ctx.demoverify] + list(files), cwd=game.dir, capture_output=True, text=True,
+                            timeout=300)
+    return result.returncode, result.stdout + result.stderr
+
+
+@case
+def demo_plays_back_the_same_everywhere(ctx):
+    """A run recorded through the window from real key and pointer events,
+    with a pause in it, ends in one world: in --playdemo, in --timedemo and
+    in demoverify, and virus.cfg is left alone by the playbacks."""
+    game = start(ctx, maps=[DEMO_ROOM, WALK_DOWN], settings={"Sensitivity": 3}, args=["--record", "run.demo"])
+    play_from_menu(game)
+    for _ in range(3):
+        game.xdo("keydown", "Right")
+        time.sleep(0.3)
+        game.xdo("keyup", "Right")
+        game.tap("space")
+    game.xdo("keydown", "w")
+    time.sleep(0.5)
+    game.xdo("keyup", "w")
+    for _ in range(5):
+        game.xdo("mousemove_relative", "--", "-30", "0")
+        time.sleep(0.1)
+    game.tap("a", "space")
+    pause(game)
+    game.tap("Down", "Down", "Return")  # Options: Sensitivity up two steps, back, Continue
+    options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown"}
+    wait_screen(game, options, "the options screen")
+    game.tap("Down", "Down", "Right", "Right", "Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu after options")
+    game.tap("Return")
+    wait_playing(game)
+    expect(game.setting("Sensitivity") == "5", "Sensitivity not changed: %r" % game.settings())
+    for _ in range(5):
+        game.xdo("mousemove_relative", "--", "25", "0")
+        time.sleep(0.1)
+    game.xdo("keydown", "Left")
+    game.xdo("keydown", "s")
+    time.sleep(0.4)
+    game.xdo("keyup", "s")
+    game.xdo("keyup", "Left")
+    game.tap("space")
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+    recorded = logged(game, r"Demo recorded to run\.demo: " + SUMMARY + "$", "the recording's end")
+    outcome, ticks, digest = recorded.groups()
+    expect(outcome == "quit" and int(ticks) > 100, "recorded %s after %s ticks" % (outcome, ticks))
+    settings = game.settings()
+
+    game.relaunch("--playdemo", "run.demo")
+    expect_clean_exit(game, 120)
+    played = logged(game, r"Demo played run\.demo: " + SUMMARY + "; recorded (.*) \\((\w+)\\)$", "the playback's end")
+    expect(played.groups()[:3] == (outcome, ticks, digest) and played.group(5) == "match",
+           "--playdemo ended %r, the recording %r" % (played.groups(), (outcome, ticks, digest)))
+
+    game.relaunch("--timedemo", "run.demo")
+    expect_clean_exit(game, 120)
+    rate = re.search(r"^(\d+) frames, ([\d.]+) seconds, ([\d.]+) fps$", game.read("game.log"), re.M)
+    expect(rate and rate.group(1) == ticks, "--timedemo printed %r for %s ticks" % (game.read("game.log"), ticks))
+    logged(game, r"^\(\S+:\d+\) " + re.escape(rate.group(0)) + "$", "the frame rate line")
+    timed = logged(game, r"Demo played run\.demo: " + SUMMARY, "the timed playback's end")
+    expect(timed.groups() == (outcome, ticks, digest), "--timedemo ended %r" % (timed.groups(),))
+
+    status, said = demoverify(ctx, game, "run.demo")
+    expect(status == 0 and said.endswith("quit after %s ticks, digest ok\n" % ticks), "demoverify: %r" % said)
+    expect(game.settings() == settings, "playback changed virus.cfg: %r, was %r" % (game.settings(), settings))
+
+
+@case
+def demo_survives_a_kill(ctx):
+    """The recording is on disk as it goes: killed, it is an unfinished demo
+    that plays back as far as it goes, and Escape stops the playback."""
+    game = start(ctx, maps=[DEMO_ROOM], args=["--record", "run.demo"])
+    play_from_menu(game)
+    game.xdo("keydown", "Right")
+    written = {}
+
+    def ticks_on_disk():
+        status, said = demoverify(ctx, game, "run.demo")
+        found = re.search(r"unfinished after (\d+) ticks", said)
+        written["ticks"] = int(found.group(1)) if found else 0
+        return written["ticks"] >= 400
+    wait_for(ticks_on_disk, 120, "400 ticks of the demo on disk while playing", interval=0.5)
+    game.process.send_signal(signal.SIGKILL)
+    game.wait_exit()
+    status, said = demoverify(ctx, game, "run.demo")
+    found = re.search(r"unfinished after (\d+) ticks, digest [0-9a-f]{16}, not verified", said)
+    expect(status == 1 and found and int(found.group(1)) >= written["ticks"], "demoverify after the kill: %r" % said)
+    ticks = found.group(1)
+
+    game.relaunch("--timedemo", "run.demo")
+    expect_clean_exit(game, 120)
+    expect(re.search(r"^%s frames, " % ticks, game.read("game.log"), re.M), "--timedemo: %r" % game.read("game.log"))
+    logged(game, r"Demo played run\.demo: unfinished after %s ticks, digest [0-9a-f]{16}; the recording is unfinished$"
+           % ticks, "the unfinished playback")
+
+    game.relaunch("--playdemo", "run.demo")
+    game.find_window()
+    game.tap("Escape")
+    expect_clean_exit(game, 30)
+    logged(game, r"Demo run\.demo stopped at tick \d+ of %s$" % ticks, "the stopped playback")
+
+
+@case
+def command_line_of_the_game(ctx):
+    """--help and refusals answer at once, without a window."""
+    for args, status, stream, start in ((["--help"], 0, "stdout", "Usage: virus [OPTION]"),
+                                        (["--bogus"], 2, "stderr", "virus: unknown option '--bogus'"),
+                                        (["--record"], 2, "stderr", "virus: --record needs a FILE")):
+        result = subprocess.run([ctx.game] + args, capture_output=True, text=True, timeout=60,
+                                env=dict(os.environ, DISPLAY=""))
+        said = getattr(result, stream)
+        expect(result.returncode == status and said.startswith(start) and "--timedemo FILE" in said,
+               "%r: status %d, %s %r" % (args, result.returncode, stream, said))
 
 
 # ---------------------------------------------------------------- running
@@ -641,6 +799,7 @@ class Context:
     def __init__(self, args):
         self.game, self.data, self.helper = args.game, args.data, args.helper
         self.shots, self.keep = args.shots, args.keep
+        self.demoverify = args.demoverify
         self.games = []
 
 
@@ -650,6 +809,7 @@ def main():
     parser.add_argument("--data")
     parser.add_argument("--helper")
     parser.add_argument("--shots", help="folder for the screenshots the cases take")
+    parser.add_argument("--demoverify", help="the demoverify tool")
     parser.add_argument("--keep", action="store_true", help="keep a failed case's folder")
     parser.add_argument("--list", action="store_true", help="print the case names")
     parser.add_argument("cases", nargs="*")

@@ -162,8 +162,9 @@ def manifest_resources(manifest_text):
 class Game:
     """One run of the game in a fresh folder on a fresh X server."""
 
-    def __init__(self, binary, data, helper, settings=None, maps=None, remove=(), keep_on_failure=False):
+    def __init__(self, binary, data, helper, settings=None, maps=None, remove=(), keep_on_failure=False, args=()):
         self.binary, self.helper = binary, helper
+        self.args = list(args)
         self.dir = tempfile.mkdtemp(prefix="virus-e2e-")
         self.xvfb = self.process = None
         self.window = None
@@ -263,7 +264,16 @@ class Game:
         # The pointer starts where the game will centre it, so that the first
         # re-centring is not taken as a turn.
         self.xdo("mousemove", "400", "300")
-        self.process = subprocess.Popen([self.binary], cwd=self.dir, env=self.env,
+        self.process = subprocess.Popen([self.binary] + self.args, cwd=self.dir, env=self.env,
+                                        stdout=open(self.path("game.log"), "w"), stderr=subprocess.STDOUT)
+        return self
+
+    def relaunch(self, *args):
+        """Starts the game again in the same folder on the same X server, with
+        these command-line options, once the last run has ended."""
+        if self.running():
+            raise Failure("relaunch while the game still runs")
+        self.process = subprocess.Popen([self.binary] + list(args), cwd=self.dir, env=self.env,
                                         stdout=open(self.path("game.log"), "w"), stderr=subprocess.STDOUT)
         return self
 

@@ -124,6 +124,23 @@ void FillLevel(Level& level, const std::vector<std::string>& rows)
     }
 }
 
+std::string WriteHeadlessManifest(const TempDir& dir, const std::vector<std::vector<std::string>>& maps)
+{
+    const char* const anims[] = {"chaser.txt", "shooter.txt", "portal.txt", "pill.txt", "power.txt"};
+    for (const char* name : anims)
+        WriteTextFile(dir.file(name), "7 2 a.bmp b.bmp\n");
+    std::string manifest = "floor.bmp wall.bmp 2 " + dir.file("chaser.txt") + " " + dir.file("shooter.txt") +
+                           " burst.bmp " + dir.file("portal.txt") + " virus.bmp " + dir.file("pill.txt") + " " +
+                           dir.file("power.txt") + " weak.bmp shot.bmp";
+    for (size_t i = 0; i < maps.size(); ++i) {
+        std::string name = dir.file("map" + std::to_string(i + 1) + ".bmp");
+        WriteMapImage(name, maps[i]);
+        manifest += " " + name;
+    }
+    WriteTextFile(dir.file("level.txt"), manifest + "\n");
+    return dir.file("level.txt");
+}
+
 ScopedSettings::ScopedSettings() : file_(dir_.file("virus.cfg"))
 {
     set_config_file(file_.c_str());

@@ -42,6 +42,12 @@ void WriteMapImage(const std::string& path, const std::vector<std::string>& rows
 // map loader lays them out (objects in row-major order), without an image.
 void FillLevel(Level& level, const std::vector<std::string>& rows);
 
+// Writes what LoadHeadless reads into `dir`: two-frame animations (a
+// chaser and a shooter, the portal, the pill, the power-up) and the maps as
+// images map1.bmp, map2.bmp, ...; returns the manifest's path. Texture
+// names are listed but not written: nothing headless loads them.
+std::string WriteHeadlessManifest(const TempDir& dir, const std::vector<std::vector<std::string>>& maps);
+
 // Points Allegro's settings at a file in a temporary folder for the life of
 // the object, so tests never touch a player's virus.cfg.
 class ScopedSettings {

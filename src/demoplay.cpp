@@ -1,0 +1,100 @@
+#include "demoplay.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <chrono>
+#include <cstdio>
+
+#include "debug.h"
+#include "demo.h"
+#include "demorun.h"
+#include "global.h"
+#include "level.h"
+#include "loop.h"
+#include "settings.h"
+
+namespace {
+
+// Drawing only: a replay's frames leave the world alone.
+void DrawFrame(Level& level)
+{
+    glLoadIdentity();
+    level.Render();
+    glFlush();
+    allegro_gl_flip();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+}
+
+bool StopAsked()
+{
+    poll_keyboard();
+    return key[KEY_ESC] || closeRequested;
+}
+
+void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay)
+{
+    if (!replay.Done()) {
+        debug << LOG_AT << "Demo " << path << " stopped at tick " << replay.Ticks() << " of " << demo.tickCount
+              << std::endl;
+        return;
+    }
+    debug << LOG_AT << "Demo played " << path << ": " << DemoSummary(replay.Outcome(), replay.Ticks(), replay.Digest());
+    if (demo.finished)
+        debug << "; recorded " << DemoSummary(demo.outcome, demo.tickCount, demo.digest) << " ("
+              << (replay.Matches() ? "match" : "MISMATCH") << ")";
+    else
+        debug << "; the recording is unfinished";
+    debug << std::endl;
+}
+
+}  // namespace
+
+void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
+{
+    std::string error;
+    if (!ReadDemoFile(path, demo, error)) {
+        static std::string text;
+        text = "Can't play the demo " + path + ": " + error;
+        throw text.c_str();
+    }
+    g_english = true;
+    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
+}
+
+void PlayDemo(Level& level, const Demo& demo, const std::string& path, bool timed,
+              const std::function<void()>& perTick)
+{
+    DemoReplay replay(level, demo);
+    if (timed) {
+        unsigned frames = 0;
+        auto began = std::chrono::steady_clock::now();
+        while (!replay.Done() && !StopAsked()) {
+            if (replay.Step()) {
+                DrawFrame(level);
+                ++frames;
+            }
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        char line[128];
+        snprintf(line, sizeof line, "%u frames, %.2f seconds, %.1f fps", frames, seconds,
+                 seconds > 0 ? frames / seconds : 0.0);
+        printf("%s\n", line);
+        fflush(stdout);
+        debug << LOG_AT << line << std::endl;
+    } else {
+        logic = 0;
+        while (!replay.Done() && !StopAsked()) {
+            RunPendingTicks(logic, [&]() {
+                if (replay.Done())
+                    return;
+                perTick();
+                replay.Step();
+            });
+            DrawFrame(level);
+        }
+    }
+    LogEnd(path, demo, replay);
+    if (replay.Error())
+        throw replay.Error();
+}

@@ -1,0 +1,261 @@
+#include "demorun.h"
+
+#include <allegro.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "debug.h"
+#include "digest.h"
+#include "input.h"
+#include "level.h"
+#include "player.h"
+#include "settings.h"
+
+namespace {
+
+// Texts thrown to the game's fatal-error path must outlive the throw.
+const char* Thrown(const std::string& text)
+{
+    static std::string kept;
+    kept = text;
+    return kept.c_str();
+}
+
+}  // namespace
+
+TickVerdict RunJudgedTick(Level& level, const TickInput& input)
+{
+    TickVerdict verdict;
+    int loads = level.mapLoads;
+    int map = level.MapNumber();
+    try {
+        level.RunTick(input);
+    } catch (const char* text) {
+        verdict.thrown = text;
+        // Only the end of the map list throws with the cursor past the last
+        // map; a map that fails to load leaves it on that map.
+        if (level.currentSet && level.current == level.maps.end())
+            verdict.outcome = DEMO_GAME_WON;
+        return verdict;
+    }
+    if (level.mapLoads != loads)
+        verdict.outcome = level.MapNumber() > map ? DEMO_MAP_FINISHED : DEMO_DIED;
+    return verdict;
+}
+
+std::string DemoSummary(DemoOutcome outcome, uint32_t ticks, uint64_t digest)
+{
+    return std::string(DemoOutcomeName(outcome)) + " after " + std::to_string(ticks) + " ticks, digest " +
+           DigestText(digest);
+}
+
+void UseSettingsInMemory(int level, int sensitivity, int music, int sound)
+{
+    std::string text = "[config]\nLevel = " + std::to_string(level) + "\nSensitivity = " +
+                       std::to_string(sensitivity) + "\nMusic = " + std::to_string(music) +
+                       "\nSound = " + std::to_string(sound) + "\n";
+    // Allegro keeps its own copy; a config set from data has no file to
+    // flush to.
+    set_config_data(text.data(), static_cast<int>(text.size()));
+}
+
+void StartDemoRun(Level& level, const Demo& demo)
+{
+    std::vector<std::string> maps(level.maps.begin(), level.maps.end());
+    if (maps != demo.maps)
+        throw Thrown("This demo was recorded with other maps than the level list names (" +
+                     std::to_string(demo.maps.size()) + " maps in the demo, " + std::to_string(maps.size()) +
+                     " in the list)");
+    for (int i = 0; i <= demo.savedLevel; ++i)
+        level.LoadNextMap(0);
+    srand(demo.seed);
+    timeToBullet = 0;
+}
+
+// ---- DemoReplay
+
+void DemoReplay::ApplyEvents()
+{
+    while (event_ < demo_.events.size() && demo_.events[event_].tick == ticks_) {
+        const DemoEvent& e = demo_.events[event_++];
+        if (e.frameBefore)
+            level_.PrepareFrame();
+        switch (e.kind) {
+        case DEMO_EVENT_RESTART:
+            // What the pause menu's Restart does, after the fresh seed.
+            srand(static_cast<unsigned>(e.value));
+            WriteSetting("Level", 0);
+            level_.LoadNextMap(-1);
+            break;
+        case DEMO_EVENT_CONTINUE:
+            srand(static_cast<unsigned>(e.value));
+            break;
+        case DEMO_EVENT_SENSITIVITY:
+            WriteSetting("Sensitivity", e.value);
+            break;
+        }
+    }
+}
+
+void DemoReplay::Finish(DemoOutcome outcome)
+{
+    done_ = true;
+    outcome_ = outcome;
+    digest_ = WorldDigest(level_);
+}
+
+bool DemoReplay::Step()
+{
+    if (done_)
+        return false;
+    bool ran = false;
+    if (ticks_ < demo_.tickCount) {
+        try {
+            ApplyEvents();
+        } catch (const char* text) {
+            // Restart could not load the first map.
+            error_ = text;
+            Finish(DEMO_UNFINISHED);
+            return false;
+        }
+        const DemoRun& run = demo_.runs[run_];
+        if (++usedOfRun_ == run.count) {
+            ++run_;
+            usedOfRun_ = 0;
+        }
+        if (run.frameBefore)
+            level_.PrepareFrame();
+        TickVerdict verdict = RunJudgedTick(level_, run.input);
+        ++ticks_;
+        ran = true;
+        if (verdict.outcome != DEMO_UNFINISHED) {
+            Finish(verdict.outcome);
+            return ran;
+        }
+        if (verdict.thrown) {
+            error_ = verdict.thrown;
+            Finish(DEMO_UNFINISHED);
+            return ran;
+        }
+    }
+    if (ticks_ == demo_.tickCount) {
+        // Out of ticks: what happened after the last one, then the end.
+        try {
+            ApplyEvents();
+        } catch (const char* text) {
+            error_ = text;
+            Finish(DEMO_UNFINISHED);
+            return ran;
+        }
+        if (demo_.finished && demo_.frameAtEnd)
+            level_.PrepareFrame();
+        Finish(demo_.finished && demo_.outcome == DEMO_QUIT ? DEMO_QUIT : DEMO_UNFINISHED);
+    }
+    return ran;
+}
+
+bool DemoReplay::Matches() const
+{
+    return done_ && !error_ && demo_.finished && outcome_ == demo_.outcome && ticks_ == demo_.tickCount &&
+           digest_ == demo_.digest;
+}
+
+// ---- DemoRecorder
+
+uint32_t SeedFromClock()
+{
+    uint64_t now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<uint32_t>(now ^ (now >> 32));
+}
+
+void DemoRecorder::Start(const std::string& path, Level& level)
+{
+    Start(path, level, SeedFromClock());
+}
+
+void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
+{
+    Demo header;
+    header.seed = seed;
+    // A negative "Level" resumes at the first map, as 0 does.
+    header.savedLevel = std::max(0, ReadSetting("Level"));
+    header.sensitivity = ReadSetting("Sensitivity");
+    header.maps.assign(level.maps.begin(), level.maps.end());
+    std::string error;
+    if (!writer_.Open(path, header, error))
+        throw Thrown("Can't write the demo " + path + ": " + error);
+    path_ = path;
+    active_ = true;
+    frame_ = false;
+    sensitivity_ = header.sensitivity;
+    ticks_ = 0;
+    outcome_ = DEMO_UNFINISHED;
+    digest_ = 0;
+    srand(seed);
+    timeToBullet = 0;
+}
+
+void DemoRecorder::End(DemoOutcome outcome, const Level& level)
+{
+    digest_ = WorldDigest(level);
+    outcome_ = outcome;
+    writer_.End(outcome, frame_, digest_);
+    active_ = false;
+    debug << LOG_AT << "Demo recorded to " << path_ << ": " << DemoSummary(outcome, ticks_, digest_)
+          << (writer_.Failed() ? " (writing the file failed)" : "") << std::endl;
+}
+
+void DemoRecorder::RunTick(Level& level, const TickInput& input)
+{
+    if (!active_) {
+        level.RunTick(input);
+        return;
+    }
+    writer_.Tick(input, frame_);
+    frame_ = false;
+    ++ticks_;
+    TickVerdict verdict = RunJudgedTick(level, input);
+    if (verdict.outcome != DEMO_UNFINISHED) {
+        End(verdict.outcome, level);
+    } else if (verdict.thrown) {
+        // A fatal error: keep what was recorded, without an end.
+        writer_.Close();
+        active_ = false;
+    } else {
+        writer_.FlushIfDue();
+    }
+    if (verdict.thrown)
+        throw verdict.thrown;
+}
+
+void DemoRecorder::PauseEnded(int choice)
+{
+    if (!active_)
+        return;
+    int sensitivity = ReadSetting("Sensitivity");
+    if (sensitivity != sensitivity_) {
+        DemoEvent event;
+        event.kind = DEMO_EVENT_SENSITIVITY;
+        event.frameBefore = frame_;
+        event.value = sensitivity;
+        writer_.Event(event);
+        frame_ = false;
+        sensitivity_ = sensitivity;
+    }
+    uint32_t seed = SeedFromClock();
+    DemoEvent event;
+    event.kind = choice == -1 ? DEMO_EVENT_RESTART : DEMO_EVENT_CONTINUE;
+    event.frameBefore = frame_;
+    event.value = static_cast<int32_t>(seed);
+    writer_.Event(event);
+    frame_ = false;
+    srand(seed);
+}
+
+void DemoRecorder::Quit(const Level& level)
+{
+    if (active_)
+        End(DEMO_QUIT, level);
+}

@@ -1,0 +1,131 @@
+// Recording a run into a demo and replaying a demo through the rules: what
+// the game's window loop, the window playback and the headless tools
+// (demoverify, demorecord, the automatic player) share. Nothing here opens
+// a window or plays a sound.
+//
+// A demo holds, per tick, the input and whether a frame was drawn since the
+// previous tick: drawing a frame sorts the objects far to near, which is the
+// order the next ticks visit them in. A replay calls PrepareFrame exactly
+// there, so it reaches the game's world whether it draws more frames, fewer
+// or none (it draws with Render only, which changes nothing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "demo.h"
+
+class Level;
+struct TickInput;
+
+// One tick of the rules and whether it ended the attempt: DEMO_MAP_FINISHED
+// (a portal loaded the next map), DEMO_DIED (the breakdown reloaded the
+// map), DEMO_GAME_WON (the last portal threw the congratulation text), or
+// DEMO_UNFINISHED when play goes on. Any text the rules threw is in
+// `thrown`, the congratulations too.
+struct TickVerdict {
+    DemoOutcome outcome = DEMO_UNFINISHED;
+    const char* thrown = nullptr;
+};
+TickVerdict RunJudgedTick(Level& level, const TickInput& input);
+
+// "map finished after 812 ticks, digest 00c0ffee00c0ffee"
+std::string DemoSummary(DemoOutcome outcome, uint32_t ticks, uint64_t digest);
+
+// Points Allegro's settings at memory holding just these four, so whatever
+// the rules write (the portal's "Level" + 1) goes nowhere near virus.cfg.
+void UseSettingsInMemory(int level, int sensitivity, int music, int sound);
+
+// Readies a level for a demo's replay: refuses (throws a text) a demo made
+// for other maps, loads the saved map the way the game resumes, seeds the
+// generator and clears the fire cooldown. The settings must already hold
+// the demo's "Sensitivity" (UseSettingsInMemory).
+void StartDemoRun(Level& level, const Demo& demo);
+
+// Steps a started level through a demo, one tick per Step.
+class DemoReplay {
+public:
+    DemoReplay(Level& level, const Demo& demo) : level_(level), demo_(demo) {}
+
+    // Applies the events due, a frame's changes where the game drew one,
+    // then runs one tick; after the last tick it also ends the replay.
+    // Returns whether a tick ran (a demo of no ticks runs none).
+    bool Step();
+    bool Done() const { return done_; }
+    uint32_t Ticks() const { return ticks_; }
+    // When done: how the replayed attempt ended. Running out of ticks gives
+    // DEMO_QUIT where the recording quit there, DEMO_UNFINISHED otherwise.
+    DemoOutcome Outcome() const { return outcome_; }
+    uint64_t Digest() const { return digest_; }
+    // A text the rules threw that is not the end of the game (a map that
+    // failed to load); the replay stopped there.
+    const char* Error() const { return error_; }
+    // Outcome, ticks and digest all as recorded (a demo without an end
+    // block never matches).
+    bool Matches() const;
+
+private:
+    void ApplyEvents();
+    void Finish(DemoOutcome outcome);
+
+    Level& level_;
+    const Demo& demo_;
+    uint32_t ticks_ = 0;
+    size_t run_ = 0;
+    uint32_t usedOfRun_ = 0;
+    size_t event_ = 0;
+    bool done_ = false;
+    DemoOutcome outcome_ = DEMO_UNFINISHED;
+    uint64_t digest_ = 0;
+    const char* error_ = nullptr;
+};
+
+// Records the ticks the game runs into a demo file, from the first tick
+// after the saved map loaded to the end of that attempt; after that the
+// game plays on unrecorded. An inactive recorder just runs the ticks.
+class DemoRecorder {
+public:
+    // Creates the file (throws a text if it cannot), writes the header from
+    // the settings "Level" and "Sensitivity" and the level's map list, then
+    // seeds the generator and clears the fire cooldown.
+    void Start(const std::string& path, Level& level, uint32_t seed);
+    // The same with a seed from the clock.
+    void Start(const std::string& path, Level& level);
+    bool Active() const { return active_; }
+
+    // The game drew a frame (Level::Draw, which includes PrepareFrame).
+    void FrameDrawn() { frame_ = true; }
+    // Runs one tick of the rules, recording it. What the rules throw is
+    // thrown on after the demo is closed (with the end block for the
+    // congratulation text).
+    void RunTick(Level& level, const TickInput& input);
+    // The pause menu chose Continue (1) or Restart (-1), before the game
+    // acts on it. The menu drew random numbers, so the generator takes a
+    // fresh seed, which the event carries.
+    void PauseEnded(int choice);
+    // The player quit (pause menu, Escape on it, the close button).
+    void Quit(const Level& level);
+    // Writes what is pending; the tools call it before they look at the file.
+    void Flush() { writer_.Flush(); }
+
+    // How the last recording ended, its ticks and digest (for the log and
+    // the tools).
+    DemoOutcome Outcome() const { return outcome_; }
+    uint32_t Ticks() const { return ticks_; }
+    uint64_t Digest() const { return digest_; }
+
+private:
+    void End(DemoOutcome outcome, const Level& level);
+
+    DemoWriter writer_;
+    std::string path_;
+    bool active_ = false;
+    bool frame_ = false;
+    int sensitivity_ = 0;
+    uint32_t ticks_ = 0;
+    DemoOutcome outcome_ = DEMO_UNFINISHED;
+    uint64_t digest_ = 0;
+};
+
+// A seed for srand from the clock.
+uint32_t SeedFromClock();

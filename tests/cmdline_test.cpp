@@ -1,0 +1,75 @@
+// The game's command line: the modes, --help, and what is refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cmdline.h"
+
+namespace {
+
+std::string Contents(FILE* file)
+{
+    std::string text;
+    rewind(file);
+    int c;
+    while ((c = fgetc(file)) != EOF)
+        text.push_back(static_cast<char>(c));
+    return text;
+}
+
+TEST(CommandLine, ModesHelpAndRefusals)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        RunMode mode;
+        const char* file;
+        const char* out;  // start of stdout, or "" for none
+        const char* err;  // first line of stderr, or "" for none
+    } cases[] = {
+        {{}, -1, RunMode::Play, "", "", ""},
+        {{"--record", "run.demo"}, -1, RunMode::Record, "run.demo", "", ""},
+        {{"--playdemo", "a b.demo"}, -1, RunMode::PlayDemo, "a b.demo", "", ""},
+        {{"--timedemo", "--help"}, -1, RunMode::TimeDemo, "--help", "", ""},
+        {{"--help"}, 0, RunMode::Play, "", "Usage: virus [OPTION]", ""},
+        {{"--help", "--bogus"}, 0, RunMode::Play, "", "Usage: virus [OPTION]", ""},
+        {{"--bogus"}, 2, RunMode::Play, "", "", "virus: unknown option '--bogus'"},
+        {{"run.demo"}, 2, RunMode::Play, "", "", "virus: unknown option 'run.demo'"},
+        {{"--record"}, 2, RunMode::Play, "", "", "virus: --record needs a FILE"},
+        {{"--playdemo", ""}, 2, RunMode::Play, "", "", "virus: --playdemo needs a FILE"},
+        {{"--record", "a", "--timedemo", "b"}, 2, RunMode::Play, "", "",
+         "virus: only one of --record, --playdemo and --timedemo at a time"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"virus"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        FILE* out = tmpfile();
+        FILE* err = tmpfile();
+        ASSERT_TRUE(out && err);
+        CommandLine options;
+        int status = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out, err);
+        std::string said = Contents(out), complained = Contents(err);
+        std::string what = c.args.empty() ? "no options" : c.args[0];
+        EXPECT_EQ(status, c.status) << what;
+        if (status == -1) {
+            EXPECT_EQ(options.mode, c.mode) << what;
+            EXPECT_EQ(options.file, c.file) << what;
+        }
+        EXPECT_EQ(said.substr(0, std::string(c.out).size()), c.out) << what;
+        EXPECT_EQ(said.empty(), *c.out == '\0') << what;
+        EXPECT_EQ(complained.substr(0, complained.find('\n')), c.err) << what;
+        // Refusals show the usage after the reason; help shows it alone.
+        if (status == 2) {
+            EXPECT_EQ(complained.substr(complained.find('\n') + 1), UsageText()) << what;
+        }
+        if (status == 0) {
+            EXPECT_EQ(said, UsageText()) << what;
+        }
+        fclose(out);
+        fclose(err);
+    }
+}
+
+}  // namespace

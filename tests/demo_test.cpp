@@ -1,0 +1,622 @@
+// Demo files and their replay: the format's round trip, what the reader
+// refuses, and a replay reaching the recorded world whatever frames it
+// draws, with the pause menu's events at their ticks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <allegro.h>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+#include "demo.h"
+#include "demorun.h"
+#include "digest.h"
+#include "fixtures.h"
+#include "headless.h"
+#include "input.h"
+#include "level.h"
+#include "play_rig.h"
+#include "settings.h"
+
+namespace {
+
+struct Tick {
+    TickInput input;
+    bool frame;
+    bool operator==(const Tick& o) const { return input == o.input && frame == o.frame; }
+};
+
+std::vector<Tick> Expand(const Demo& demo)
+{
+    std::vector<Tick> ticks;
+    for (const DemoRun& run : demo.runs) {
+        for (uint32_t i = 0; i < run.count; ++i)
+            ticks.push_back({run.input, run.frameBefore});
+    }
+    return ticks;
+}
+
+bool SameEvents(const Demo& a, const Demo& b)
+{
+    if (a.events.size() != b.events.size())
+        return false;
+    for (size_t i = 0; i < a.events.size(); ++i) {
+        const DemoEvent &x = a.events[i], &y = b.events[i];
+        if (x.tick != y.tick || x.kind != y.kind || x.frameBefore != y.frameBefore || x.value != y.value)
+            return false;
+    }
+    return true;
+}
+
+DemoRun MakeRun(uint16_t buttons, int32_t mickeys, bool frame, uint32_t count)
+{
+    DemoRun run;
+    run.input.buttons = buttons;
+    run.input.mickeysX = mickeys;
+    run.frameBefore = frame;
+    run.count = count;
+    return run;
+}
+
+DemoEvent Event(uint32_t tick, DemoEventKind kind, bool frame, int32_t value)
+{
+    DemoEvent e;
+    e.tick = tick;
+    e.kind = kind;
+    e.frameBefore = frame;
+    e.value = value;
+    return e;
+}
+
+// Every field in use, extreme values included, and events that split runs.
+Demo SampleDemo()
+{
+    Demo demo;
+    demo.seed = 0xdeadbeef;
+    demo.savedLevel = 1;
+    demo.sensitivity = -3;
+    demo.maps = {"data/a.bmp", "data/b b.bmp", std::string(kDemoMaxMapName, 'x')};
+    demo.runs = {MakeRun(INPUT_W, 0, true, 5), MakeRun(INPUT_W | INPUT_SPACE, -7, false, 1),
+                 MakeRun(kInputAllButtons, INT32_MIN, true, 200), MakeRun(0, INT32_MAX, false, 1)};
+    demo.tickCount = 207;
+    demo.events = {Event(0, DEMO_EVENT_SENSITIVITY, false, 4), Event(3, DEMO_EVENT_CONTINUE, true, INT32_MIN),
+                   Event(6, DEMO_EVENT_RESTART, false, 77), Event(6, DEMO_EVENT_CONTINUE, true, 1),
+                   Event(207, DEMO_EVENT_CONTINUE, true, 5)};
+    demo.finished = true;
+    demo.outcome = DEMO_QUIT;
+    demo.frameAtEnd = true;
+    demo.digest = 0x0123456789abcdefULL;
+    return demo;
+}
+
+void ExpectSame(const Demo& a, const Demo& b)
+{
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.savedLevel, b.savedLevel);
+    EXPECT_EQ(a.sensitivity, b.sensitivity);
+    EXPECT_EQ(a.maps, b.maps);
+    EXPECT_EQ(a.tickCount, b.tickCount);
+    EXPECT_TRUE(Expand(a) == Expand(b));
+    EXPECT_TRUE(SameEvents(a, b));
+    EXPECT_EQ(a.finished, b.finished);
+    EXPECT_EQ(a.outcome, b.outcome);
+    EXPECT_EQ(a.frameAtEnd, b.frameAtEnd);
+    EXPECT_EQ(a.digest, b.digest);
+}
+
+bool Parse(const std::string& bytes, Demo& demo, std::string& error)
+{
+    return ParseDemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), demo, error);
+}
+
+TEST(DemoFormat, RoundTripsThroughTheEncoderAndTheWriter)
+{
+    const Demo sample = SampleDemo();
+    Demo read;
+    std::string error;
+    ASSERT_TRUE(Parse(EncodeDemo(sample), read, error)) << error;
+    ExpectSame(read, sample);
+
+    // The writer, flushing at odd places, gives the same demo; read while
+    // it is still open, the file is an unfinished demo of the ticks so far.
+    TempDir dir;
+    std::string path = dir.file("run.demo");
+    DemoWriter writer;
+    ASSERT_TRUE(writer.Open(path, sample, error)) << error;
+    std::vector<Tick> ticks = Expand(sample);
+    size_t event = 0;
+    for (size_t t = 0; t <= ticks.size(); ++t) {
+        while (event < sample.events.size() && sample.events[event].tick == t)
+            writer.Event(sample.events[event++]);
+        if (t == ticks.size())
+            break;
+        writer.Tick(ticks[t].input, ticks[t].frame);
+        if (t % 7 == 0)
+            writer.Flush();
+    }
+    writer.Flush();
+    ASSERT_TRUE(ReadDemoFile(path, read, error)) << error;
+    EXPECT_FALSE(read.finished);
+    EXPECT_EQ(read.outcome, DEMO_UNFINISHED);
+    EXPECT_EQ(read.tickCount, sample.tickCount);
+    writer.End(sample.outcome, sample.frameAtEnd, sample.digest);
+    ASSERT_TRUE(ReadDemoFile(path, read, error)) << error;
+    ExpectSame(read, sample);
+}
+
+// Cut anywhere, a demo is refused unless the cut falls between two blocks,
+// where it reads as an unfinished recording of the blocks before the cut.
+TEST(DemoFormat, ACutFileIsRefusedExceptBetweenBlocks)
+{
+    const std::string bytes = EncodeDemo(SampleDemo());
+    std::vector<size_t> boundaries;
+    size_t at = 20;
+    for (int i = 0; i < 3; ++i)
+        at += 2 + static_cast<uint8_t>(bytes[at]) + 256 * static_cast<uint8_t>(bytes[at + 1]);
+    while (at < bytes.size()) {
+        boundaries.push_back(at);
+        uint32_t length = 0;
+        std::memcpy(&length, bytes.data() + at + 1, 4);
+        at += 5 + length;
+    }
+    ASSERT_EQ(at, bytes.size());
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        Demo demo;
+        std::string error;
+        bool between = std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end();
+        EXPECT_EQ(Parse(bytes.substr(0, cut), demo, error), between) << "cut at " << cut << ": " << error;
+        if (between)
+            EXPECT_FALSE(demo.finished) << cut;
+        else
+            EXPECT_FALSE(error.empty()) << cut;
+    }
+}
+
+// Little-endian builders for hand-made files.
+struct Bytes {
+    std::string s;
+    Bytes& u8(uint8_t v)
+    {
+        s.push_back(static_cast<char>(v));
+        return *this;
+    }
+    Bytes& u16(uint16_t v) { return u8(v & 0xff).u8(v >> 8); }
+    Bytes& u32(uint32_t v) { return u16(v & 0xffff).u16(v >> 16); }
+    Bytes& u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
+    Bytes& raw(const std::string& t)
+    {
+        s += t;
+        return *this;
+    }
+    Bytes& varint(uint32_t v)
+    {
+        while (v >= 0x80) {
+            u8(static_cast<uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        return u8(static_cast<uint8_t>(v));
+    }
+    Bytes& block(char kind, const Bytes& payload)
+    {
+        return u8(kind).u32(static_cast<uint32_t>(payload.s.size())).raw(payload.s);
+    }
+};
+
+Bytes Header(uint16_t version = 1, uint16_t maps = 1, int32_t level = 0)
+{
+    Bytes b;
+    b.raw("VDEM").u16(version).u16(maps).u32(9).u32(static_cast<uint32_t>(level)).u32(2);
+    for (int i = 0; i < maps && i < 3; ++i)
+        b.u16(5).raw("m.bmp");
+    return b;
+}
+
+// A tick block of `count` ticks in runs of the given lengths.
+Bytes Ticks(uint32_t first, uint32_t count, std::vector<uint32_t> runs, uint16_t bits = INPUT_W)
+{
+    Bytes p;
+    p.u32(first).u32(count);
+    for (uint32_t n : runs)
+        p.varint(n).u16(bits).varint(0);
+    return Bytes().block('T', p);
+}
+
+Bytes EventBlock(uint32_t tick, uint8_t kind = DEMO_EVENT_CONTINUE, uint8_t flags = 0)
+{
+    return Bytes().block('E', Bytes().u32(tick).u8(kind).u8(flags).u32(1));
+}
+
+Bytes EndBlock(uint8_t outcome, uint32_t ticks)
+{
+    return Bytes().block('Z', Bytes().u8(outcome).u8(0).u32(ticks).u64(42));
+}
+
+TEST(DemoFormat, RefusesMalformedFilesWithAReason)
+{
+    Bytes one = Header();
+    ASSERT_TRUE([&] {
+        Demo d;
+        std::string e;
+        return Parse(Bytes(one).raw(Ticks(0, 3, {2, 1}).s).raw(EndBlock(DEMO_DIED, 3).s).s, d, e);
+    }()) << "the base of the table must be valid";
+
+    Bytes tooLongName = Bytes().raw("VDEM").u16(1).u16(1).u32(0).u32(0).u32(0).u16(256).raw(std::string(256, 'a'));
+    Bytes controlName = Bytes().raw("VDEM").u16(1).u16(1).u32(0).u32(0).u32(0).u16(3).raw("a\nb");
+    Bytes shortName = Bytes().raw("VDEM").u16(1).u16(1).u32(0).u32(0).u32(0).u16(10).raw("abc");
+    Bytes emptyName = Bytes().raw("VDEM").u16(1).u16(1).u32(0).u32(0).u32(0).u16(0);
+    Bytes unknownBits = Bytes(one).raw(Ticks(0, 1, {1}, 0x4000).s);
+    Bytes longVarint = Bytes(one).block('T', Bytes().u32(0).u32(1).u8(0x81).u8(0x80).u8(0x80).u8(0x80).u8(0x10)
+                                                 .u16(0).u8(0));
+    Bytes cutRun = Bytes(one).block('T', Bytes().u32(0).u32(1).u8(1).u16(0));
+    Bytes maxTicks = Bytes(one).raw(Ticks(0, kDemoMaxTicks, {kDemoMaxTicks}).s).raw(Ticks(kDemoMaxTicks, 1, {1}).s);
+    Bytes shortEvent = Bytes(one).block('E', Bytes().u32(0).u8(1).u8(0).u16(0).u8(0));
+    Bytes hugeBlock = Bytes(one).u8('T').u32(kDemoMaxBlock + 1);
+    Bytes blockPastEnd = Bytes(one).u8('T').u32(100).u32(0);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"empty", "", "shorter than its magic word"},
+        {"wrong magic", "VDEX" + Header().s.substr(4), "wrong magic word"},
+        {"version 2", Header(2).s, "demo version 2, this game reads version 1"},
+        {"header cut", Header().s.substr(0, 12), "truncated in the header"},
+        {"no maps", Header(1, 0).s, "0 maps"},
+        {"too many maps", Header(1, 1025).s, "1025 maps"},
+        {"saved level past the maps", Header(1, 1, 1).s, "saved level 1 is not one of the 1 maps"},
+        {"negative saved level", Header(1, 1, -1).s, "saved level -1"},
+        {"map name too long", tooLongName.s, "map name of 256 bytes"},
+        {"empty map name", emptyName.s, "map name of 0 bytes"},
+        {"control character", controlName.s, "control character"},
+        {"map list cut", shortName.s, "truncated in the map list"},
+        {"ticks from the wrong start", Bytes(one).raw(Ticks(5, 1, {1}).s).s, "starts at tick 5 after 0 ticks"},
+        {"empty tick block", Bytes(one).raw(Ticks(0, 0, {}).s).s, "without ticks"},
+        {"runs short of the count", Bytes(one).raw(Ticks(0, 3, {2}).s).s, "hold 2 ticks, its count says 3"},
+        {"runs past the count", Bytes(one).raw(Ticks(0, 3, {2, 2}).s).s, "hold more than its 3 ticks"},
+        {"run of none", Bytes(one).raw(Ticks(0, 1, {0, 1}).s).s, "run of no ticks"},
+        {"unknown buttons", unknownBits.s, "unknown buttons"},
+        {"six-byte number", longVarint.s, "ends inside a run"},
+        {"run cut", cutRun.s, "ends inside a run"},
+        {"too many ticks", maxTicks.s, "more than 4194304 ticks"},
+        {"tick count overflow", Bytes(one).raw(Ticks(0, 0xffffffff, {1}).s).s, "more than 4194304 ticks"},
+        {"event of odd size", shortEvent.s, "event block of 9 bytes, not 10"},
+        {"event at the wrong tick", Bytes(one).raw(Ticks(0, 3, {3}).s).raw(EventBlock(4).s).s,
+         "event at tick 4 where the ticks stand at 3"},
+        {"unknown event", Bytes(one).raw(EventBlock(0, 9).s).s, "event of unknown kind 9"},
+        {"event flags", Bytes(one).raw(EventBlock(0, DEMO_EVENT_RESTART, 2).s).s, "event with unknown flags"},
+        {"outcome 0", Bytes(one).raw(EndBlock(0, 0).s).s, "unknown outcome 0"},
+        {"outcome 5", Bytes(one).raw(EndBlock(5, 0).s).s, "unknown outcome 5"},
+        {"end miscounts", Bytes(one).raw(Ticks(0, 3, {3}).s).raw(EndBlock(DEMO_QUIT, 4).s).s,
+         "end block counts 4 ticks, the blocks hold 3"},
+        {"after the end", Bytes(one).raw(EndBlock(DEMO_QUIT, 0).s).raw(Ticks(0, 1, {1}).s).s,
+         "bytes after the end block"},
+        {"unknown block", Bytes(one).block('X', Bytes()).s, "block of unknown kind 88"},
+        {"huge block", hugeBlock.s, "a block of 1048577 bytes"},
+        {"block past the end", blockPastEnd.s, "truncated inside a block"},
+        {"block header cut", Bytes(one).u8('T').u16(0).s, "truncated in a block header"},
+    };
+    for (const Case& c : cases) {
+        Demo demo;
+        std::string error;
+        EXPECT_FALSE(Parse(c.bytes, demo, error)) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": got \"" << error << "\"";
+    }
+
+    // Events past the limit, each one valid on its own.
+    Bytes many = Header();
+    for (size_t i = 0; i <= kDemoMaxEvents; ++i)
+        many.raw(EventBlock(0).s);
+    Demo demo;
+    std::string error;
+    EXPECT_FALSE(Parse(many.s, demo, error));
+    EXPECT_NE(error.find("more than 100000 events"), std::string::npos) << error;
+}
+
+TEST(DemoFormat, RefusesAFileLargerThanTheLimitBeforeReadingIt)
+{
+    TempDir dir;
+    std::string path = dir.file("big.demo");
+    WriteTextFile(path, EncodeDemo(SampleDemo()));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kDemoMaxFileBytes) + 1), 0);
+    Demo demo;
+    std::string error;
+    EXPECT_FALSE(ReadDemoFile(path, demo, error));
+    EXPECT_EQ(error, "larger than 64 MiB");
+    EXPECT_FALSE(ReadDemoFile(dir.file("none.demo"), demo, error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+// ---- recording and replaying
+
+// Two chasers and pickups to sort, a virus to draw random numbers, a portal
+// two tiles below the start.
+const std::vector<std::string> kRoom = {
+    "##########",
+    "#v.......#",
+    "#..M...M.#",
+    "#........#",
+    "#...@....#",
+    "#..c..u..#",
+    "#...P....#",
+    "##########",
+};
+// Nothing here moves or spreads.
+const std::vector<std::string> kQuiet = {
+    "#####",
+    "#.@.#",
+    "#...#",
+    "#.P.#",
+    "#####",
+};
+const std::vector<std::string> kVirusFloor = {
+    "#######",
+    "#.@..P#",
+    "#vvvvv#",
+    "#######",
+};
+
+class DemoRecording : public ::testing::Test {
+protected:
+    // Records `ticks` ticks of `input` (by tick number) from the saved level,
+    // a frame before every `frameEvery`-th tick, and the pause menu's
+    // choices at the ticks given (1 Continue, -1 Restart, with Sensitivity
+    // set first when `sensitivityAt` is that tick). Returns the recorder's
+    // verdict and leaves the file at `path`.
+    struct Pause {
+        uint32_t tick;
+        int choice;
+        int sensitivity;  // -1 leaves it
+    };
+    DemoRecorder& Record(const std::string& manifest, int savedLevel, int ticks, uint32_t seed,
+                         const std::function<TickInput(int)>& input, int frameEvery,
+                         const std::vector<Pause>& pauses = {})
+    {
+        level_.reset(new Level);
+        recorder_.reset(new DemoRecorder);
+        Level& level = *level_;
+        LoadHeadless(level, manifest.c_str());
+        UseSettingsInMemory(savedLevel, 1, 0, 0);
+        for (int i = 0; i <= savedLevel; ++i)
+            level.LoadNextMap(0);
+        recorder_->Start(path, level, seed);
+        try {
+            for (int t = 0; t < ticks && recorder_->Active(); ++t) {
+                for (const Pause& p : pauses) {
+                    if (p.tick != static_cast<uint32_t>(t))
+                        continue;
+                    if (p.sensitivity >= 0)
+                        WriteSetting("Sensitivity", p.sensitivity);
+                    if (p.choice == -1)
+                        WriteSetting("Level", 0);
+                    recorder_->PauseEnded(p.choice);
+                    if (p.choice == -1)
+                        level.LoadNextMap(-1);
+                    level.PrepareFrame();
+                    recorder_->FrameDrawn();
+                }
+                if (frameEvery > 0 && t % frameEvery == 0) {
+                    level.PrepareFrame();
+                    recorder_->FrameDrawn();
+                }
+                recorder_->RunTick(level, input(t));
+            }
+            recorder_->Quit(level);
+        } catch (const char* text) {
+            thrown_ = text;
+        }
+        return *recorder_;
+    }
+
+    // Replays the file (or the demo given) in a fresh level.
+    struct Replayed {
+        DemoOutcome outcome;
+        uint32_t ticks;
+        uint64_t digest;
+        bool matches;
+    };
+    Replayed Replay(const std::string& manifest, const Demo& demo)
+    {
+        Level level;
+        LoadHeadless(level, manifest.c_str());
+        UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
+        StartDemoRun(level, demo);
+        DemoReplay replay(level, demo);
+        while (!replay.Done())
+            replay.Step();
+        EXPECT_EQ(replay.Error(), nullptr);
+        return {replay.Outcome(), replay.Ticks(), replay.Digest(), replay.Matches()};
+    }
+    Demo ReadBack()
+    {
+        Demo demo;
+        std::string error;
+        EXPECT_TRUE(ReadDemoFile(path, demo, error)) << error;
+        return demo;
+    }
+
+    TempDir dir;
+    ScopedSettings settings;
+    PlayRig rig;  // silent effects, fire cooldown cleared
+    std::string path = dir.file("run.demo");
+    std::unique_ptr<Level> level_;
+    std::unique_ptr<DemoRecorder> recorder_;
+    const char* thrown_ = nullptr;
+};
+
+// Turning, walking, firing and the mouse, with frames on every third tick
+// only, and pauses with each kind of event: the replay reaches the
+// recorded world; moving an event by one tick, dropping the frames or
+// another seed does not.
+TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
+    auto input = [](int t) {
+        TickInput in;
+        if (t < 30)
+            in.buttons = INPUT_LEFT | INPUT_SPACE;
+        else if (t < 60)
+            in.mickeysX = 5;
+        else if (t < 120)
+            in.buttons = INPUT_S | INPUT_FIRE_BUTTON;
+        else if (t < 170)
+            in.buttons = INPUT_W, in.mickeysX = -3;
+        else
+            in.buttons = t % 2 ? INPUT_A : INPUT_RIGHT;
+        return in;
+    };
+    struct Recording {
+        const char* what;
+        std::vector<Pause> pauses;
+        size_t events;
+        std::vector<std::pair<const char*, std::function<void(Demo&)>>> changes;
+    } recordings[] = {
+        {"continue, then sensitivity and continue", {{100, 1, -1}, {130, 1, 7}}, 3,
+         {{"sensitivity a tick late", [](Demo& d) { ++d.events[1].tick; ++d.events[2].tick; }},
+          {"no frames", [](Demo& d) { for (DemoRun& r : d.runs) r.frameBefore = false; }},
+          {"another seed", [](Demo& d) { ++d.seed; }},
+          {"another seed after the pause", [](Demo& d) { ++d.events[0].value; }}}},
+        {"restart", {{180, -1, -1}}, 1, {{"restart a tick early", [](Demo& d) { --d.events[0].tick; }}}},
+    };
+    for (const Recording& r : recordings) {
+        DemoRecorder& recorder = Record(manifest, 0, 200, 1234, input, 3, r.pauses);
+        ASSERT_EQ(thrown_, nullptr) << r.what;
+        ASSERT_EQ(recorder.Outcome(), DEMO_QUIT) << r.what;
+        EXPECT_EQ(recorder.Ticks(), 200u) << r.what;
+        Demo demo = ReadBack();
+        ASSERT_EQ(demo.events.size(), r.events) << r.what;
+        EXPECT_EQ(demo.events.back().tick, r.pauses.back().tick) << r.what;
+        EXPECT_EQ(demo.digest, recorder.Digest()) << r.what;
+
+        Replayed replayed = Replay(manifest, demo);
+        EXPECT_TRUE(replayed.matches) << r.what;
+        EXPECT_EQ(replayed.outcome, DEMO_QUIT) << r.what;
+        EXPECT_EQ(replayed.digest, demo.digest) << r.what;
+        for (const auto& change : r.changes) {
+            Demo changed = demo;
+            change.second(changed);
+            EXPECT_NE(Replay(manifest, changed).digest, demo.digest) << change.first;
+        }
+    }
+}
+
+// Every way an attempt ends, recorded and replayed: the demo ends at the
+// tick that ended it, and the replay agrees.
+TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
+{
+    auto hold = [](uint16_t buttons, int from = 0) {
+        return [buttons, from](int t) {
+            TickInput in;
+            in.buttons = t >= from ? buttons : 0;
+            return in;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> maps;
+        int savedLevel;
+        std::function<TickInput(int)> input;
+        DemoOutcome outcome;
+        bool thrown;
+    } cases[] = {
+        {"a portal to the next map", {kRoom, kRoom}, 0, hold(INPUT_W, 10), DEMO_MAP_FINISHED, false},
+        {"the last portal", {kRoom, kRoom}, 1, hold(INPUT_W, 10), DEMO_GAME_WON, true},
+        {"a breakdown", {kVirusFloor}, 0, [](int t) { TickInput in; in.buttons = t < 8 ? INPUT_W : 0; return in; },
+         DEMO_DIED, false},
+        {"the player stops", {kQuiet}, 0, hold(INPUT_RIGHT), DEMO_QUIT, false},
+    };
+    for (const Case& c : cases) {
+        TempDir maps;
+        std::string manifest = WriteHeadlessManifest(maps, c.maps);
+        thrown_ = nullptr;
+        DemoRecorder& recorder = Record(manifest, c.savedLevel, 1000, 99, c.input, 1);
+        EXPECT_EQ(recorder.Outcome(), c.outcome) << c.what;
+        EXPECT_EQ(thrown_ != nullptr, c.thrown) << c.what;
+        EXPECT_FALSE(recorder.Active()) << c.what;
+        if (c.outcome == DEMO_QUIT)
+            EXPECT_EQ(recorder.Ticks(), 1000u) << c.what;
+        else
+            EXPECT_LT(recorder.Ticks(), 1000u) << c.what;
+        Demo demo = ReadBack();
+        EXPECT_EQ(demo.outcome, c.outcome) << c.what;
+        EXPECT_EQ(demo.tickCount, recorder.Ticks()) << c.what;
+        Replayed replayed = Replay(manifest, demo);
+        EXPECT_TRUE(replayed.matches) << c.what;
+        EXPECT_EQ(replayed.outcome, c.outcome) << c.what;
+    }
+}
+
+// A recording cut short replays its ticks but never verifies; one whose
+// inputs no longer finish the map says so.
+TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
+    Record(manifest, 0, 1000, 5, [](int) { TickInput in; in.buttons = INPUT_W; return in; }, 2);
+    Demo demo = ReadBack();
+    ASSERT_EQ(demo.outcome, DEMO_MAP_FINISHED);
+
+    // Cut three ticks short of the portal, without the end block.
+    Demo cut = demo;
+    cut.finished = false;
+    cut.outcome = DEMO_UNFINISHED;
+    cut.digest = 0;
+    std::vector<Tick> ticks = Expand(demo);
+    ticks.resize(ticks.size() - 3);
+    cut.runs.clear();
+    for (const Tick& t : ticks)
+        cut.runs.push_back(MakeRun(t.input.buttons, t.input.mickeysX, t.frame, 1));
+    cut.tickCount = static_cast<uint32_t>(ticks.size());
+    Replayed replayed = Replay(manifest, cut);
+    EXPECT_FALSE(replayed.matches);
+    EXPECT_EQ(replayed.outcome, DEMO_UNFINISHED);
+    EXPECT_EQ(replayed.ticks, cut.tickCount);
+
+    Demo backwards = demo;
+    for (DemoRun& run : backwards.runs)
+        run.input.buttons = INPUT_S;
+    replayed = Replay(manifest, backwards);
+    EXPECT_FALSE(replayed.matches);
+    EXPECT_EQ(replayed.outcome, DEMO_UNFINISHED);
+    EXPECT_EQ(replayed.ticks, demo.tickCount);
+}
+
+TEST_F(DemoRecording, RefusesADemoForOtherMaps)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
+    Demo demo;
+    demo.maps = {dir.file("map1.bmp")};
+    Level level;
+    LoadHeadless(level, manifest.c_str());
+    try {
+        StartDemoRun(level, demo);
+        ADD_FAILURE() << "a demo of one map was started on two";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "This demo was recorded with other maps than the level list names (1 maps in the demo, "
+                           "2 in the list)");
+    }
+    EXPECT_EQ(level.mapLoads, 0);
+}
+
+// Replays write "Level" and "Sensitivity" to memory only.
+TEST(DemoSettings, LeaveThePlayersFileAlone)
+{
+    ScopedSettings settings;
+    WriteSetting("Level", 3);
+    WriteSetting("Music", 6);
+    std::string before = ReadTextFile(settings.path());
+    UseSettingsInMemory(1, 8, 4, 2);
+    EXPECT_EQ(ReadSetting("Level"), 1);
+    EXPECT_EQ(ReadSetting("sensitivity"), 8);
+    EXPECT_EQ(ReadSetting("Music"), 4);
+    EXPECT_EQ(ReadSetting("sound"), 2);
+    WriteSetting("Level", 2);
+    WriteSetting("Sensitivity", 0);
+    EXPECT_EQ(ReadSetting("Level"), 2);
+    EXPECT_EQ(ReadTextFile(settings.path()), before);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "verify.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "demorun.h"
+#include "digest.h"
+#include "headless.h"
+#include "input.h"
+#include "level.h"
+
+namespace {
+
+struct ScriptKey {
+    const char* name;
+    uint16_t bit;
+};
+
+const ScriptKey kScriptKeys[] = {
+    {"right", INPUT_RIGHT}, {"left", INPUT_LEFT}, {"w", INPUT_W},         {"up", INPUT_UP},
+    {"s", INPUT_S},         {"down", INPUT_DOWN}, {"a", INPUT_A},         {"d", INPUT_D},
+    {"space", INPUT_SPACE}, {"fire", INPUT_FIRE_BUTTON},
+};
+
+// A script's counts and mickeys stay well inside what a demo holds.
+const long kMaxScriptCount = 1000000;
+const long kMaxScriptMickeys = 100000;
+
+bool ParseNumber(const std::string& text, long limit, long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0' && value >= -limit && value <= limit;
+}
+
+std::string StartingMap(const Demo& demo)
+{
+    return "map " + std::to_string(demo.savedLevel + 1) + " of " + std::to_string(demo.maps.size()) + ", " +
+           demo.maps[demo.savedLevel];
+}
+
+}  // namespace
+
+bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::ostream& out)
+{
+    Demo demo;
+    std::string error;
+    if (!ReadDemoFile(path, demo, error)) {
+        out << path << ": cannot read it: " << error << "\n";
+        return false;
+    }
+    out << path << " (" << StartingMap(demo) << "): ";
+    Level level;
+    try {
+        LoadHeadless(level, manifest.c_str());
+        UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
+        StartDemoRun(level, demo);
+    } catch (const char* text) {
+        out << "refused: " << text << "\n";
+        return false;
+    }
+    DemoReplay replay(level, demo);
+    while (!replay.Done())
+        replay.Step();
+    if (replay.Error()) {
+        out << "the replay stopped at tick " << replay.Ticks() << ": " << replay.Error() << "\n";
+        return false;
+    }
+    out << DemoOutcomeName(replay.Outcome()) << " after " << replay.Ticks() << " ticks, ";
+    if (!demo.finished) {
+        out << "digest " << DigestText(replay.Digest()) << ", not verified: the recording is unfinished\n";
+        return false;
+    }
+    if (replay.Matches()) {
+        out << "digest ok\n";
+        return true;
+    }
+    out << "digest MISMATCH (";
+    if (replay.Outcome() != demo.outcome || replay.Ticks() != demo.tickCount)
+        out << "recorded " << DemoSummary(demo.outcome, demo.tickCount, demo.digest);
+    else
+        out << "recorded " << DigestText(demo.digest);
+    out << ", replayed " << DigestText(replay.Digest()) << ")\n";
+    return false;
+}
+
+bool ParseInputScript(const std::string& text, std::vector<DemoRun>& runs, std::string& error)
+{
+    runs.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word))
+            continue;
+        long count = 0;
+        auto fail = [&](const std::string& what) {
+            error = "line " + std::to_string(number) + ": " + what;
+            return false;
+        };
+        if (!ParseNumber(word, kMaxScriptCount, count) || count < 1)
+            return fail("a tick count from 1 to " + std::to_string(kMaxScriptCount) + " first, not '" + word + "'");
+        DemoRun run;
+        run.count = static_cast<uint32_t>(count);
+        run.frameBefore = true;
+        while (words >> word) {
+            long mickeys = 0;
+            if (word.rfind("mouse=", 0) == 0) {
+                if (!ParseNumber(word.substr(6), kMaxScriptMickeys, mickeys))
+                    return fail("mouse= takes mickeys from -" + std::to_string(kMaxScriptMickeys) + " to " +
+                                std::to_string(kMaxScriptMickeys) + ", not '" + word + "'");
+                run.input.mickeysX = static_cast<int32_t>(mickeys);
+                continue;
+            }
+            const ScriptKey* key = nullptr;
+            for (const ScriptKey& k : kScriptKeys) {
+                if (word == k.name)
+                    key = &k;
+            }
+            if (!key)
+                return fail("unknown key '" + word + "'");
+            run.input.buttons |= key->bit;
+        }
+        runs.push_back(run);
+    }
+    return true;
+}
+
+bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& options, const std::string& outPath,
+                  std::ostream& log)
+{
+    Level level;
+    DemoRecorder recorder;
+    try {
+        LoadHeadless(level, options.manifest.c_str());
+        UseSettingsInMemory(options.level, options.sensitivity, 0, 0);
+        if (options.level < 0 || options.level >= static_cast<int>(level.maps.size()))
+            throw "the saved level is not one of the manifest's maps";
+        for (int i = 0; i <= options.level; ++i)
+            level.LoadNextMap(0);
+        recorder.Start(outPath, level, options.seed);
+        for (const DemoRun& run : script) {
+            for (uint32_t i = 0; i < run.count && recorder.Active(); ++i) {
+                // As the timed playback does: one frame, then one tick.
+                level.PrepareFrame();
+                recorder.FrameDrawn();
+                recorder.RunTick(level, run.input);
+            }
+        }
+        recorder.Quit(level);
+    } catch (const char* text) {
+        if (recorder.Outcome() != DEMO_GAME_WON) {
+            log << "cannot record: " << text << "\n";
+            return false;
+        }
+    }
+    log << outPath << ": " << DemoSummary(recorder.Outcome(), recorder.Ticks(), recorder.Digest()) << "\n";
+    return true;
+}
