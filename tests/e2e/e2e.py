@@ -647,16 +647,16 @@ fatal_case("fatal_menu_font_missing", "Could not load data/font.dat", remove=["d
 # ---------------------------------------------------------------- demos
 
 # A room to walk about in: a virus spreading with the random numbers in a
-# walled-in corner, pickups and a walled-in chaser to sort among the objects
-# (nothing can end the run), and a portal out of the way.
+# walled-in corner, pickups and a walled-in chaser to sort among the
+# objects, and a walled-in portal: nothing the keys do can end the run.
 DEMO_ROOM = ["##########",
              "#v.#...#M#",
              "#..#...###",
              "####.u...#",
              "#...@....#",
              "#..c.....#",
-             "#........#",
-             "#.......P#",
+             "#......###",
+             "#......#P#",
              "##########"]
 
 SUMMARY = r"([a-z ]+) after (\d+) ticks, digest ([0-9a-f]{16})"
@@ -686,7 +686,7 @@ def demo_plays_back_the_same_everywhere(ctx):
     """A run recorded through the window from real key and pointer events,
     with a pause in it, ends in one world: in --playdemo, in --timedemo and
     in demoverify, and virus.cfg is left alone by the playbacks."""
-    game = start(ctx, maps=[DEMO_ROOM, WALK_DOWN], settings={"Sensitivity": 3}, args=["--record", "run.demo"])
+    game = start(ctx, maps=[DEMO_ROOM], settings={"Sensitivity": 3}, args=["--record", "run.demo"])
     play_from_menu(game)
     for _ in range(3):
         game.xdo("keydown", "Right")
@@ -704,11 +704,13 @@ def demo_plays_back_the_same_everywhere(ctx):
     game.tap("Down", "Down", "Return")  # Options: Sensitivity up two steps, back, Continue
     options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown"}
     wait_screen(game, options, "the options screen")
-    game.tap("Down", "Down", "Right", "Right", "Escape")
+    game.tap("Down", "Down")
+    wait_screen(game, with_focus(options, -0.4), "Sensitivity focused")
+    game.tap("Right", "Right", "Escape")  # the sliders store their settings as the screen closes
     wait_screen(game, MAIN_SAVED, "the pause menu after options")
+    expect(game.setting("Sensitivity") == "5", "Sensitivity not changed: %r" % game.settings())
     game.tap("Return")
     wait_playing(game)
-    expect(game.setting("Sensitivity") == "5", "Sensitivity not changed: %r" % game.settings())
     for _ in range(5):
         game.xdo("mousemove_relative", "--", "25", "0")
         time.sleep(0.1)
