@@ -8,6 +8,7 @@
 #include "debug.h"
 #include "demo.h"
 #include "demorun.h"
+#include "digest.h"
 #include "global.h"
 #include "level.h"
 #include "loop.h"
@@ -32,11 +33,11 @@ bool StopAsked()
     return key[KEY_ESC] || closeRequested;
 }
 
-void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay)
+void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay, const Level& level)
 {
     if (!replay.Done()) {
         debug << LOG_AT << "Demo " << path << " stopped at tick " << replay.Ticks() << " of " << demo.tickCount
-              << std::endl;
+              << ", digest " << DigestText(WorldDigest(level)) << std::endl;
         return;
     }
     debug << LOG_AT << "Demo played " << path << ": " << DemoSummary(replay.Outcome(), replay.Ticks(), replay.Digest());
@@ -94,7 +95,7 @@ void PlayDemo(Level& level, const Demo& demo, const std::string& path, bool time
             DrawFrame(level);
         }
     }
-    LogEnd(path, demo, replay);
+    LogEnd(path, demo, replay, level);
     if (replay.Error())
         throw replay.Error();
 }

@@ -676,6 +676,8 @@ def logged(game, pattern, what):
 
 
 def demoverify(ctx, game, *files):
+    if not ctx.demoverify:
+        raise Failure("the demo cases need --demoverify")
     result = subprocess.run([ctx.demoverify] + list(files), cwd=game.dir, capture_output=True, text=True,
                             timeout=300)
     return result.returncode, result.stdout + result.stderr
@@ -779,7 +781,7 @@ def demo_survives_a_kill(ctx):
     game.find_window()
     game.tap("Escape")
     expect_clean_exit(game, 30)
-    logged(game, r"Demo run\.demo stopped at tick \d+ of %s$" % ticks, "the stopped playback")
+    logged(game, r"Demo run\.demo stopped at tick \d+ of %s, digest [0-9a-f]{16}$" % ticks, "the stopped playback")
 
 
 @case
