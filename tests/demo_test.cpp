@@ -584,6 +584,35 @@ TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
     EXPECT_EQ(replayed.ticks, demo.tickCount);
 }
 
+// A next map that fails to load is a fatal error, not the end of the game:
+// the recording keeps its ticks without an end, and the replay stops with
+// the same text.
+TEST_F(DemoRecording, AMapThatFailsToLoadIsNotAWin)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
+    ASSERT_EQ(remove(dir.file("map2.bmp").c_str()), 0);
+    DemoRecorder& recorder =
+        Record(manifest, 0, 1000, 3, [](int) { TickInput in; in.buttons = INPUT_W; return in; }, 1);
+    ASSERT_NE(thrown_, nullptr);
+    EXPECT_EQ(recorder.Outcome(), DEMO_UNFINISHED);
+    EXPECT_FALSE(recorder.Active());
+    Demo demo = ReadBack();
+    EXPECT_FALSE(demo.finished);
+    EXPECT_EQ(demo.tickCount, recorder.Ticks());
+
+    Level level;
+    LoadHeadless(level, manifest.c_str());
+    UseSettingsInMemory(0, demo.sensitivity, 0, 0);
+    StartDemoRun(level, demo);
+    DemoReplay replay(level, demo);
+    while (!replay.Done())
+        replay.Step();
+    ASSERT_NE(replay.Error(), nullptr);
+    EXPECT_STREQ(replay.Error(), thrown_);
+    EXPECT_EQ(replay.Ticks(), demo.tickCount);
+    EXPECT_FALSE(replay.Matches());
+}
+
 TEST_F(DemoRecording, RefusesADemoForOtherMaps)
 {
     std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
