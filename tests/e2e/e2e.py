@@ -762,8 +762,10 @@ def demo_survives_a_kill(ctx):
         status, said = demoverify(ctx, game, "run.demo")
         found = re.search(r"unfinished after (\d+) ticks", said)
         written["ticks"] = int(found.group(1)) if found else 0
-        return written["ticks"] >= 400
-    wait_for(ticks_on_disk, 120, "400 ticks of the demo on disk while playing", interval=0.5)
+        return written["ticks"] >= 900
+    # Long enough (15 s at normal speed) for the playback below to be
+    # stopped by Escape on a loaded machine.
+    wait_for(ticks_on_disk, 180, "900 ticks of the demo on disk while playing", interval=0.5)
     game.process.send_signal(signal.SIGKILL)
     game.wait_exit()
     status, said = demoverify(ctx, game, "run.demo")
@@ -779,7 +781,7 @@ def demo_survives_a_kill(ctx):
 
     game.relaunch("--playdemo", "run.demo")
     game.find_window()
-    game.tap("Escape")
+    game.hold_until("Escape", lambda: not game.running(), 60, "Escape to stop the playback")
     expect_clean_exit(game, 30)
     logged(game, r"Demo run\.demo stopped at tick \d+ of %s, digest [0-9a-f]{16}$" % ticks, "the stopped playback")
 
