@@ -365,47 +365,65 @@ Canvas makePortal(int frame, int frames) {
     return c;
 }
 
-// The pill: frame 0 is the calming pill (cool blue and mint, smooth),
-// frame 1 the panic pill (hot red and orange, jagged). The frame showing
-// when the player touches it decides which one they get, so the two must
-// be told apart at a glance.
+// The pill flickers between two faces, and the face showing when the player
+// touches it decides what they get, so the two must be told apart at a
+// glance, far off, and under the red stress flash that turns every colour
+// into a shade of red. So they differ in everything but hue alone:
+//  - frame 0, the chill pill: a smooth capsule lying like "/", pale and
+//    bright all over (white and sky blue), soft ink outline;
+//  - frame 1, the panic pill: a capsule lying the other way, "\", nearly
+//    black, ringed with teeth, with a glaring yellow zigzag down its middle
+//    and an alarm mark beside it.
 Canvas makePill(int frame) {
     Canvas c(64, 64, kMask);
-    const float ax = 18, ay = 42, bx = 46, by = 22, r = 12;
-    bool panic = frame == 1;
-    auto capsule = [=](float x, float y) {
-        float d = sdSegment(x, y, ax, ay, bx, by, r);
-        if (panic) {  // saw-toothed rim along the capsule
-            float u = ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / 34.4f;
-            float tri = std::fabs(std::fmod(u / 5.0f + 100.0f, 1.0f) - 0.5f) * 2;
-            d -= 3.5f * tri - 1.0f;
+    const float r = 12;
+    if (frame == 0) {
+        const float ax = 17, ay = 43, bx = 47, by = 21;
+        c.shape([=](float x, float y) { return sdSegment(x, y, ax, ay, bx, by, r); },
+                [=](float x, float y, float) {
+                    float t = ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / ((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+                    Rgb base = t < 0.5f ? rgb(0.62f, 0.84f, 1.0f) : rgb(0.97f, 0.98f, 1.0f);
+                    float px = ax + (bx - ax) * clamp01(t), py = ay + (by - ay) * clamp01(t);
+                    return shadeBall(base, x, y, px, py, r + 6, 0.6f);
+                },
+                1.6f, rgb(0.12f, 0.22f, 0.4f));
+        // Glossy streak along the top.
+        c.detail([=](float x, float y) { return sdSegment(x, y, ax + 1, ay - 6, bx - 3, by - 6, 1.8f); },
+                 [](float, float) { return rgb(1, 1, 1); });
+    } else {
+        const float ax = 15, ay = 19, bx = 45, by = 41;
+        const float len = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+        c.shape([=](float x, float y) {
+                    // Teeth all round: a saw profile along the angle about the
+                    // nearest point of the axis.
+                    float t = clamp01(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / (len * len));
+                    float px = ax + (bx - ax) * t, py = ay + (by - ay) * t;
+                    float u = ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / len;
+                    float a = std::atan2(y - py, x - px);
+                    float k = t > 0 && t < 1 ? u / 6.0f : a / (2 * kPi) * 6.0f;
+                    float tri = std::fabs(std::fmod(k + 100.0f, 1.0f) - 0.5f) * 2;
+                    return sdSegment(x, y, ax, ay, bx, by, r - 2) - 5.0f * tri;
+                },
+                [=](float x, float y, float) {
+                    float t = clamp01(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / (len * len));
+                    float px = ax + (bx - ax) * t, py = ay + (by - ay) * t;
+                    return shadeBall(rgb(0.30f, 0.05f, 0.04f), x, y, px, py, r + 2, 0.3f);
+                },
+                1.5f, rgb(0.06f, 0.0f, 0.0f));
+        // The zigzag: a jolt of alarm down the pill's length.
+        const int steps = 6;
+        float nx = -(by - ay) / len, ny = (bx - ax) / len;
+        for (int i = 0; i < steps; ++i) {
+            float t0 = (float)i / steps, t1 = (float)(i + 1) / steps;
+            float s0 = (i % 2 ? 4.0f : -4.0f), s1 = -s0;
+            float x0 = ax + (bx - ax) * t0 + nx * s0, y0 = ay + (by - ay) * t0 + ny * s0;
+            float x1 = ax + (bx - ax) * t1 + nx * s1, y1 = ay + (by - ay) * t1 + ny * s1;
+            c.detail([=](float x, float y) { return sdSegment(x, y, x0, y0, x1, y1, 2.4f); },
+                     [](float, float) { return rgb(1.0f, 0.95f, 0.45f); });
         }
-        return d;
-    };
-    // Side of the seam: project onto the capsule's axis.
-    auto half = [=](float x, float y) {
-        float t = ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / ((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
-        return t;
-    };
-    c.shape(capsule,
-            [=](float x, float y, float) {
-                float t = half(x, y);
-                Rgb a = panic ? rgb(0.95f, 0.15f, 0.1f) : rgb(0.25f, 0.5f, 0.95f);
-                Rgb b = panic ? rgb(1.0f, 0.6f, 0.1f) : rgb(0.45f, 0.95f, 0.7f);
-                float seam = panic ? 0.5f + 0.08f * std::sin(y * 1.2f) : 0.5f;  // zigzag seam when panicking
-                Rgb base = t < seam ? a : b;
-                // Tube shading across the capsule's width.
-                float px = ax + (bx - ax) * clamp01(t), py = ay + (by - ay) * clamp01(t);
-                return shadeBall(base, x, y, px, py, r + 2, 0.8f);
-            },
-            2.0f, panic ? rgb(0.3f, 0.02f, 0.0f) : rgb(0.03f, 0.1f, 0.25f));
-    // Glossy streak along the top.
-    c.detail([=](float x, float y) { return sdSegment(x, y, ax + 2, ay - 7, bx - 2, by - 7, 1.6f); },
-             [](float, float) { return rgb(1, 1, 1); });
-    if (panic) {
         // A tiny alarm mark hovering beside it.
-        c.shape([](float x, float y) { return std::min(sdBox(x, y, 54, 45, 2.2f, 6, 1), sdCircle(x, y, 54, 56, 2.4f)); },
-                [](float, float, float) { return rgb(1.0f, 0.9f, 0.2f); }, 1.2f, rgb(0.3f, 0.05f, 0.0f));
+        c.shape([](float x, float y) { return std::min(sdBox(x, y, 54, 48, 2.6f, 7, 1), sdCircle(x, y, 54, 60, 2.6f)); },
+                [](float, float, float) { return rgb(1.0f, 0.92f, 0.3f); }, 1.2f, rgb(0.3f, 0.05f, 0.0f));
     }
     c.applyMask();
     return c;
@@ -418,34 +436,29 @@ float sdStar(float x, float y, float cx, float cy, float r, float rot) {
     return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - rr;
 }
 
-// Power-up: frame 0 is the bad one (a dark red cross: no firing), frame 1
-// the good one (a bright green triple star: triple burst).
+// Power-up: frame 0 is the bad one (no firing), frame 1 the good one
+// (triple burst). The weapon icon shows the same two pictures. Like the
+// pills they must read under any tint, so they differ in outline and in
+// light and dark, not just in colour:
+//  - bad: a dark round plate with a pale bar across it, a no-entry sign;
+//  - good: three bright stars and nothing behind them, one for each burst
+//    it fires, set apart so they stay clear of where the bar would be.
 Canvas makePower(int frame) {
     Canvas c(64, 64, kMask);
     const float cx = 32, cy = 32;
     if (frame == 0) {
         c.shape([=](float x, float y) { return sdCircle(x, y, cx, cy, 27); },
-                [=](float x, float y, float) { return shadeBall(rgb(0.32f, 0.06f, 0.08f), x, y, cx, cy, 29, 0.3f); },
-                2.0f, rgb(0.08f, 0.0f, 0.0f));
-        auto cross = [=](float x, float y) {
-            return std::min(sdSegment(x, y, cx - 13, cy - 13, cx + 13, cy + 13, 5.5f),
-                            sdSegment(x, y, cx + 13, cy - 13, cx - 13, cy + 13, 5.5f));
-        };
-        c.detail([=](float x, float y) { return cross(x, y) - 2; }, [](float, float) { return rgb(0.05f, 0, 0); });
-        c.detail(cross, [=](float x, float y) { return shadeBall(rgb(0.75f, 0.08f, 0.08f), x, y, cx, cy, 22, 0.6f); });
+                [=](float x, float y, float) { return shadeBall(rgb(0.36f, 0.07f, 0.09f), x, y, cx, cy, 30, 0.25f); },
+                2.0f, rgb(0.05f, 0.0f, 0.0f));
+        c.detail([=](float x, float y) { return sdBox(x, y, cx, cy, 17, 5.5f, 1.5f); },
+                 [](float, float) { return rgb(1.0f, 0.85f, 0.8f); });
     } else {
-        c.shape([=](float x, float y) { return sdCircle(x, y, cx, cy, 27); },
-                [=](float, float, float d) {
-                    return mix(rgb(0.75f, 1.0f, 0.7f), rgb(0.25f, 0.75f, 0.3f), clamp01(1 + d / 27));
-                },
-                2.0f, rgb(0.02f, 0.25f, 0.05f));
-        const float sx[3] = {cx, cx - 12, cx + 12}, sy[3] = {cy - 11, cy + 9, cy + 9};
+        const float sx[3] = {cx, cx - 14, cx + 14}, sy[3] = {cy - 15, cy + 12, cy + 12};
         for (int i = 0; i < 3; ++i) {
             float px = sx[i], py = sy[i];
-            c.detail([=](float x, float y) { return sdStar(x, y, px, py, 12, kPi / 2) - 1.5f; },
-                     [](float, float) { return rgb(0.0f, 0.3f, 0.05f); });
-            c.detail([=](float x, float y) { return sdStar(x, y, px, py, 12, kPi / 2); },
-                     [=](float x, float y) { return shadeBall(rgb(0.35f, 1.0f, 0.3f), x, y, px, py, 12, 0.9f); });
+            c.shape([=](float x, float y) { return sdStar(x, y, px, py, 16, kPi / 2); },
+                    [=](float x, float y, float) { return shadeBall(rgb(0.85f, 1.0f, 0.55f), x, y, px, py, 14, 0.9f); },
+                    1.8f, rgb(0.05f, 0.3f, 0.05f));
         }
     }
     c.applyMask();

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -148,6 +149,80 @@ TEST_F(ShippedData, GoodAndBadFramesLookDifferent) {
         destroy_bitmap(a);
         destroy_bitmap(b);
     }
+}
+
+
+// A red stress flash tints the whole scene (1, 0.2, 0.2), which wipes out
+// hue: both frames of a pickup then come out in shades of one red, so they
+// can only be told apart by shape and by where they are light and dark.
+// And that is just when the player, under attack, has to tell them apart.
+// The check looks at each frame the way the tint leaves it: multiplied by
+// the tint, turned to grey, shrunk to a few texels per cell (a pickup a few
+// tiles away covers only a few dozen pixels), with the see-through texels
+// dark, like the fogged scene behind them. Two frames that differ only in
+// hue give nearly the same picture up to brightness, so they correlate
+// strongly; readable frames do not.
+struct Tint {
+    const char* name;
+    double r, g, b;
+};
+
+const int kCell = 4;  // texels per cell side: a 64-texel sprite as a 16x16 picture
+// At a correlation below 0.35 the two pictures share little more than a
+// tenth of their pattern of light and dark.
+const double kMaxLikeness = 0.35;
+
+std::vector<double> tintedGreyCells(BITMAP* b, const Tint& t) {
+    const int mask = makecol(255, 0, 255);
+    const double white = 0.299 * t.r + 0.587 * t.g + 0.114 * t.b;
+    std::vector<double> cells;
+    for (int cy = 0; cy + kCell <= b->h; cy += kCell)
+        for (int cx = 0; cx + kCell <= b->w; cx += kCell) {
+            double sum = 0;
+            for (int y = cy; y < cy + kCell; ++y)
+                for (int x = cx; x < cx + kCell; ++x) {
+                    int p = getpixel(b, x, y);
+                    if (p == mask) continue;
+                    sum += (0.299 * t.r * getr(p) + 0.587 * t.g * getg(p) + 0.114 * t.b * getb(p)) / 255.0;
+                }
+            cells.push_back(sum / (kCell * kCell) / white);  // 1 = white under this tint
+        }
+    return cells;
+}
+
+// Pearson correlation over the cells that either frame covers.
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<size_t> used;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] > 0 || b[i] > 0) used.push_back(i);
+    double ma = 0, mb = 0;
+    for (size_t i : used) ma += a[i], mb += b[i];
+    ma /= used.size();
+    mb /= used.size();
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i : used) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 1.0;
+}
+
+TEST_F(ShippedData, GoodAndBadFramesStayApartUnderTheTint) {
+    const Tint tints[] = {{"stress flash", 1.0, 0.2, 0.2}, {"normal", 0.6, 0.6, 0.6}, {"calm flash", 0.1, 1.0, 0.1}};
+    const char* pairs[][2] = {{"pill0.bmp", "pill1.bmp"}, {"power0.bmp", "power1.bmp"}};
+    for (auto& p : pairs)
+        for (const Tint& t : tints) {
+            SCOPED_TRACE(std::string(p[0]) + " under the " + t.name + " tint");
+            BITMAP* a = load_bitmap(dataFile(p[0]).c_str(), nullptr);
+            BITMAP* b = load_bitmap(dataFile(p[1]).c_str(), nullptr);
+            ASSERT_TRUE(a && b);
+            ASSERT_TRUE(a->w == b->w && a->h == b->h);
+            double r = correlation(tintedGreyCells(a, t), tintedGreyCells(b, t));
+            EXPECT_LT(r, kMaxLikeness) << "the two frames' grey pictures correlate at " << r;
+            destroy_bitmap(a);
+            destroy_bitmap(b);
+        }
 }
 
 }  // namespace
