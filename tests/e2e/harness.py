@@ -246,9 +246,12 @@ class Game:
 
     def start(self):
         read_end, write_end = os.pipe()
+        # No key auto-repeat ("-r"): on a busy machine a tap can stay down
+        # past the repeat delay, and a repeated Down moves the menu focus
+        # twice, or onto Quit.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
-             "-noreset"],
+             "-noreset", "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(self.path("xvfb.log"), "w"))
         os.close(write_end)
         number = b""
