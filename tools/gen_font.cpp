@@ -19,9 +19,14 @@
 namespace {
 
 const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-// 32 keeps the longest help line inside the window (36 ran off its right
-// edge); a line is about 37 pixels tall.
+// A line is about 37 pixels tall. The menus draw one font pixel per window
+// pixel across but only 0.75 of one down (the 800x600 window shows a square
+// view), which would stretch every letter to 4/3 of its width. So the
+// glyphs are rendered 0.75 as wide as they are tall, and reach the screen
+// in the typeface's own proportions. That also leaves room for the other
+// languages, which show the longest help lines in capitals.
 const int kPixelSize = 32;
+const int kPixelWidth = kPixelSize * 3 / 4;
 const int kFirst = 32, kLast = 126;
 
 struct Out {
@@ -43,7 +48,7 @@ int main(int argc, char** argv) {
     FT_Library lib;
     FT_Face face;
     if (FT_Init_FreeType(&lib) || FT_New_Face(lib, fontPath, 0, &face) ||
-        FT_Set_Pixel_Sizes(face, 0, kPixelSize)) {
+        FT_Set_Pixel_Sizes(face, kPixelWidth, kPixelSize)) {
         std::fprintf(stderr, "gen_font: cannot open %s\n", fontPath);
         return 1;
     }

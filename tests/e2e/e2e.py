@@ -303,6 +303,79 @@ def escape_on_the_language_screen_quits(ctx):
     expect(not framerate_lines(game), "the game played after Escape")
 
 
+# ---------------------------------------------------------------- every screen fits
+
+# Every text of every screen stays inside the window in every language:
+# the other languages draw in capitals, which are wider, and the menu font
+# must leave room for them. "Lit" is anything brighter than the black the
+# menus clear to, so an antialiased fringe counts too.
+LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -0.6)]  # rows of the language screen
+OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}
+HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
+RIGHT_EDGE = (790, 0, 800, 600)
+
+
+def is_lit(r, g, b):
+    return max(r, g, b) > 16
+
+
+def screens_fit_case(language, row):
+    def run(ctx):
+        def check(game, layout, what):
+            image = wait_screen(game, layout, what, step=1)
+            lit = image.count(RIGHT_EDGE, is_lit)
+            if lit:
+                save_shot(ctx, game, "%s-%s" % (language.lower(), what.replace(" ", "-")), image)
+            expect(lit == 0, "%s, %s: %d lit pixels in the window's last 10 columns" % (language, what, lit))
+
+        def down_to(game, layout, row):
+            # From the first entry (row 0.0) down to `row`, one key at a time,
+            # each seen to land before the next: a key pressed while a busy
+            # machine is still drawing the menu is lost.
+            for y in sorted((y for y, state in layout.items() if state and row <= y < 0.0), reverse=True):
+                game.tap("Down")
+                wait_screen(game, with_focus(layout, y), "the focus on row %s" % y)
+
+        def choose_language(game):
+            wait_screen(game, LANGUAGE, "the language screen")
+            down_to(game, LANGUAGE, row)
+            game.tap("Return")
+
+        # A saved game: Continue and Restart at start-up, and play for the pause menu.
+        game = start(ctx, maps=THREE_MAPS, settings={"Level": 1})
+        check(game, LANGUAGE, "language screen")
+        choose_language(game)
+        check(game, MAIN_SAVED, "main menu")
+        down_to(game, MAIN_SAVED, ROW_OPTIONS)
+        game.tap("Return")
+        check(game, OPTIONS, "options")
+        game.tap("Escape")
+        wait_screen(game, MAIN_SAVED, "the main menu after options")
+        down_to(game, MAIN_SAVED, ROW_HELP)
+        game.tap("Return")
+        check(game, HELP, "help")
+        game.tap("Escape")
+        wait_screen(game, MAIN_SAVED, "the main menu after help")
+        game.tap("Return")
+        wait_playing(game)
+        game.tap("Escape", hold=1.0)  # play looks at the keys once a frame, and frames may be slow
+        check(game, MAIN_SAVED, "pause menu")
+        game.tap("Escape")
+        expect_clean_exit(game)
+
+        # A first start: Play alone.
+        game = start(ctx, maps=THREE_MAPS)
+        choose_language(game)
+        check(game, MAIN_FRESH, "first main menu")
+        game.tap("Escape")
+        expect_clean_exit(game)
+    CASES["every_screen_fits_in_" + language.lower()] = run
+
+
+for _language, _row in LANGUAGES:
+    screens_fit_case(_language, _row)
+
+
 @case
 def options_persist(ctx):
     """Options are on disk as the screen closes (a kill loses nothing), and a
