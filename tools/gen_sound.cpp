@@ -5,6 +5,7 @@
 //
 //   hit.wav   a burst settles a soul: a soft pop followed by a bell-like chime
 //   hit2.wav  a burst hits a wall: a short dull thud
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,17 @@ bool writeWav(const std::string& path, const std::vector<double>& s) {
     if (!f) return false;
     bool ok = std::fwrite(o.data(), 1, o.size(), f) == o.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// Full scale less 1 dB: headroom for the mixer and for resampling, whose
+// overshoot can clip a sound that already touches full scale.
+const double kPeak = 0.891;  // -1 dBFS
+
+void normalise(std::vector<double>& s, double peak) {
+    double top = 0;
+    for (double v : s) top = std::max(top, std::fabs(v));
+    if (top > 0)
+        for (double& v : s) v *= peak / top;
 }
 
 // Deterministic white noise in [-1, 1].
@@ -92,8 +104,11 @@ std::vector<double> thud() {
         lp += 0.08 * (noise.next() - lp);
         double knock = lp * 3.0 * std::exp(-t * 60);
         double attack = std::min(1.0, t / 0.002);
-        s[i] = 0.8 * (body * 0.9 + knock) * attack;
+        s[i] = (body * 0.9 + knock) * attack;
     }
+    // The knock's noise makes the peak hard to foresee; scaled to a fixed
+    // peak, the thud can be loud and still never clip.
+    normalise(s, kPeak);
     return s;
 }
 

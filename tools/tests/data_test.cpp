@@ -87,6 +87,9 @@ TEST_F(ShippedData, EffectSoundsArePlainShortPcm) {
         }
         EXPECT_GT(peak, 8000);
         EXPECT_LT(tail, 1000);
+        // At -1 dBFS or below: no sample clipped at full scale, and room
+        // left for the mixer.
+        EXPECT_LE(peak, 32768 * std::pow(10.0, -1.0 / 20)) << "peak " << 20 * std::log10(peak / 32768.0) << " dBFS";
         destroy_sample(s);
     }
 }
