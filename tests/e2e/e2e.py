@@ -321,6 +321,12 @@ def is_lit(r, g, b):
 
 def screens_fit_case(language, row):
     def run(ctx):
+        def press(game, *keys):
+            # Each key held a second: a menu acts on the keys that are down
+            # when it gets round to looking, which on a busy machine can be
+            # a while after the press (keys do not repeat on this X server).
+            game.tap(*keys, hold=1.0)
+
         def check(game, layout, what):
             image = wait_screen(game, layout, what, step=1)
             lit = image.count(RIGHT_EDGE, is_lit)
@@ -330,16 +336,15 @@ def screens_fit_case(language, row):
 
         def down_to(game, layout, row):
             # From the first entry (row 0.0) down to `row`, one key at a time,
-            # each seen to land before the next: a key pressed while a busy
-            # machine is still drawing the menu is lost.
+            # each seen to land before the next.
             for y in sorted((y for y, state in layout.items() if state and row <= y < 0.0), reverse=True):
-                game.tap("Down")
+                press(game, "Down")
                 wait_screen(game, with_focus(layout, y), "the focus on row %s" % y)
 
         def choose_language(game):
             wait_screen(game, LANGUAGE, "the language screen")
             down_to(game, LANGUAGE, row)
-            game.tap("Return")
+            press(game, "Return")
 
         # A saved game: Continue and Restart at start-up, and play for the pause menu.
         game = start(ctx, maps=THREE_MAPS, settings={"Level": 1})
@@ -347,27 +352,27 @@ def screens_fit_case(language, row):
         choose_language(game)
         check(game, MAIN_SAVED, "main menu")
         down_to(game, MAIN_SAVED, ROW_OPTIONS)
-        game.tap("Return")
+        press(game, "Return")
         check(game, OPTIONS, "options")
-        game.tap("Escape")
+        press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after options")
         down_to(game, MAIN_SAVED, ROW_HELP)
-        game.tap("Return")
+        press(game, "Return")
         check(game, HELP, "help")
-        game.tap("Escape")
+        press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after help")
-        game.tap("Return")
+        press(game, "Return")
         wait_playing(game)
-        game.tap("Escape", hold=1.0)  # play looks at the keys once a frame, and frames may be slow
+        press(game, "Escape")
         check(game, MAIN_SAVED, "pause menu")
-        game.tap("Escape")
+        press(game, "Escape")
         expect_clean_exit(game)
 
         # A first start: Play alone.
         game = start(ctx, maps=THREE_MAPS)
         choose_language(game)
         check(game, MAIN_FRESH, "first main menu")
-        game.tap("Escape")
+        press(game, "Escape")
         expect_clean_exit(game)
     CASES["every_screen_fits_in_" + language.lower()] = run
 
