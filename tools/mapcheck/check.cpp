@@ -4,6 +4,8 @@
 #include <allegro.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,6 +94,118 @@ const LegendColour* const kLegend[] = {&kLegendWall,     &kLegendWeakWall, &kLeg
                                  &kLegendChaser,   &kLegendShooter,  &kLegendPortal,
                                  &kLegendInfected, &kLegendPill,     &kLegendPowerUp, &kFloor};
 
+// The legend colours with names, for the messages.
+struct NamedColour {
+    const LegendColour* colour;
+    const char* name;
+};
+const NamedColour kNamedLegend[] = {
+    {&kLegendWall, "wall"},         {&kLegendWeakWall, "breakable wall"}, {&kLegendStart, "start"},
+    {&kLegendChaser, "chaser"},     {&kLegendShooter, "shooter"},         {&kLegendPortal, "portal"},
+    {&kLegendInfected, "infected floor"}, {&kLegendPill, "pill"},         {&kLegendPowerUp, "power-up"},
+};
+
+// A loaded pixel this close to a legend colour on every channel was meant
+// as that colour: images with fewer bits per channel than 8 come back from
+// Allegro's loader rounded (130 or 132 for 128), and the game then reads
+// the cell as floor.
+const int kNearMiss = 8;
+
+std::string cell(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string rgbText(int r, int g, int b) {
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+}
+
+// The colour depth of the file itself, before Allegro converts it.
+int fileDepth(const std::string& name) {
+    set_color_conversion(COLORCONV_NONE);
+    BITMAP* b = loadImage(name);
+    set_color_conversion(COLORCONV_TOTAL);
+    if (!b) return 0;
+    int depth = bitmap_color_depth(b);
+    destroy_bitmap(b);
+    return depth;
+}
+
+std::string depthHint(int depth) {
+    if (depth == 8)
+        return "; the image is paletted, and Allegro keeps only 6 bits per channel of a palette: save maps as "
+               "24-bit images";
+    if (depth == 15 || depth == 16)
+        return "; the image has " + std::to_string(depth) +
+               "-bit pixels, whose 5- and 6-bit channels Allegro widens to other values: save maps as 24-bit "
+               "images";
+    return "";
+}
+
+// Every cell that was meant as a legend colour but does not load as one.
+void checkNearMisses(Report& r, const std::string& name, const std::vector<int>& px, int w, int h,
+                     std::vector<char>& nearMiss) {
+    const int kListed = 8;
+    int depth = -1;
+    for (const NamedColour& legend : kNamedLegend) {
+        const LegendColour& c = *legend.colour;
+        int count = 0, loadedAs = 0;
+        std::string cells;
+        for (int i = 0; i < w * h; ++i) {
+            int p = px[i];
+            int dr = std::abs(getr(p) - c.r), dg = std::abs(getg(p) - c.g), db = std::abs(getb(p) - c.b);
+            if (p == makecol(c.r, c.g, c.b) || dr > kNearMiss || dg > kNearMiss || db > kNearMiss) continue;
+            nearMiss[i] = 1;
+            if (count == 0) loadedAs = p;
+            if (count++ < kListed) cells += " " + cell(i % w, i / w);
+        }
+        if (count == 0) continue;
+        if (count > kListed) cells += " and " + std::to_string(count - kListed) + " more";
+        if (depth < 0) depth = fileDepth(name);
+        r.error(name, std::to_string(count) + " cell(s) meant as " + legend.name + " (" + rgbText(c.r, c.g, c.b) +
+                          ") load as " + rgbText(getr(loadedAs), getg(loadedAs), getb(loadedAs)) +
+                          " and become floor:" + cells + depthHint(depth));
+    }
+}
+
+// What the player meets at the start: the first steps face down the map,
+// and a soul that sees the start from close by is on the player before
+// the player has looked around.
+const int kOpenView = 3;          // tiles of open floor ahead of the start
+const float kQuietRadius = 5.0f;  // no soul within this sees the start
+
+struct SightWalk {
+    const std::vector<char>* solid;
+    int w, h;
+    bool clear;
+};
+
+// do_line's point callback, with the walk in place of a bitmap, as the
+// game's own line of sight does it.
+void sightPoint(BITMAP* bmp, int x, int y, int) {
+    SightWalk* walk = reinterpret_cast<SightWalk*>(bmp);
+    if (x < 0 || y < 0 || x >= walk->w || y >= walk->h || (*walk->solid)[y * walk->w + x]) walk->clear = false;
+}
+
+void checkStart(Report& r, const std::string& name, const std::vector<char>& solid, int w, int h, int sx, int sy,
+                const std::vector<std::pair<int, int>>& souls, const std::vector<const char*>& kinds) {
+    int open = 0;
+    while (open < kOpenView && sy + open + 1 < h && !solid[(sy + open + 1) * w + sx]) ++open;
+    if (open < kOpenView)
+        r.warning(name, "the start " + cell(sx, sy) + " faces a wall " + std::to_string(open + 1) +
+                            " tile(s) away; the player looks down the map at first, so leave at least " +
+                            std::to_string(kOpenView) + " tiles of open floor below the start");
+    for (size_t i = 0; i < souls.size(); ++i) {
+        int mx = souls[i].first, my = souls[i].second;
+        float d = std::sqrt(float((mx - sx) * (mx - sx) + (my - sy) * (my - sy)));
+        if (d > kQuietRadius) continue;
+        SightWalk walk{&solid, w, h, true};
+        do_line(reinterpret_cast<BITMAP*>(&walk), sx, sy, mx, my, 0, sightPoint);
+        if (!walk.clear) continue;
+        char distance[16];
+        std::snprintf(distance, sizeof distance, "%.1f", d);
+        r.warning(name, std::string("the ") + kinds[i] + " at " + cell(mx, my) + " sees the start from " + distance +
+                            " tiles; keep souls that can see the start more than " +
+                            std::to_string(int(kQuietRadius)) + " tiles away");
+    }
+}
+
 void checkMap(Report& r, const std::string& name, int monsterAnims) {
     BITMAP* b = loadImage(name);
     if (!b) {
@@ -104,6 +218,11 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
         for (int x = 0; x < w; ++x) px[y * w + x] = getpixel(b, x, y);
     destroy_bitmap(b);
     auto is = [&](int x, int y, const LegendColour& c) { return px[y * w + x] == makecol(c.r, c.g, c.b); };
+    std::vector<char> nearMiss(w * h, 0);
+    checkNearMisses(r, name, px, w, h, nearMiss);
+    std::vector<char> solid(w * h, 0);
+    std::vector<std::pair<int, int>> souls;
+    std::vector<const char*> soulKinds;
 
     int starts = 0, portals = 0, chasers = 0, shooters = 0, strange = 0, sx = 0, sy = 0;
     std::string firstStrange, firstOpen;
@@ -111,9 +230,10 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
         for (int x = 0; x < w; ++x) {
             if (is(x, y, kLegendStart)) ++starts, sx = x, sy = y;
             if (is(x, y, kLegendPortal)) ++portals;
-            if (is(x, y, kLegendChaser)) ++chasers;
-            if (is(x, y, kLegendShooter)) ++shooters;
-            bool known = false;
+            if (is(x, y, kLegendChaser)) ++chasers, souls.push_back({x, y}), soulKinds.push_back("chaser");
+            if (is(x, y, kLegendShooter)) ++shooters, souls.push_back({x, y}), soulKinds.push_back("shooter");
+            solid[y * w + x] = is(x, y, kLegendWall) || is(x, y, kLegendWeakWall);
+            bool known = nearMiss[y * w + x] != 0;
             for (const LegendColour* c : kLegend) known |= is(x, y, *c);
             int p = px[y * w + x];
             if (!known && strange++ == 0)
@@ -161,6 +281,7 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
                             firstStrange);
     if (!firstOpen.empty())
         r.warning(name, "the edge is open at " + firstOpen + "; shots fly out of the map there");
+    if (starts == 1) checkStart(r, name, solid, w, h, sx, sy, souls, soulKinds);
 }
 
 }  // namespace

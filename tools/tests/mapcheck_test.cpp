@@ -1,5 +1,6 @@
 // The map checker against small level sets built in a scratch folder: a
 // valid set first, then one broken variant per row of the table.
+#include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,34 +18,93 @@ namespace {
 
 void writeFile(const std::string& path, const std::string& text) { ASSERT_TRUE(writeTextFile(path, text)) << path; }
 
-// A map from rows of legend characters (same letters as the campaign sources).
+// The legend colour of a map character (same letters as the campaign sources).
+void legendColour(char c, uint8_t p[3]) {
+    p[0] = p[1] = p[2] = 255;
+    switch (c) {
+        case '#': p[0] = p[1] = p[2] = 0; break;
+        case '=': p[0] = 128, p[1] = 128, p[2] = 0; break;
+        case '@': p[0] = 255, p[1] = 0, p[2] = 255; break;
+        case 'c': p[0] = 255, p[1] = 0, p[2] = 0; break;
+        case 's': p[0] = 128, p[1] = 0, p[2] = 128; break;
+        case 'O': p[0] = 0, p[1] = 0, p[2] = 255; break;
+        case '~': p[0] = 0, p[1] = 255, p[2] = 0; break;
+        case '?': p[0] = 10, p[1] = 20, p[2] = 30; break;  // not in the legend
+    }
+}
+
+// A map from rows of legend characters, as a 24-bit BMP.
 void writeMap(const std::string& path, const std::vector<std::string>& rows) {
     int w = rows[0].size(), h = rows.size();
     std::vector<uint8_t> rgb;
     for (const std::string& row : rows)
         for (char c : row) {
-            uint8_t p[3] = {255, 255, 255};
-            switch (c) {
-                case '#': p[0] = p[1] = p[2] = 0; break;
-                case '=': p[0] = 128, p[1] = 128, p[2] = 0; break;
-                case '@': p[0] = 255, p[1] = 0, p[2] = 255; break;
-                case 'c': p[0] = 255, p[1] = 0, p[2] = 0; break;
-                case 's': p[0] = 128, p[1] = 0, p[2] = 128; break;
-                case 'O': p[0] = 0, p[1] = 0, p[2] = 255; break;
-                case '~': p[0] = 0, p[1] = 255, p[2] = 0; break;
-                case '?': p[0] = 10, p[1] = 20, p[2] = 30; break;  // not in the legend
-            }
+            uint8_t p[3];
+            legendColour(c, p);
             rgb.insert(rgb.end(), p, p + 3);
         }
     ASSERT_TRUE(writeBmp24Raw(path, w, h, rgb)) << path;
 }
 
+// The same as a paletted 8-bit BMP, saved by Allegro: its palette holds
+// 6 bits per channel, so 128 is stored as 32 of 63.
+void writeMap8(const std::string& path, const std::vector<std::string>& rows) {
+    int w = rows[0].size(), h = rows.size();
+    PALETTE pal;
+    std::string chars;
+    BITMAP* b = create_bitmap_ex(8, w, h);
+    ASSERT_NE(b, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            char c = rows[y][x];
+            size_t i = chars.find(c);
+            if (i == std::string::npos) {
+                i = chars.size();
+                chars += c;
+                uint8_t p[3];
+                legendColour(c, p);
+                pal[i].r = p[0] / 4, pal[i].g = p[1] / 4, pal[i].b = p[2] / 4;
+            }
+            putpixel(b, x, y, static_cast<int>(i));
+        }
+    for (size_t i = chars.size(); i < PAL_SIZE; ++i) pal[i].r = pal[i].g = pal[i].b = 0;
+    EXPECT_EQ(save_bitmap(path.c_str(), b, pal), 0) << path;
+    destroy_bitmap(b);
+}
+
+// The same as a 16-bit BMP (5 bits per channel), written byte by byte.
+void writeMap16(const std::string& path, const std::vector<std::string>& rows) {
+    int w = rows[0].size(), h = rows.size();
+    int stride = (w * 2 + 3) / 4 * 4;
+    std::string bytes;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bytes += static_cast<char>((v >> (8 * i)) & 255);
+    };
+    bytes += "BM";
+    put(54 + stride * h, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(16, 2), put(0, 4), put(stride * h, 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t p[3];
+            legendColour(rows[y][x], p);
+            put(((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3), 2);
+        }
+        put(0, stride - w * 2);
+    }
+    writeFile(path, bytes);
+}
+
+// Fair to a newcomer: three tiles of open floor below the start, and the
+// souls further than five tiles from it.
 const std::vector<std::string> kGoodMap = {
-    "#######",
-    "#@..c.#",
-    "#.###.#",
-    "#.s..O#",
-    "#######",
+    "##########",
+    "#@.#....c#",
+    "#..#.##..#",
+    "#..#..#..#",
+    "#.....#s.#",
+    "#..####.O#",
+    "##########",
 };
 
 const char* kManifest =
@@ -151,6 +211,27 @@ TEST_F(MapCheck, ReportsEachProblemOnALineNamingTheFile) {
          false},
         {"open edge", map({"######", "#@..O.", "######"}), "data/map.bmp: warning: the edge is open at (5,1)",
          false},
+        {"paletted image rounds 128 to 130",
+         [] { writeMap8("data/map.bmp", {"#######", "#@....#", "#.....#", "#.....#", "#==O=.#", "#######"}); },
+         "data/map.bmp: error: 3 cell(s) meant as breakable wall (128,128,0) load as 130,130,0 and become floor: "
+         "(1,4) (2,4) (4,4); the image is paletted",
+         true},
+        {"16-bit image widens 128",
+         [] { writeMap16("data/map.bmp", {"##########", "#@.......#", "#........#", "#........#", "#.......s#",
+                                          "#O.......#", "##########"}); },
+         "data/map.bmp: error: 1 cell(s) meant as shooter (128,0,128) load as 132,0,132 and become floor: (8,4); "
+         "the image has 16-bit pixels",
+         true},
+        {"start facing a wall", map({"#######", "#.@...#", "#.....#", "#.#####", "#....O#", "#######"}),
+         "data/map.bmp: warning: the start (2,1) faces a wall 2 tile(s) away", false},
+        {"start at the bottom edge", map({"#####", "#.O.#", "#.@.#", "#####"}),
+         "data/map.bmp: warning: the start (2,2) faces a wall 1 tile(s) away", false},
+        {"chaser sees the start from close by",
+         map({"#########", "#@......#", "#.......#", "#.......#", "#...c...#", "#......O#", "#########"}),
+         "data/map.bmp: warning: the chaser at (4,4) sees the start from 4.2 tiles", false},
+        {"shooter sees the start from 5 tiles",
+         map({"########", "#@.....#", "#......#", "#......#", "#......#", "#......#", "#s....O#", "########"}),
+         "data/map.bmp: warning: the shooter at (1,6) sees the start from 5.0 tiles", false},
         {"no maps listed",
          file("data/level.txt", "data/floor.bmp data/wall.bmp 2 data/chaser.txt data/shooter.txt data/burst.bmp "
                                 "data/portal.txt data/virus.bmp data/pill.txt data/power.txt data/weak.bmp "
@@ -176,9 +257,24 @@ TEST_F(MapCheck, ReportsEachProblemOnALineNamingTheFile) {
 }
 
 TEST_F(MapCheck, BreakableWallsDoNotBlockTheWayToThePortal) {
-    writeMap("data/map.bmp", {"######", "#@.=O#", "######"});
+    writeMap("data/map.bmp", {"#####", "#.@.#", "#...#", "#...#", "#...#", "#=###", "#.O.#", "#####"});
     std::vector<Problem> found = CheckManifest("data/level.txt");
     for (const Problem& p : found) ADD_FAILURE() << FormatProblem(p);
+}
+
+// Souls that are far enough, or cannot see the start through walls (the
+// game's line of sight: breakable walls block it too), are fair.
+TEST_F(MapCheck, SoulsHiddenOrFarFromTheStartAreFair) {
+    const std::vector<std::vector<std::string>> fair = {
+        {"#########", "#@..#...#", "#...#c..#", "#...#...#", "#.......#", "#......O#", "#########"},
+        {"#########", "#@..=...#", "#...=c..#", "#...=...#", "#...=...#", "#...=..O#", "#########"},
+        {"##########", "#@.......#", "#........#", "#........#", "#........#", "#.....c..#", "#.......O#",
+         "##########"},
+    };
+    for (const auto& rows : fair) {
+        writeMap("data/map.bmp", rows);
+        for (const Problem& p : CheckManifest("data/level.txt")) ADD_FAILURE() << rows[2] << ": " << FormatProblem(p);
+    }
 }
 
 TEST_F(MapCheck, MissingManifestIsAnError) {
