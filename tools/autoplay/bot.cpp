@@ -1,0 +1,652 @@
+// How the automatic player thinks, once per tick:
+//  1. Forecast the virus: the earliest tick each floor tile can catch it.
+//  2. Plan a route over the tiles to the portal (or to a pill when calmness
+//     runs low), weighing walking time against the time spent on green
+//     floor when the player would get there, breakable walls to shoot
+//     through and souls standing in the way.
+//  3. Face the nearest soul that sees the player, else the wall to break,
+//     else the way ahead; turn toward it with the arrow keys.
+//  4. Try each walking key (or none) with the game's own
+//     collision and keep the one that gets closest to a point down the
+//     route, minus what it would cost: green floor, a soul's touch, a shot
+//     on its way, a pill or power-up touched on its bad frame.
+//  5. Fire when a burst from there would reach a soul, or the wall on the
+//     route, before anything else; never at a wall the route does not need,
+//     since cracked walls may hold the virus back.
+#include "bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <queue>
+#include <utility>
+
+#include "level.h"
+
+namespace {
+
+const float kStep = 0.1f;          // a walking key, per tick
+const float kTurn = 2.0f;          // an arrow key, degrees per tick
+const float kTouch = 0.5f;         // contact: closer than this on both axes
+const float kVirusBite = 0.004f;   // calmness per tick on green floor
+const float kMonsterBite = 0.006f; // calmness per tick touching a soul
+const float kShotBite = 0.1f;
+const float kPanicPill = 0.1f;
+const float kChillPill = 0.25f;
+const float kBurstSpeed = 0.2f;
+const float kSideBurst = 0.05f;    // sideways part of a triple shot's outer bursts
+const int kNewBurstMoves = 21;     // moves a fresh burst makes before it runs out
+const float kChaserSpeed = 0.05f;
+const float kShooterSpeed = 0.025f;
+const int kShooterVariant = 1;
+const int kChillFrame = 0;
+const int kBadPowerFrame = 0;
+const int kGoodPowerFrame = 1;
+
+// Virus forecast: an infected tile tries its neighbours 2 ticks after its
+// countdown shows 0; a tile that just caught the virus tries 31 ticks later
+// at the soonest. Each try spares a neighbour one time in four, so the
+// earliest tick is where the risk starts, and it is taken as certain a
+// little later.
+const float kFreshSpreadTicks = 31;
+const float kRiskLead = 10;
+const float kRiskRamp = 40;
+
+// Route costs, in ticks of walking.
+const float kOrthoTicks = 10;           // one tile at 0.1 per tick
+const float kDiagonalTicks = 14.142f;
+const float kEdgeExposure = 8;          // ticks the body overlaps a tile while entering it
+const float kBreakWallCost = 30;        // turning to it, firing, waiting for the burst
+const float kBreakWallTicks = 25;
+const float kSoulInTheWayCost = 15;
+// What a unit of calmness is worth in ticks of walking: dearer as it runs out.
+const float kCalmWorth = 400;
+const float kCalmFloor = 0.1f;
+
+// What touching a pickup on its bad frame costs, in ticks: a panic pill
+// its calmness, a jammed weapon a lot while souls are left to calm.
+const float kPanicPillExtra = 10;
+const float kJammedWithSouls = 150;
+const float kJammedAlone = 10;
+const float kGoodPowerWorth = 20;
+const float kLocalVirusShare = 0.3f;
+const float kLocalVirusMost = 0.5f;
+// Standing still longer than this with nothing to fight or time means the
+// costs of the next step are wrong: take it.
+const int kStuckTicks = 90;
+const float kStuckDistance = 0.3f;
+
+// A pill is worth a detour when calmness is below this and the pill is
+// at most this far (in route cost).
+const float kPillWanted = 0.6f;
+const float kPillDetour = 250;
+
+// Fighting.
+const float kEngageRange = 7.5f;     // turn to face souls that see the player within this
+const float kFireRange = 5.0f;       // fire at souls within this
+const float kChaserSpacing = 2.0f;   // back off from a chaser closer than this
+const float kShooterSpacing = 1.2f;
+const float kSpacingWeight = 40;
+const int kShotLookahead = 25;       // ticks a shot's path is followed
+const int kWallAimRange = 4;         // route tiles ahead a breakable wall is shot from
+
+// Route points the walk aims at and the heading looks at.
+const int kCarrotTiles = 8;
+const int kLookTiles = 4;
+const float kSegmentStep = 0.15f;
+
+const float kInf = 1e9f;
+
+float WrapDegrees(float a)
+{
+    while (a > 180)
+        a -= 360;
+    while (a <= -180)
+        a += 360;
+    return a;
+}
+
+// The heading that looks along (dx, dy): forward is (-sin A, cos A).
+float HeadingTo(float dx, float dy)
+{
+    return static_cast<float>(std::atan2(-dx, dy) * 180.0 / M_PI);
+}
+
+// Forward and side vectors exactly as the player control computes them.
+void Axes(float angle, float& fx, float& fy, float& sx, float& sy)
+{
+    float radians = static_cast<float>(angle * M_PI / 180.0);
+    float sinA = std::sin(radians);
+    float cosA = std::cos(radians);
+    fx = -sinA;
+    fy = cosA;
+    sx = cosA;
+    sy = sinA;
+}
+
+// The frame an animation shows after k more ticks.
+int FrameAfter(const Anim& anim, int k)
+{
+    int count = static_cast<int>(anim.frames.size());
+    if (!anim.loaded || count == 0)
+        return 0;
+    int period = std::max(anim.frameDelay, 1);
+    int first = std::max(anim.countdown, 1);
+    if (anim.frameDelay < 1)
+        first = 1;
+    int flips = k < first ? 0 : 1 + (k - first) / period;
+    return (anim.frame + flips) % count;
+}
+
+bool Touching(float ax, float ay, float bx, float by, float reach = kTouch)
+{
+    return std::fabs(ax - bx) < reach && std::fabs(ay - by) < reach;
+}
+
+// A soul as the bot sees it: where it will be j ticks from now if it keeps
+// coming.
+struct Soul {
+    const Object* o = nullptr;
+    bool sees = false;
+    float vx = 0, vy = 0;  // per tick while it moves
+    float distance = 0;
+    int pending = 0;       // hits already on their way
+    float X(int j) const { return o->x + vx * Moves(j); }
+    float Y(int j) const { return o->y + vy * Moves(j); }
+    int Moves(int j) const { return std::max(0, j - std::max(0, o->delay)); }
+};
+
+struct BurstPath {
+    int soul = -1;   // index of the soul it reaches first, or -1
+    int tile = -1;   // the wall or breakable wall it stops at, or -1
+    int moves = 0;
+};
+
+// Follows a burst tick by tick: its move, the tile under it, then contact
+// with the souls where they will be.
+BurstPath FollowBurst(const Level& level, float x, float y, float dx, float dy, int moves,
+                      const std::vector<Soul>& souls)
+{
+    BurstPath path;
+    for (int j = 1; j <= moves; ++j) {
+        x += dx;
+        y += dy;
+        path.moves = j;
+        int index = level.toData(static_cast<int>(x), static_cast<int>(y));
+        if (index >= 0 && level.tiles[index].type != TILE_FLOOR) {
+            path.tile = index;
+            return path;
+        }
+        for (size_t s = 0; s < souls.size(); ++s) {
+            if (souls[s].pending >= souls[s].o->hits)
+                continue;
+            if (Touching(x, y, souls[s].X(j), souls[s].Y(j))) {
+                path.soul = static_cast<int>(s);
+                return path;
+            }
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+void Bot::ForecastVirus(const Level& level)
+{
+    int n = width_ * height_;
+    early_.assign(n, kInf);
+    std::vector<float> spread(n, kInf);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    for (int i = 0; i < n; ++i) {
+        const Tile& tile = level.tiles[i];
+        if (!tile.infected)
+            continue;
+        early_[i] = 0;
+        spread[i] = static_cast<float>(std::max(tile.spreadTimer + 2, 1));
+        open.push({spread[i], i});
+    }
+    const int dx[4] = {-1, 0, 0, 1}, dy[4] = {0, -1, 1, 0};
+    while (!open.empty()) {
+        Entry e = open.top();
+        open.pop();
+        if (e.first > spread[e.second])
+            continue;
+        int x = e.second % width_, y = e.second / width_;
+        for (int k = 0; k < 4; ++k) {
+            int j = level.toData(x + dx[k], y + dy[k]);
+            if (j < 0 || level.tiles[j].type != TILE_FLOOR || e.first >= early_[j])
+                continue;
+            early_[j] = e.first;
+            spread[j] = e.first + kFreshSpreadTicks;
+            open.push({spread[j], j});
+        }
+    }
+}
+
+float Bot::VirusRisk(int i, float ticks) const
+{
+    if (early_[i] <= 0)
+        return 1;
+    float risk = (ticks - (early_[i] - kRiskLead)) / kRiskRamp;
+    return std::min(1.0f, std::max(0.0f, risk));
+}
+
+void Bot::PlanRoute(Level& level)
+{
+    int n = width_ * height_;
+    std::vector<float> cost(n, kInf), time(n, kInf);
+    std::vector<int> from(n, -1);
+    std::vector<char> soulAt(n, 0), portalAt(n, 0), pillAt(n, 0), powerAt(n, 0);
+    for (const Object& o : level.objects) {
+        int i = level.toData(static_cast<int>(o.x), static_cast<int>(o.y));
+        if (i < 0)
+            continue;
+        if (o.kind == KIND_MONSTER)
+            soulAt[i] = 1;
+        else if (o.kind == KIND_PORTAL)
+            portalAt[i] = 1;
+        else if (o.kind == KIND_PILL)
+            pillAt[i] = 1;
+        else if (o.kind == KIND_POWERUP)
+            powerAt[i] = 1;
+    }
+    float virusTick = kVirusBite * calmValue_;
+    int start = level.toData(static_cast<int>(level.playerX), static_cast<int>(level.playerY));
+    route_.clear();
+    wallTarget_ = -1;
+    goalPill_ = -1;
+    if (start < 0)
+        return;
+
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    cost[start] = 0;
+    time[start] = 0;
+    open.push({0, start});
+    // A diagonal step brushes the two tiles beside it: they must be floor,
+    // and hold no pickup, which the brush could take on a bad frame.
+    auto clearCorner = [&](int x, int y) {
+        int i = level.toData(x, y);
+        return i >= 0 && level.tiles[i].type == TILE_FLOOR && !pillAt[i] && !powerAt[i];
+    };
+    while (!open.empty()) {
+        Entry e = open.top();
+        open.pop();
+        int u = e.second;
+        if (e.first > cost[u])
+            continue;
+        int ux = u % width_, uy = u / width_;
+        // A breakable wall is passed only straight through, never cut.
+        bool uWall = level.tiles[u].type != TILE_FLOOR;
+        for (int ddx = -1; ddx <= 1; ++ddx) {
+            for (int ddy = -1; ddy <= 1; ++ddy) {
+                if (ddx == 0 && ddy == 0)
+                    continue;
+                int vx = ux + ddx, vy = uy + ddy;
+                int v = level.toData(vx, vy);
+                if (v < 0)
+                    continue;
+                int type = level.tiles[v].type;
+                if (type == TILE_WALL)
+                    continue;
+                bool diagonal = ddx != 0 && ddy != 0;
+                if (diagonal && (uWall || type != TILE_FLOOR || !clearCorner(ux + ddx, uy) || !clearCorner(ux, uy + ddy)))
+                    continue;
+                float step = diagonal ? kDiagonalTicks : kOrthoTicks;
+                float t = time[u] + step;
+                float c = cost[u] + step;
+                if (type == TILE_WEAK_WALL) {
+                    c += kBreakWallCost;
+                    t += kBreakWallTicks;
+                } else {
+                    float risk = VirusRisk(v, t);
+                    if (diagonal) {
+                        risk = std::max(risk, VirusRisk(level.toData(ux + ddx, uy), t));
+                        risk = std::max(risk, VirusRisk(level.toData(ux, uy + ddy), t));
+                    }
+                    c += risk * (step + kEdgeExposure) * virusTick;
+                }
+                if (soulAt[v])
+                    c += kSoulInTheWayCost;
+                // A pickup reached on its bad frame: walk around it, or wait.
+                int arrival = static_cast<int>(t) + 2;
+                if (pillAt[v] && FrameAfter(level.pillAnim, arrival) != kChillFrame)
+                    c += PanicPillCost();
+                if (powerAt[v] && FrameAfter(level.powerAnim, arrival) == kBadPowerFrame)
+                    c += BadPowerCost();
+                if (c < cost[v]) {
+                    cost[v] = c;
+                    time[v] = t;
+                    from[v] = u;
+                    open.push({c, v});
+                }
+            }
+        }
+    }
+
+    int goal = -1;
+    for (int i = 0; i < n; ++i) {
+        if (portalAt[i] && cost[i] < kInf && (goal < 0 || cost[i] < cost[goal]))
+            goal = i;
+    }
+    if (level.calmness < kPillWanted) {
+        for (int i = 0; i < n; ++i) {
+            if (pillAt[i] && cost[i] < kPillDetour && (goalPill_ < 0 || cost[i] < cost[goalPill_]))
+                goalPill_ = i;
+        }
+        if (goalPill_ >= 0)
+            goal = goalPill_;
+    }
+    if (goal < 0)
+        return;
+    for (int i = goal; i >= 0; i = from[i])
+        route_.push_back(i);
+    std::reverse(route_.begin(), route_.end());
+    for (int k = 1; k < static_cast<int>(route_.size()) && k <= kWallAimRange; ++k) {
+        if (level.tiles[route_[k]].type == TILE_WEAK_WALL) {
+            wallTarget_ = route_[k];
+            break;
+        }
+    }
+}
+
+Bot::Point Bot::Carrot(Level& level) const
+{
+    Point me{level.playerX, level.playerY};
+    auto centre = [&](int i) { return Point{i % width_ + 0.5f, i / width_ + 0.5f}; };
+    if (route_.empty())
+        return me;
+    // Pickups are left to the route, which times them: a cut may not
+    // touch one the route does not walk onto.
+    struct Pickup {
+        Point at;
+        int tile;
+    };
+    std::vector<Pickup> pickups;
+    for (const Object& o : level.objects) {
+        if (o.kind == KIND_PILL || o.kind == KIND_POWERUP)
+            pickups.push_back({{o.x, o.y}, level.toData(static_cast<int>(o.x), static_cast<int>(o.y))});
+    }
+    int routeEnd = 0;  // the route tiles up to this one are being walked to
+    // Walks a straight line: false if the body would hit a wall or touch a
+    // pickup on it; counts the samples on which it would touch green floor.
+    auto walk = [&](Point from, Point to, int& virus, bool avoidPickups) {
+        float dx = to.x - from.x, dy = to.y - from.y;
+        float length = std::sqrt(dx * dx + dy * dy);
+        int samples = std::max(1, static_cast<int>(std::ceil(length / kSegmentStep)));
+        for (int k = 1; k <= samples; ++k) {
+            float x = from.x + dx * k / samples, y = from.y + dy * k / samples;
+            if (level.Hitting(x, y, kBodyRadius))
+                return false;
+            for (const Pickup& p : pickups) {
+                if (avoidPickups && Touching(x, y, p.at.x, p.at.y) &&
+                    std::find(route_.begin() + 1, route_.begin() + routeEnd + 1, p.tile) == route_.begin() + routeEnd + 1)
+                    return false;
+            }
+            virus += level.OnVirus(x, y, kBodyRadius);
+        }
+        return true;
+    };
+    // The furthest route tile in a straight line, unless cutting the corner
+    // puts the body on more green floor than the route does.
+    int best = 0;
+    int last = std::min(static_cast<int>(route_.size()) - 1, kCarrotTiles);
+    int alongRoute = 0;
+    Point previous = me;
+    for (int k = 1; k <= last; ++k) {
+        int t = route_[k];
+        if (level.tiles[t].type != TILE_FLOOR)
+            break;
+        routeEnd = k;
+        walk(previous, centre(t), alongRoute, false);
+        previous = centre(t);
+        int straight = 0;
+        if (!walk(me, centre(t), straight, true) || straight > alongRoute)
+            break;
+        best = k;
+    }
+    // Settled on the centre of the current tile: the route's next tile is
+    // where to go, whatever lies on the way (a pickup there is timed by the
+    // choice of keys).
+    Point here = centre(route_[0]);
+    if (best == 0 && route_.size() > 1 && level.tiles[route_[1]].type == TILE_FLOOR &&
+        std::fabs(here.x - me.x) < 0.15f && std::fabs(here.y - me.y) < 0.15f)
+        best = 1;
+    return centre(route_[best]);
+}
+
+TickInput Bot::Decide(Level& level)
+{
+    ++ticks_;
+    if (level.width != width_ || level.height != height_) {
+        width_ = level.width;
+        height_ = level.height;
+    }
+    calmValue_ = kCalmWorth / std::max(level.calmness, kCalmFloor);
+    soulsLeft_ = false;
+    for (const Object& o : level.objects)
+        soulsLeft_ |= o.kind == KIND_MONSTER;
+    ForecastVirus(level);
+    PlanRoute(level);
+    Point me{level.playerX, level.playerY};
+    Point carrot = Carrot(level);
+
+    // The souls: who sees the player, where they are heading, which of
+    // them the bursts already in flight will reach.
+    std::vector<Soul> souls;
+    for (const Object& o : level.objects) {
+        if (o.kind != KIND_MONSTER)
+            continue;
+        Soul s;
+        s.o = &o;
+        s.sees = level.SeesPlayer(o);
+        float dx = me.x - o.x, dy = me.y - o.y;
+        s.distance = std::sqrt(dx * dx + dy * dy);
+        if (s.sees && s.distance > 0) {
+            float theta = std::atan2(dy, dx);
+            float speed = o.variant == kShooterVariant ? kShooterSpeed : kChaserSpeed;
+            s.vx = std::cos(theta) * speed;
+            s.vy = std::sin(theta) * speed;
+        }
+        souls.push_back(s);
+    }
+    for (const Object& o : level.objects) {
+        if (o.kind != KIND_BURST)
+            continue;
+        BurstPath path = FollowBurst(level, o.x, o.y, o.dx, o.dy, o.life + 1, souls);
+        if (path.soul >= 0)
+            ++souls[path.soul].pending;
+    }
+    const Soul* target = nullptr;
+    for (const Soul& s : souls) {
+        if (!s.sees || s.distance > kEngageRange || s.pending >= s.o->hits)
+            continue;
+        if (!target || s.distance < target->distance)
+            target = &s;
+    }
+
+    // Where to look.
+    activity_ = "walk";
+    float desired = level.playerAngle;
+    auto centreOf = [&](int i) { return Point{i % width_ + 0.5f, i / width_ + 0.5f}; };
+    if (target) {
+        activity_ = "fight";
+        float lead = std::min(15.0f, target->distance / (kBurstSpeed + kChaserSpeed));
+        int j = static_cast<int>(lead);
+        desired = HeadingTo(target->X(j) - me.x, target->Y(j) - me.y);
+    } else if (wallTarget_ >= 0) {
+        activity_ = "wall";
+        Point w = centreOf(wallTarget_);
+        desired = HeadingTo(w.x - me.x, w.y - me.y);
+    } else if (route_.size() > 1) {
+        Point look = centreOf(route_[std::min(static_cast<int>(route_.size()) - 1, kLookTiles)]);
+        float dx = look.x - me.x, dy = look.y - me.y;
+        if (dx * dx + dy * dy > 0.04f)
+            desired = HeadingTo(dx, dy);
+    }
+    TickInput input;
+    float turn = 0;
+    float diff = WrapDegrees(desired - level.playerAngle);
+    if (diff >= kTurn / 2) {
+        input.buttons |= INPUT_RIGHT;
+        turn = kTurn;
+    } else if (diff <= -kTurn / 2) {
+        input.buttons |= INPUT_LEFT;
+        turn = -kTurn;
+    }
+    float angle = level.playerAngle + turn;
+    float fx, fy, sx, sy;
+    Axes(angle, fx, fy, sx, sy);
+
+    // The walking keys: every combination, through the game's own collision.
+    float virusTick = kVirusBite * calmValue_;
+    int pillFrame = FrameAfter(level.pillAnim, 2);
+    int powerFrame = FrameAfter(level.powerAnim, 2);
+    float bestScore = kInf;
+    Point bestPlace = me;
+    uint16_t bestKeys = 0;
+    bool timing = false;  // a step was held back by a pickup's bad frame
+    // A standstill that nothing explains: the costs of the next step are
+    // wrong somewhere, so take it whatever the pickups show.
+    float moved = std::fabs(me.x - lastPlace_.x) + std::fabs(me.y - lastPlace_.y);
+    if (moved > kStuckDistance) {
+        lastPlace_ = me;
+        stillTicks_ = 0;
+    }
+    bool stuck = ++stillTicks_ > kStuckTicks && !target;
+    const int forwardKeys[3] = {0, 1, -1};
+    const int sideKeys[3] = {0, 1, -1};
+    for (int f : forwardKeys) {
+        for (int s : sideKeys) {
+            // One walking key at a time, as a newcomer walks: forward and
+            // sideways together would cover 0.14 a tick.
+            if (f != 0 && s != 0)
+                continue;
+            float ox = level.playerX, oy = level.playerY;
+            level.playerX = me.x + (kStep * f * fx + kStep * s * sx);
+            level.playerY = me.y + (kStep * f * fy + kStep * s * sy);
+            level.Collide(me.x, level.playerX, me.y, level.playerY, kBodyRadius);
+            Point p{level.playerX, level.playerY};
+            level.playerX = ox;
+            level.playerY = oy;
+
+            float score = 10 * std::sqrt((p.x - carrot.x) * (p.x - carrot.x) + (p.y - carrot.y) * (p.y - carrot.y));
+            score += 0.01f * (std::abs(f) + std::abs(s));
+            // The route has weighed the green floor already; here it only
+            // breaks ties, and never outweighs a step along the route.
+            if (level.OnVirus(p.x, p.y, kBodyRadius))
+                score += std::min(kLocalVirusShare * virusTick, kLocalVirusMost);
+            float vx = p.x - me.x, vy = p.y - me.y;
+            bool pickupPenalty = false;
+            for (const Object& o : level.objects) {
+                switch (o.kind) {
+                case KIND_PILL:
+                    if (!Touching(p.x, p.y, o.x, o.y))
+                        break;
+                    if (pillFrame == kChillFrame) {
+                        score -= std::min(kChillPill, 1.0f - level.calmness) * calmValue_;
+                    } else if (!stuck) {
+                        score += PanicPillCost();
+                        pickupPenalty = true;
+                    }
+                    break;
+                case KIND_POWERUP:
+                    if (!Touching(p.x, p.y, o.x, o.y))
+                        break;
+                    if (powerFrame == kGoodPowerFrame) {
+                        score -= soulsLeft_ ? kGoodPowerWorth : 0;
+                    } else if (powerFrame == kBadPowerFrame && !stuck) {
+                        score += BadPowerCost();
+                        pickupPenalty = true;
+                    }
+                    break;
+                case KIND_SHOT: {
+                    // Follow the shot and the player walking on this way.
+                    float qx = p.x, qy = p.y;
+                    for (int k = 0; k <= kShotLookahead && k <= o.life + 1; ++k) {
+                        if (k > 0 && !level.Hitting(qx + vx, qy + vy, kBodyRadius)) {
+                            qx += vx;
+                            qy += vy;
+                        }
+                        float bx = o.x + o.dx * (k + 2), by = o.y + o.dy * (k + 2);
+                        int tile = level.toData(static_cast<int>(bx), static_cast<int>(by));
+                        if (tile >= 0 && level.tiles[tile].type != TILE_FLOOR)
+                            break;
+                        if (Touching(qx, qy, bx, by, kTouch + 0.05f)) {
+                            float fade = k < 5 ? 1.0f : std::pow(0.85f, static_cast<float>(k - 5));
+                            score += kShotBite * calmValue_ * fade;
+                            break;
+                        }
+                    }
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            for (const Soul& soul : souls) {
+                float mx = soul.X(2), my = soul.Y(2);
+                if (Touching(p.x, p.y, mx, my))
+                    score += kMonsterBite * 20 * calmValue_;
+                if (!soul.sees)
+                    continue;
+                float d = std::sqrt((p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my));
+                float spacing = soul.o->variant == kShooterVariant ? kShooterSpacing : kChaserSpacing;
+                if (d < spacing)
+                    score += (spacing - d) * kSpacingWeight;
+            }
+            if (score < bestScore) {
+                bestScore = score;
+                bestPlace = p;
+                bestKeys = static_cast<uint16_t>((f > 0 ? INPUT_W : 0) | (f < 0 ? INPUT_S : 0) |
+                                                 (s > 0 ? INPUT_A : 0) | (s < 0 ? INPUT_D : 0));
+            }
+            timing |= pickupPenalty;
+        }
+    }
+    input.buttons |= bestKeys;
+    if (stuck)
+        activity_ = "stuck";
+    else if (timing && bestKeys == 0)
+        activity_ = "wait";
+
+    // Fire when a burst from where the player will stand reaches a soul or
+    // the wall on the route first, and no burst of the shot breaks a wall
+    // the route does not need.
+    if (level.weapon > WEAPON_NONE) {
+        float bx = bestPlace.x + kMuzzleDistance * fx, by = bestPlace.y + kMuzzleDistance * fy;
+        BurstPath middle = FollowBurst(level, bx, by, kBurstSpeed * fx, kBurstSpeed * fy, kNewBurstMoves, souls);
+        bool useful = false;
+        if (middle.soul >= 0 && souls[middle.soul].distance <= kFireRange)
+            useful = true;
+        if (middle.soul < 0 && middle.tile >= 0 && middle.tile == wallTarget_)
+            useful = true;
+        bool harmful = false;
+        auto breaksStrayWall = [&](const BurstPath& path) {
+            return path.soul < 0 && path.tile >= 0 && path.tile != wallTarget_ &&
+                   level.tiles[path.tile].type == TILE_WEAK_WALL;
+        };
+        harmful |= breaksStrayWall(middle);
+        if (level.weapon == WEAPON_TRIPLE) {
+            for (int sign : {-1, 1}) {
+                BurstPath outer = FollowBurst(level, bx, by, kBurstSpeed * fx + sign * kSideBurst * sx,
+                                              kBurstSpeed * fy + sign * kSideBurst * sy, kNewBurstMoves, souls);
+                harmful |= breaksStrayWall(outer);
+            }
+        }
+        if (useful && !harmful)
+            input.buttons |= INPUT_SPACE;
+    }
+    return input;
+}
+
+float Bot::PanicPillCost() const
+{
+    return kPanicPill * calmValue_ + kPanicPillExtra;
+}
+
+float Bot::BadPowerCost() const
+{
+    return soulsLeft_ ? kJammedWithSouls : kJammedAlone;
+}

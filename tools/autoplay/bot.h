@@ -1,0 +1,54 @@
+// The automatic player: chooses, tick by tick, the keys a player would hold
+// to get to the portal of the loaded map. It reads the world the way a
+// player reads the screen (where the walls, the souls, the shots, the
+// green floor and the flickering pickups are) and answers with a TickInput
+// that holds only the keys a player has: walking, strafing, turning with
+// the arrow keys and firing. It never moves the mouse and never draws from
+// rand(), so it leaves the game's random numbers alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input.h"
+
+class Level;
+
+class Bot {
+public:
+    // The keys for the next tick. Level is not const only because the
+    // game's own Collide and line-of-sight walk are not; the bot changes
+    // nothing in it.
+    TickInput Decide(Level& level);
+
+    // What the last decision was about, for traces: "walk", "fight",
+    // "wall", "wait" or "stuck".
+    const char* Activity() const { return activity_; }
+
+private:
+    struct Point {
+        float x = 0, y = 0;
+    };
+
+    void ForecastVirus(const Level& level);
+    // Infection risk of tile i when the player gets there `ticks` from now:
+    // 0 safe to 1 surely infected.
+    float VirusRisk(int i, float ticks) const;
+    void PlanRoute(Level& level);
+    Point Carrot(Level& level) const;
+    float PanicPillCost() const;
+    float BadPowerCost() const;
+
+    int width_ = 0, height_ = 0;
+    std::vector<float> early_;  // earliest tick from now the tile can be infected
+    std::vector<int> route_;    // tiles from the player's to the goal
+    int wallTarget_ = -1;       // breakable wall on the route to shoot next
+    int goalPill_ = -1;         // tile of the pill the route leads to, or -1
+    float calmValue_ = 0;       // ticks of walking one unit of calmness is worth
+    bool soulsLeft_ = false;
+    const char* activity_ = "walk";
+    int ticks_ = 0;
+    Point lastPlace_;
+    int stillTicks_ = 0;
+};

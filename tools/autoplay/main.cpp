@@ -1,0 +1,199 @@
+// autoplay: plays a manifest's maps headless with the automatic player,
+// for each map and seed, and prints Markdown tables of the results. Run it
+// where the game runs (the manifest's file names are relative to it).
+//
+//   autoplay [options] [MANIFEST]        (default data/level.txt)
+//
+//   --maps LIST        maps to play by place in the manifest, e.g. 1,4,9-12
+//                      (default: all)
+//   --seeds N          seeds per map (default 20)
+//   --first-seed S     first seed (default 1)
+//   --max-ticks T      ticks of play before a run gives up (default 3750, 60 s)
+//   --no-slack         only the runs without waiting
+//   --slack-step T     grid of waits in ticks (default 25, 0.4 s)
+//   --slack-limit T    longest wait tried, in ticks (default 2500, 40 s)
+//   --trace MAP:SEED[:WAIT]
+//                      play one run and print every tick: number, keys held,
+//                      what the player was doing, position, heading, calmness
+//
+// Settings live in memory only: a real virus.cfg is never read or written.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "level.h"
+#include "run.h"
+
+namespace {
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: autoplay [--maps LIST] [--seeds N] [--first-seed S] [--max-ticks T]\n"
+                 "                [--no-slack] [--slack-step T] [--slack-limit T]\n"
+                 "                [--trace MAP:SEED[:WAIT]] [MANIFEST]\n");
+}
+
+bool ParseInt(const char* text, int& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 1000000000)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// "1,4,9-12" -> {1, 4, 9, 10, 11, 12}
+bool ParseMaps(const std::string& text, std::vector<int>& maps)
+{
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        size_t dash = item.find('-');
+        int first = 0, last = 0;
+        if (dash == std::string::npos) {
+            if (!ParseInt(item.c_str(), first))
+                return false;
+            last = first;
+        } else if (!ParseInt(item.substr(0, dash).c_str(), first) ||
+                   !ParseInt(item.substr(dash + 1).c_str(), last) || last < first) {
+            return false;
+        }
+        for (int m = first; m <= last; ++m)
+            maps.push_back(m);
+        if (comma == std::string::npos)
+            break;
+        pos = comma + 1;
+    }
+    return !maps.empty();
+}
+
+std::string Keys(const TickInput& input)
+{
+    static const struct {
+        uint16_t bit;
+        const char* name;
+    } names[] = {{INPUT_W, "W"},     {INPUT_S, "S"},      {INPUT_A, "A"},
+                 {INPUT_D, "D"},     {INPUT_LEFT, "Left"}, {INPUT_RIGHT, "Right"},
+                 {INPUT_SPACE, "Space"}};
+    std::string text;
+    for (const auto& n : names) {
+        if (!input.Held(n.bit))
+            continue;
+        if (!text.empty())
+            text += "+";
+        text += n.name;
+    }
+    return text.empty() ? "-" : text;
+}
+
+int Trace(const RunSetup& setup)
+{
+    std::printf("tick keys activity x y heading calmness\n");
+    RunResult result = PlayMap(setup, [](int tick, const TickInput& input, const char* activity, const Level& level) {
+        std::printf("%d %s %s %.2f %.2f %.1f %.3f\n", tick, Keys(input).c_str(), activity, level.playerX,
+                    level.playerY, level.playerAngle, level.calmness);
+    });
+    std::printf("finished %s, %d ticks (%.1f s), calmness %.2f\n", result.finished ? "yes" : "no", result.ticks,
+                result.ticks / kTicksPerSecond, result.calmness);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string manifest = "data/level.txt";
+    std::vector<int> maps;
+    int seeds = 20, firstSeed = 1, maxTicks = 3750;
+    bool slack = true;
+    SlackGrid grid;
+    std::string trace;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](int& out) {
+            if (i + 1 >= argc || !ParseInt(argv[i + 1], out))
+                return false;
+            ++i;
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--maps")
+            ok = i + 1 < argc && ParseMaps(argv[++i], maps);
+        else if (arg == "--seeds")
+            ok = value(seeds) && seeds > 0;
+        else if (arg == "--first-seed")
+            ok = value(firstSeed);
+        else if (arg == "--max-ticks")
+            ok = value(maxTicks) && maxTicks > 0;
+        else if (arg == "--no-slack")
+            slack = false;
+        else if (arg == "--slack-step")
+            ok = value(grid.step) && grid.step > 0;
+        else if (arg == "--slack-limit")
+            ok = value(grid.limit);
+        else if (arg == "--trace")
+            ok = i + 1 < argc && !(trace = argv[++i]).empty();
+        else if (!arg.empty() && arg[0] != '-')
+            manifest = arg;
+        else
+            ok = false;
+        if (!ok) {
+            Usage();
+            return 2;
+        }
+    }
+
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        std::fprintf(stderr, "autoplay: cannot start Allegro\n");
+        return 1;
+    }
+    set_color_depth(32);
+    // Reaching a portal writes "Level"; keep it away from any real file.
+    set_config_data("", 0);
+
+    try {
+        if (!trace.empty()) {
+            RunSetup setup;
+            setup.manifest = manifest;
+            setup.maxTicks = maxTicks;
+            int map = 0, seed = 0, wait = 0;
+            if (std::sscanf(trace.c_str(), "%d:%d:%d", &map, &seed, &wait) < 2 || map < 1 || seed < 0 || wait < 0) {
+                Usage();
+                return 2;
+            }
+            setup.map = map;
+            setup.seed = static_cast<unsigned>(seed);
+            setup.waitTicks = wait;
+            return Trace(setup);
+        }
+        int count = CountMaps(manifest);
+        if (maps.empty()) {
+            for (int m = 1; m <= count; ++m)
+                maps.push_back(m);
+        }
+        std::vector<MapReport> reports;
+        for (int map : maps) {
+            if (map < 1 || map > count) {
+                std::fprintf(stderr, "autoplay: %s lists %d maps; there is no map %d\n", manifest.c_str(), count, map);
+                return 2;
+            }
+            reports.push_back(SweepMap(manifest, map, static_cast<unsigned>(firstSeed), seeds, maxTicks, slack, grid));
+            std::fprintf(stderr, "map %d done\n", map);
+        }
+        std::printf("%s", FormatReport(reports, grid, slack).c_str());
+    } catch (const char* text) {
+        std::fprintf(stderr, "autoplay: %s\n", text);
+        return 1;
+    }
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,246 @@
+#include "run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+
+#include "bot.h"
+#include "headless.h"
+#include "level.h"
+#include "player.h"
+
+namespace {
+
+const char* const kWaitActivity = "wait";
+
+// Loads maps until the one at place `map` is being played.
+void LoadMap(Level& level, int map)
+{
+    if (map < 1 || map > static_cast<int>(level.maps.size()))
+        throw "There is no map at that place in the manifest";
+    for (int i = 0; i < map; ++i)
+        level.LoadNextMap(0);
+}
+
+std::string Seconds(int ticks)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", ticks / kTicksPerSecond);
+    return text;
+}
+
+std::string Slack(int ticks, const SlackGrid& grid)
+{
+    if (ticks < 0)
+        return "none";
+    std::string text = Seconds(ticks) + " s";
+    if (ticks >= grid.limit)
+        text = ">= " + text;
+    return text;
+}
+
+std::string Calm(float calmness)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", calmness);
+    return text;
+}
+
+template <typename T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
+}  // namespace
+
+RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
+{
+    Level level;
+    LoadHeadless(level, setup.manifest.c_str());
+    LoadMap(level, setup.map);
+    // The cooldown lives for the whole program; a run starts as the game does.
+    timeToBullet = 0;
+    srand(setup.seed);
+
+    Bot bot;
+    RunResult result;
+    int tick = 0;
+    int playTicks = 0;
+    while (playTicks < setup.maxTicks) {
+        ++tick;
+        TickInput input;
+        const char* activity = kWaitActivity;
+        bool waiting = tick <= setup.waitTicks;
+        if (!waiting) {
+            input = bot.Decide(level);
+            activity = bot.Activity();
+            ++playTicks;
+        }
+        if (hook)
+            hook(tick, input, activity, level);
+        int before = level.MapNumber();
+        float calmness = level.calmness;
+        try {
+            level.RunTick(input);
+        } catch (const char*) {
+            // Past the last map the portal ends the game with the
+            // congratulation; any other text is a real failure.
+            if (!(level.currentSet && level.current == level.maps.end()))
+                throw;
+            result.finished = true;
+        }
+        if (result.finished || level.MapNumber() > before) {
+            result.finished = true;
+            result.calmness = calmness;
+            break;
+        }
+        level.PrepareFrame();
+        if (level.calmness <= 0) {
+            result.brokeDown = true;
+            break;
+        }
+    }
+    result.ticks = playTicks;
+    if (!result.finished)
+        result.calmness = level.calmness;
+    return result;
+}
+
+int MeasureSlack(const RunSetup& setup, const SlackGrid& grid, RunResult* first)
+{
+    RunSetup run = setup;
+    int slack = -1;
+    for (int wait = 0; wait <= grid.limit; wait += grid.step) {
+        run.waitTicks = wait;
+        RunResult result = PlayMap(run);
+        if (wait == 0 && first)
+            *first = result;
+        if (!result.finished)
+            break;
+        slack = wait;
+    }
+    return slack;
+}
+
+int CountMaps(const std::string& manifest)
+{
+    Level level;
+    LoadHeadless(level, manifest.c_str());
+    return static_cast<int>(level.maps.size());
+}
+
+std::string MapFile(const std::string& manifest, int map)
+{
+    Level level;
+    LoadHeadless(level, manifest.c_str());
+    if (map < 1 || map > static_cast<int>(level.maps.size()))
+        return "";
+    return *std::next(level.maps.begin(), map - 1);
+}
+
+MapReport SweepMap(const std::string& manifest, int map, unsigned firstSeed, int seeds, int maxTicks,
+                   bool measureSlack, const SlackGrid& grid)
+{
+    MapReport report;
+    report.map = map;
+    report.file = MapFile(manifest, map);
+    for (int i = 0; i < seeds; ++i) {
+        SeedResult seed;
+        seed.seed = firstSeed + i;
+        RunSetup setup;
+        setup.manifest = manifest;
+        setup.map = map;
+        setup.seed = seed.seed;
+        setup.maxTicks = maxTicks;
+        if (measureSlack) {
+            seed.slack = MeasureSlack(setup, grid, &seed.run);
+        } else {
+            seed.run = PlayMap(setup);
+        }
+        report.seeds.push_back(seed);
+    }
+    return report;
+}
+
+MapSummary Summarise(const MapReport& report)
+{
+    MapSummary s;
+    s.seeds = static_cast<int>(report.seeds.size());
+    std::vector<int> ticks, slacks;
+    std::vector<float> calm;
+    for (const SeedResult& seed : report.seeds) {
+        slacks.push_back(seed.slack);
+        if (!seed.run.finished)
+            continue;
+        ++s.finished;
+        ticks.push_back(seed.run.ticks);
+        calm.push_back(seed.run.calmness);
+    }
+    if (!ticks.empty()) {
+        s.medianTicks = Median(ticks);
+        s.minTicks = *std::min_element(ticks.begin(), ticks.end());
+        s.maxTicks = *std::max_element(ticks.begin(), ticks.end());
+        s.medianCalmness = Median(calm);
+        s.minCalmness = *std::min_element(calm.begin(), calm.end());
+    }
+    if (!slacks.empty()) {
+        std::sort(slacks.begin(), slacks.end());
+        s.medianSlack = Median(slacks);
+        s.minSlack = slacks.front();
+        // The value that the best 90 % of seeds reach or pass.
+        int allowed = s.seeds - static_cast<int>(std::ceil(0.9 * s.seeds));
+        s.slack90 = slacks[allowed];
+    }
+    return s;
+}
+
+std::string FormatReport(const std::vector<MapReport>& reports, const SlackGrid& grid, bool slackMeasured)
+{
+    std::ostringstream out;
+    out << "| Map | File | Finished | Ticks (median, min-max) | Time | Calmness (median, min) |";
+    if (slackMeasured)
+        out << " Slack (median, min) | Slack reached by 90 % |";
+    out << "\n|---|---|---|---|---|---|";
+    if (slackMeasured)
+        out << "---|---|";
+    out << "\n";
+    for (const MapReport& report : reports) {
+        MapSummary s = Summarise(report);
+        out << "| " << report.map << " | " << report.file << " | " << s.finished << "/" << s.seeds << " | ";
+        if (s.finished > 0) {
+            out << s.medianTicks << ", " << s.minTicks << "-" << s.maxTicks << " | " << Seconds(s.medianTicks)
+                << " s | " << Calm(s.medianCalmness) << ", " << Calm(s.minCalmness) << " |";
+        } else {
+            out << "- | - | - |";
+        }
+        if (slackMeasured)
+            out << " " << Slack(s.medianSlack, grid) << ", " << Slack(s.minSlack, grid) << " | "
+                << Slack(s.slack90, grid) << " |";
+        out << "\n";
+    }
+    for (const MapReport& report : reports) {
+        out << "\n### Map " << report.map << ": " << report.file << "\n\n";
+        out << "| Seed | Finished | Ticks | Time | Calmness |";
+        if (slackMeasured)
+            out << " Slack |";
+        out << "\n|---|---|---|---|---|";
+        if (slackMeasured)
+            out << "---|";
+        out << "\n";
+        for (const SeedResult& seed : report.seeds) {
+            const RunResult& r = seed.run;
+            const char* how = r.finished ? "yes" : r.brokeDown ? "no (broke down)" : "no (time out)";
+            out << "| " << seed.seed << " | " << how << " | " << r.ticks << " | " << Seconds(r.ticks) << " s | "
+                << Calm(r.calmness) << " |";
+            if (slackMeasured)
+                out << " " << Slack(seed.slack, grid) << " |";
+            out << "\n";
+        }
+    }
+    return out.str();
+}
