@@ -76,10 +76,10 @@ const float kLocalVirusMost = 0.5f;
 const int kStuckTicks = 90;
 const float kStuckDistance = 0.3f;
 
-// A pill is worth a detour when calmness is below this and the pill is
-// at most this far (in route cost).
-const float kPillWanted = 0.6f;
-const float kPillDetour = 250;
+// Ticks a pill's good face is waited for, on average; and how much more
+// the pill already headed for is worth, so the choice does not flicker.
+const float kPillWait = 20;
+const float kPillLoyalty = 30;
 
 // Fighting.
 const float kEngageRange = 7.5f;     // turn to face souls that see the player within this
@@ -89,11 +89,17 @@ const float kShooterSpacing = 1.2f;
 const float kSpacingWeight = 40;
 const int kShotLookahead = 25;       // ticks a shot's path is followed
 const int kWallAimRange = 4;         // route tiles ahead a breakable wall is shot from
+const int kTargetMemory = 40;        // ticks a soul out of sight stays the one to face
+const float kSameSoul = 0.5f;        // a soul moves less than this while out of sight
+const float kAimed = 3.0f;           // degrees off the soul that count as facing it
+const int kBlockedAimTicks = 25;     // ticks faced without a burst reaching it
+const int kIgnoreTicks = 150;        // then it is left alone this long
 
 // Route points the walk aims at and the heading looks at.
 const int kCarrotTiles = 8;
 const int kLookTiles = 4;
 const float kSegmentStep = 0.15f;
+const float kSettled = 0.15f;  // this close to a tile's centre on both axes
 
 const float kInf = 1e9f;
 
@@ -232,43 +238,26 @@ float Bot::VirusRisk(int i, float ticks) const
     return std::min(1.0f, std::max(0.0f, risk));
 }
 
-void Bot::PlanRoute(Level& level)
+void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer, std::vector<float>& cost,
+                 std::vector<int>& from) const
 {
     int n = width_ * height_;
-    std::vector<float> cost(n, kInf), time(n, kInf);
-    std::vector<int> from(n, -1);
-    std::vector<char> soulAt(n, 0), portalAt(n, 0), pillAt(n, 0), powerAt(n, 0);
-    for (const Object& o : level.objects) {
-        int i = level.toData(static_cast<int>(o.x), static_cast<int>(o.y));
-        if (i < 0)
-            continue;
-        if (o.kind == KIND_MONSTER)
-            soulAt[i] = 1;
-        else if (o.kind == KIND_PORTAL)
-            portalAt[i] = 1;
-        else if (o.kind == KIND_PILL)
-            pillAt[i] = 1;
-        else if (o.kind == KIND_POWERUP)
-            powerAt[i] = 1;
-    }
+    cost.assign(n, kInf);
+    from.assign(n, -1);
+    std::vector<float> time(n, kInf);
     float virusTick = kVirusBite * calmValue_;
-    int start = level.toData(static_cast<int>(level.playerX), static_cast<int>(level.playerY));
-    route_.clear();
-    wallTarget_ = -1;
-    goalPill_ = -1;
-    if (start < 0)
-        return;
-
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    cost[start] = 0;
-    time[start] = 0;
-    open.push({0, start});
+    for (int s : sources) {
+        cost[s] = 0;
+        time[s] = 0;
+        open.push({0, s});
+    }
     // A diagonal step brushes the two tiles beside it: they must be floor,
     // and hold no pickup, which the brush could take on a bad frame.
     auto clearCorner = [&](int x, int y) {
         int i = level.toData(x, y);
-        return i >= 0 && level.tiles[i].type == TILE_FLOOR && !pillAt[i] && !powerAt[i];
+        return i >= 0 && level.tiles[i].type == TILE_FLOOR && !pillAt_[i] && !powerAt_[i];
     };
     while (!open.empty()) {
         Entry e = open.top();
@@ -296,25 +285,31 @@ void Bot::PlanRoute(Level& level)
                 float step = diagonal ? kDiagonalTicks : kOrthoTicks;
                 float t = time[u] + step;
                 float c = cost[u] + step;
+                // Seen from the player, the forecast says what the floor
+                // will be on arrival; seen from the portal, only what it is.
+                float when = fromPlayer ? t : 0;
                 if (type == TILE_WEAK_WALL) {
-                    c += kBreakWallCost;
+                    // Breaking it means standing in front of it meanwhile.
+                    c += kBreakWallCost + kBreakWallTicks * VirusRisk(u, when) * virusTick;
                     t += kBreakWallTicks;
                 } else {
-                    float risk = VirusRisk(v, t);
+                    float risk = VirusRisk(v, when);
                     if (diagonal) {
-                        risk = std::max(risk, VirusRisk(level.toData(ux + ddx, uy), t));
-                        risk = std::max(risk, VirusRisk(level.toData(ux, uy + ddy), t));
+                        risk = std::max(risk, VirusRisk(level.toData(ux + ddx, uy), when));
+                        risk = std::max(risk, VirusRisk(level.toData(ux, uy + ddy), when));
                     }
                     c += risk * (step + kEdgeExposure) * virusTick;
                 }
-                if (soulAt[v])
+                if (soulAt_[v])
                     c += kSoulInTheWayCost;
                 // A pickup reached on its bad frame: walk around it, or wait.
-                int arrival = static_cast<int>(t) + 2;
-                if (pillAt[v] && FrameAfter(level.pillAnim, arrival) != kChillFrame)
-                    c += PanicPillCost();
-                if (powerAt[v] && FrameAfter(level.powerAnim, arrival) == kBadPowerFrame)
-                    c += BadPowerCost();
+                if (fromPlayer) {
+                    int arrival = static_cast<int>(t) + 2;
+                    if (pillAt_[v] && FrameAfter(level.pillAnim, arrival) != kChillFrame)
+                        c += PanicPillCost();
+                    if (powerAt_[v] && FrameAfter(level.powerAnim, arrival) == kBadPowerFrame)
+                        c += BadPowerCost();
+                }
                 if (c < cost[v]) {
                     cost[v] = c;
                     time[v] = t;
@@ -324,16 +319,64 @@ void Bot::PlanRoute(Level& level)
             }
         }
     }
+}
 
+void Bot::PlanRoute(Level& level)
+{
+    int n = width_ * height_;
+    soulAt_.assign(n, 0);
+    pillAt_.assign(n, 0);
+    powerAt_.assign(n, 0);
+    std::vector<int> portals;
+    for (const Object& o : level.objects) {
+        int i = level.toData(static_cast<int>(o.x), static_cast<int>(o.y));
+        if (i < 0)
+            continue;
+        if (o.kind == KIND_MONSTER)
+            soulAt_[i] = 1;
+        else if (o.kind == KIND_PORTAL)
+            portals.push_back(i);
+        else if (o.kind == KIND_PILL)
+            pillAt_[i] = 1;
+        else if (o.kind == KIND_POWERUP)
+            powerAt_[i] = 1;
+    }
+    int start = level.toData(static_cast<int>(level.playerX), static_cast<int>(level.playerY));
+    route_.clear();
+    wallTarget_ = -1;
+    int previousPill = goalPill_;
+    goalPill_ = -1;
+    if (start < 0)
+        return;
+
+    std::vector<float> cost;
+    std::vector<int> from;
+    Search(level, {start}, true, cost, from);
     int goal = -1;
-    for (int i = 0; i < n; ++i) {
-        if (portalAt[i] && cost[i] < kInf && (goal < 0 || cost[i] < cost[goal]))
+    for (int i : portals) {
+        if (cost[i] < kInf && (goal < 0 || cost[i] < cost[goal]))
             goal = i;
     }
-    if (level.calmness < kPillWanted) {
+
+    // A pill is worth its detour when the calmness it gives back, counted
+    // in ticks, is more than the extra walk and the wait for its good face.
+    float missing = 1.0f - level.calmness;
+    if (missing > 0 && goal >= 0) {
+        std::vector<float> home;
+        std::vector<int> unused;
+        Search(level, portals, false, home, unused);
+        float best = 0;
         for (int i = 0; i < n; ++i) {
-            if (pillAt[i] && cost[i] < kPillDetour && (goalPill_ < 0 || cost[i] < cost[goalPill_]))
+            if (!pillAt_[i] || cost[i] >= kInf || home[i] >= kInf)
+                continue;
+            float detour = cost[i] + home[i] - cost[goal];
+            float gain = std::min(kChillPill, missing) * calmValue_ - detour - kPillWait;
+            if (i == previousPill)
+                gain += kPillLoyalty;
+            if (gain > best) {
+                best = gain;
                 goalPill_ = i;
+            }
         }
         if (goalPill_ >= 0)
             goal = goalPill_;
@@ -351,7 +394,7 @@ void Bot::PlanRoute(Level& level)
     }
 }
 
-Bot::Point Bot::Carrot(Level& level) const
+Bot::Point Bot::Carrot(Level& level)
 {
     Point me{level.playerX, level.playerY};
     auto centre = [&](int i) { return Point{i % width_ + 0.5f, i / width_ + 0.5f}; };
@@ -408,11 +451,21 @@ Bot::Point Bot::Carrot(Level& level) const
     }
     // Settled on the centre of the current tile: the route's next tile is
     // where to go, whatever lies on the way (a pickup there is timed by the
-    // choice of keys).
+    // choice of keys), until the player gets there; turning back to the
+    // centre half-way would undo the step.
+    if (route_[0] == committed_)
+        committed_ = -1;
     Point here = centre(route_[0]);
     if (best == 0 && route_.size() > 1 && level.tiles[route_[1]].type == TILE_FLOOR &&
-        std::fabs(here.x - me.x) < 0.15f && std::fabs(here.y - me.y) < 0.15f)
-        best = 1;
+        std::fabs(here.x - me.x) < kSettled && std::fabs(here.y - me.y) < kSettled)
+        committed_ = route_[1];
+    if (committed_ >= 0) {
+        auto next = std::find(route_.begin(), route_.begin() + std::min<size_t>(route_.size(), 3), committed_);
+        if (next != route_.begin() + std::min<size_t>(route_.size(), 3))
+            best = std::max(best, static_cast<int>(next - route_.begin()));
+        else
+            committed_ = -1;
+    }
     return centre(route_[best]);
 }
 
@@ -458,12 +511,33 @@ TickInput Bot::Decide(Level& level)
         if (path.soul >= 0)
             ++souls[path.soul].pending;
     }
+    // A soul the bursts cannot reach from here (it sees the player past a
+    // corner the bursts clip) is left alone for a while unless it comes close.
+    auto ignored = [&](const Soul& s) {
+        return ticks_ < ignoreUntil_ && std::fabs(s.o->x - ignoreX_) < kSameSoul &&
+               std::fabs(s.o->y - ignoreY_) < kSameSoul && s.distance > kChaserSpacing;
+    };
     const Soul* target = nullptr;
     for (const Soul& s : souls) {
-        if (!s.sees || s.distance > kEngageRange || s.pending >= s.o->hits)
+        if (!s.sees || s.distance > kEngageRange || s.pending >= s.o->hits || ignored(s))
             continue;
         if (!target || s.distance < target->distance)
             target = &s;
+    }
+    // A soul that slipped out of sight a moment ago (a step back round a
+    // corner) is still the one to face.
+    if (!target && ticks_ - targetSeen_ <= kTargetMemory) {
+        for (const Soul& s : souls) {
+            if (std::fabs(s.o->x - targetX_) < kSameSoul && std::fabs(s.o->y - targetY_) < kSameSoul &&
+                s.distance <= kEngageRange && s.pending < s.o->hits && !ignored(s))
+                target = &s;
+        }
+    }
+    if (target) {
+        targetX_ = target->o->x;
+        targetY_ = target->o->y;
+        if (target->sees)
+            targetSeen_ = ticks_;
     }
 
     // Where to look.
@@ -488,10 +562,10 @@ TickInput Bot::Decide(Level& level)
     TickInput input;
     float turn = 0;
     float diff = WrapDegrees(desired - level.playerAngle);
-    if (diff >= kTurn / 2) {
+    if (diff > kTurn / 2) {
         input.buttons |= INPUT_RIGHT;
         turn = kTurn;
-    } else if (diff <= -kTurn / 2) {
+    } else if (diff < -kTurn / 2) {
         input.buttons |= INPUT_LEFT;
         turn = -kTurn;
     }
@@ -514,7 +588,9 @@ TickInput Bot::Decide(Level& level)
         lastPlace_ = me;
         stillTicks_ = 0;
     }
-    bool stuck = ++stillTicks_ > kStuckTicks && !target;
+    if (target)
+        stillTicks_ = 0;
+    bool stuck = ++stillTicks_ > kStuckTicks;
     const int forwardKeys[3] = {0, 1, -1};
     const int sideKeys[3] = {0, 1, -1};
     for (int f : forwardKeys) {
@@ -637,6 +713,16 @@ TickInput Bot::Decide(Level& level)
         }
         if (useful && !harmful)
             input.buttons |= INPUT_SPACE;
+        // Facing the soul and still no burst would reach it.
+        bool aimed = target && std::fabs(WrapDegrees(desired - angle)) < kAimed;
+        if (aimed && middle.soul >= 0 && souls[middle.soul].o == target->o)
+            blockedAim_ = 0;
+        else if (aimed && ++blockedAim_ > kBlockedAimTicks) {
+            ignoreX_ = target->o->x;
+            ignoreY_ = target->o->y;
+            ignoreUntil_ = ticks_ + kIgnoreTicks;
+            blockedAim_ = 0;
+        }
     }
     return input;
 }

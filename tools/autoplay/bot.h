@@ -35,20 +35,33 @@ private:
     // Infection risk of tile i when the player gets there `ticks` from now:
     // 0 safe to 1 surely infected.
     float VirusRisk(int i, float ticks) const;
+    // Dijkstra over the tiles from the sources: walking ticks plus what the
+    // way costs. From the player it reckons with the time of arrival (the
+    // virus forecast, the pickups' faces); toward a portal it takes the
+    // floor as it is.
+    void Search(Level& level, const std::vector<int>& sources, bool fromPlayer, std::vector<float>& cost,
+                std::vector<int>& from) const;
     void PlanRoute(Level& level);
-    Point Carrot(Level& level) const;
+    Point Carrot(Level& level);
     float PanicPillCost() const;
     float BadPowerCost() const;
 
     int width_ = 0, height_ = 0;
     std::vector<float> early_;  // earliest tick from now the tile can be infected
     std::vector<int> route_;    // tiles from the player's to the goal
+    std::vector<char> soulAt_, pillAt_, powerAt_;  // what stands on each tile
     int wallTarget_ = -1;       // breakable wall on the route to shoot next
+    int committed_ = -1;        // route tile being walked to from a tile's centre
     int goalPill_ = -1;         // tile of the pill the route leads to, or -1
     float calmValue_ = 0;       // ticks of walking one unit of calmness is worth
     bool soulsLeft_ = false;
     const char* activity_ = "walk";
     int ticks_ = 0;
     Point lastPlace_;
+    float targetX_ = 0, targetY_ = 0;  // the soul faced last
+    int targetSeen_ = -1000;            // tick it was last seen
+    int blockedAim_ = 0;                // ticks faced without a burst able to reach it
+    float ignoreX_ = 0, ignoreY_ = 0;   // a soul out of the bursts' reach
+    int ignoreUntil_ = 0;
     int stillTicks_ = 0;
 };
