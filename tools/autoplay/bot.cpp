@@ -93,7 +93,8 @@ const int kTargetMemory = 40;        // ticks a soul out of sight stays the one 
 const float kSameSoul = 0.5f;        // a soul moves less than this while out of sight
 const float kAimed = 3.0f;           // degrees off the soul that count as facing it
 const int kBlockedAimTicks = 25;     // ticks faced without a burst reaching it
-const int kIgnoreTicks = 150;        // then it is left alone this long
+const int kIgnoreTicks = 150;        // then it is left alone this long,
+const float kIgnoredTooClose = 1.0f; // unless it comes this close
 
 // Route points the walk aims at and the heading looks at.
 const int kCarrotTiles = 8;
@@ -512,10 +513,11 @@ TickInput Bot::Decide(Level& level)
             ++souls[path.soul].pending;
     }
     // A soul the bursts cannot reach from here (it sees the player past a
-    // corner the bursts clip) is left alone for a while unless it comes close.
+    // corner the bursts clip, and is stuck there itself) is left alone for a
+    // while, unless it comes closer.
     auto ignored = [&](const Soul& s) {
         return ticks_ < ignoreUntil_ && std::fabs(s.o->x - ignoreX_) < kSameSoul &&
-               std::fabs(s.o->y - ignoreY_) < kSameSoul && s.distance > kChaserSpacing;
+               std::fabs(s.o->y - ignoreY_) < kSameSoul && s.distance > kIgnoredTooClose;
     };
     const Soul* target = nullptr;
     for (const Soul& s : souls) {
@@ -609,10 +611,11 @@ TickInput Bot::Decide(Level& level)
 
             float score = 10 * std::sqrt((p.x - carrot.x) * (p.x - carrot.x) + (p.y - carrot.y) * (p.y - carrot.y));
             score += 0.01f * (std::abs(f) + std::abs(s));
-            // The route has weighed the green floor already; here it only
-            // breaks ties, and never outweighs a step along the route.
+            // Walking, the route has weighed the green floor already: here
+            // it only breaks ties, and never outweighs a step along the
+            // route. Fighting, where to stand is free, so stand off it.
             if (level.OnVirus(p.x, p.y, kBodyRadius))
-                score += std::min(kLocalVirusShare * virusTick, kLocalVirusMost);
+                score += target ? virusTick : std::min(kLocalVirusShare * virusTick, kLocalVirusMost);
             float vx = p.x - me.x, vy = p.y - me.y;
             bool pickupPenalty = false;
             for (const Object& o : level.objects) {
@@ -665,7 +668,7 @@ TickInput Bot::Decide(Level& level)
                 float mx = soul.X(2), my = soul.Y(2);
                 if (Touching(p.x, p.y, mx, my))
                     score += kMonsterBite * 20 * calmValue_;
-                if (!soul.sees)
+                if (!soul.sees || ignored(soul))
                     continue;
                 float d = std::sqrt((p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my));
                 float spacing = soul.o->variant == kShooterVariant ? kShooterSpacing : kChaserSpacing;

@@ -12,6 +12,8 @@
 //   --no-slack         only the runs without waiting
 //   --slack-step T     grid of waits in ticks (default 25, 0.4 s)
 //   --slack-limit T    longest wait tried, in ticks (default 2500, 40 s)
+//   --min-finished P   exit with 1 when a map is finished on fewer than P %
+//                      of its seeds
 //   --trace MAP:SEED[:WAIT]
 //                      play one run and print every tick: number, keys held,
 //                      what the player was doing, position, heading, calmness
@@ -35,7 +37,7 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: autoplay [--maps LIST] [--seeds N] [--first-seed S] [--max-ticks T]\n"
-                 "                [--no-slack] [--slack-step T] [--slack-limit T]\n"
+                 "                [--no-slack] [--slack-step T] [--slack-limit T] [--min-finished P]\n"
                  "                [--trace MAP:SEED[:WAIT]] [MANIFEST]\n");
 }
 
@@ -113,7 +115,7 @@ int main(int argc, char** argv)
 {
     std::string manifest = "data/level.txt";
     std::vector<int> maps;
-    int seeds = 20, firstSeed = 1, maxTicks = 3750;
+    int seeds = 20, firstSeed = 1, maxTicks = 3750, minFinished = 0;
     bool slack = true;
     SlackGrid grid;
     std::string trace;
@@ -140,6 +142,8 @@ int main(int argc, char** argv)
             ok = value(grid.step) && grid.step > 0;
         else if (arg == "--slack-limit")
             ok = value(grid.limit);
+        else if (arg == "--min-finished")
+            ok = value(minFinished) && minFinished <= 100;
         else if (arg == "--trace")
             ok = i + 1 < argc && !(trace = argv[++i]).empty();
         else if (!arg.empty() && arg[0] != '-')
@@ -190,6 +194,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "map %d done\n", map);
         }
         std::printf("%s", FormatReport(reports, grid, slack).c_str());
+        int status = 0;
+        for (const MapReport& report : reports) {
+            MapSummary s = Summarise(report);
+            if (s.finished * 100 < minFinished * s.seeds) {
+                std::fprintf(stderr, "autoplay: map %d (%s) was finished on %d of %d seeds\n", report.map,
+                             report.file.c_str(), s.finished, s.seeds);
+                status = 1;
+            }
+        }
+        return status;
     } catch (const char* text) {
         std::fprintf(stderr, "autoplay: %s\n", text);
         return 1;
