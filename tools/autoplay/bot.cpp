@@ -69,6 +69,11 @@ const float kPanicPillExtra = 10;
 const float kJammedWithSouls = 150;
 const float kJammedAlone = 10;
 const float kGoodPowerWorth = 20;
+// The choice of keys: distance to the point down the route in ticks of
+// walking, a hair more for pressing a key than for standing, and green
+// floor as said below.
+const float kTicksPerTile = 10;
+const float kKeyCost = 0.01f;
 const float kLocalVirusShare = 0.3f;
 const float kLocalVirusMost = 0.5f;
 // Standing still longer than this with nothing to fight or time means the
@@ -88,6 +93,11 @@ const float kChaserSpacing = 2.0f;   // back off from a chaser closer than this
 const float kShooterSpacing = 1.2f;
 const float kSpacingWeight = 40;
 const int kShotLookahead = 25;       // ticks a shot's path is followed
+const float kShotMargin = 0.05f;     // a near miss counts as a hit
+const int kShotSure = 5;             // hits this soon are certain; later ones fade
+const float kShotFade = 0.85f;
+const float kTouchTicks = 20;        // ticks a soul's touch lasts before the player gets away
+const float kMostLead = 15;          // ticks a soul's walk is led by at most
 const int kWallAimRange = 4;         // route tiles ahead a breakable wall is shot from
 const int kTargetMemory = 40;        // ticks a soul out of sight stays the one to face
 const float kSameSoul = 0.5f;        // a soul moves less than this while out of sight
@@ -100,6 +110,7 @@ const float kIgnoredTooClose = 1.0f; // unless it comes this close
 const int kCarrotTiles = 8;
 const int kLookTiles = 4;
 const float kSegmentStep = 0.15f;
+const float kLookNear = 0.2f;   // closer than this the way ahead gives no heading
 const float kSettled = 0.15f;  // this close to a tile's centre on both axes
 
 const float kInf = 1e9f;
@@ -150,9 +161,11 @@ bool Touching(float ax, float ay, float bx, float by, float reach = kTouch)
     return std::fabs(ax - bx) < reach && std::fabs(ay - by) < reach;
 }
 
+}  // namespace
+
 // A soul as the bot sees it: where it will be j ticks from now if it keeps
 // coming.
-struct Soul {
+struct Bot::Soul {
     const Object* o = nullptr;
     bool sees = false;
     float vx = 0, vy = 0;  // per tick while it moves
@@ -162,6 +175,10 @@ struct Soul {
     float Y(int j) const { return o->y + vy * Moves(j); }
     int Moves(int j) const { return std::max(0, j - std::max(0, o->delay)); }
 };
+
+namespace {
+
+using Soul = Bot::Soul;
 
 struct BurstPath {
     int soul = -1;   // index of the soul it reaches first, or -1
@@ -473,29 +490,52 @@ Bot::Point Bot::Carrot(Level& level)
 TickInput Bot::Decide(Level& level)
 {
     ++ticks_;
-    if (level.width != width_ || level.height != height_) {
-        width_ = level.width;
-        height_ = level.height;
-    }
+    width_ = level.width;
+    height_ = level.height;
     calmValue_ = kCalmWorth / std::max(level.calmness, kCalmFloor);
     soulsLeft_ = false;
     for (const Object& o : level.objects)
         soulsLeft_ |= o.kind == KIND_MONSTER;
     ForecastVirus(level);
     PlanRoute(level);
-    Point me{level.playerX, level.playerY};
     Point carrot = Carrot(level);
+    std::vector<Soul> souls = SizeUpSouls(level);
+    const Soul* target = ChooseTarget(souls);
 
-    // The souls: who sees the player, where they are heading, which of
-    // them the bursts already in flight will reach.
+    activity_ = target ? "fight" : wallTarget_ >= 0 ? "wall" : "walk";
+    float desired = Look(level, target);
+    TickInput input;
+    float turn = 0;
+    float diff = WrapDegrees(desired - level.playerAngle);
+    if (diff > kTurn / 2) {
+        input.buttons |= INPUT_RIGHT;
+        turn = kTurn;
+    } else if (diff < -kTurn / 2) {
+        input.buttons |= INPUT_LEFT;
+        turn = -kTurn;
+    }
+    // The walking keys move along the heading after this tick's turn.
+    float angle = level.playerAngle + turn;
+    Point place;
+    input.buttons |= Walk(level, souls, target, angle, carrot, place);
+    if (Fire(level, souls, target, desired, angle, place))
+        input.buttons |= INPUT_SPACE;
+    return input;
+}
+
+std::vector<Bot::Soul> Bot::SizeUpSouls(Level& level) const
+{
+    // Who sees the player, where they are heading, which of them the
+    // bursts already in flight will reach.
     std::vector<Soul> souls;
+    float px = level.playerX, py = level.playerY;
     for (const Object& o : level.objects) {
         if (o.kind != KIND_MONSTER)
             continue;
         Soul s;
         s.o = &o;
         s.sees = level.SeesPlayer(o);
-        float dx = me.x - o.x, dy = me.y - o.y;
+        float dx = px - o.x, dy = py - o.y;
         s.distance = std::sqrt(dx * dx + dy * dy);
         if (s.sees && s.distance > 0) {
             float theta = std::atan2(dy, dx);
@@ -512,16 +552,25 @@ TickInput Bot::Decide(Level& level)
         if (path.soul >= 0)
             ++souls[path.soul].pending;
     }
+    return souls;
+}
+
+bool Bot::Ignored(const Soul& s) const
+{
     // A soul the bursts cannot reach from here (it sees the player past a
     // corner the bursts clip, and is stuck there itself) is left alone for a
     // while, unless it comes closer.
-    auto ignored = [&](const Soul& s) {
-        return ticks_ < ignoreUntil_ && std::fabs(s.o->x - ignoreX_) < kSameSoul &&
-               std::fabs(s.o->y - ignoreY_) < kSameSoul && s.distance > kIgnoredTooClose;
-    };
+    return ticks_ < ignoreUntil_ && std::fabs(s.o->x - ignoreX_) < kSameSoul &&
+           std::fabs(s.o->y - ignoreY_) < kSameSoul && s.distance > kIgnoredTooClose;
+}
+
+const Bot::Soul* Bot::ChooseTarget(const std::vector<Soul>& souls)
+{
+    // The nearest soul that sees the player and is not yet settled by the
+    // bursts on their way.
     const Soul* target = nullptr;
     for (const Soul& s : souls) {
-        if (!s.sees || s.distance > kEngageRange || s.pending >= s.o->hits || ignored(s))
+        if (!s.sees || s.distance > kEngageRange || s.pending >= s.o->hits || Ignored(s))
             continue;
         if (!target || s.distance < target->distance)
             target = &s;
@@ -531,7 +580,7 @@ TickInput Bot::Decide(Level& level)
     if (!target && ticks_ - targetSeen_ <= kTargetMemory) {
         for (const Soul& s : souls) {
             if (std::fabs(s.o->x - targetX_) < kSameSoul && std::fabs(s.o->y - targetY_) < kSameSoul &&
-                s.distance <= kEngageRange && s.pending < s.o->hits && !ignored(s))
+                s.distance <= kEngageRange && s.pending < s.o->hits && !Ignored(s))
                 target = &s;
         }
     }
@@ -541,48 +590,43 @@ TickInput Bot::Decide(Level& level)
         if (target->sees)
             targetSeen_ = ticks_;
     }
+    return target;
+}
 
-    // Where to look.
-    activity_ = "walk";
-    float desired = level.playerAngle;
+float Bot::Look(const Level& level, const Soul* target) const
+{
+    // The soul where a burst would meet it, else the wall to break, else
+    // the way a few tiles ahead.
+    float x = level.playerX, y = level.playerY;
     auto centreOf = [&](int i) { return Point{i % width_ + 0.5f, i / width_ + 0.5f}; };
     if (target) {
-        activity_ = "fight";
-        float lead = std::min(15.0f, target->distance / (kBurstSpeed + kChaserSpeed));
+        float lead = std::min(kMostLead, target->distance / (kBurstSpeed + kChaserSpeed));
         int j = static_cast<int>(lead);
-        desired = HeadingTo(target->X(j) - me.x, target->Y(j) - me.y);
-    } else if (wallTarget_ >= 0) {
-        activity_ = "wall";
+        return HeadingTo(target->X(j) - x, target->Y(j) - y);
+    }
+    if (wallTarget_ >= 0) {
         Point w = centreOf(wallTarget_);
-        desired = HeadingTo(w.x - me.x, w.y - me.y);
-    } else if (route_.size() > 1) {
+        return HeadingTo(w.x - x, w.y - y);
+    }
+    if (route_.size() > 1) {
         Point look = centreOf(route_[std::min(static_cast<int>(route_.size()) - 1, kLookTiles)]);
-        float dx = look.x - me.x, dy = look.y - me.y;
-        if (dx * dx + dy * dy > 0.04f)
-            desired = HeadingTo(dx, dy);
+        float dx = look.x - x, dy = look.y - y;
+        if (dx * dx + dy * dy > kLookNear * kLookNear)
+            return HeadingTo(dx, dy);
     }
-    TickInput input;
-    float turn = 0;
-    float diff = WrapDegrees(desired - level.playerAngle);
-    if (diff > kTurn / 2) {
-        input.buttons |= INPUT_RIGHT;
-        turn = kTurn;
-    } else if (diff < -kTurn / 2) {
-        input.buttons |= INPUT_LEFT;
-        turn = -kTurn;
-    }
-    float angle = level.playerAngle + turn;
+    return level.playerAngle;
+}
+
+uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* target, float angle, Point carrot,
+                   Point& place)
+{
+    Point me{level.playerX, level.playerY};
     float fx, fy, sx, sy;
     Axes(angle, fx, fy, sx, sy);
-
-    // The walking keys: every combination, through the game's own collision.
     float virusTick = kVirusBite * calmValue_;
     int pillFrame = FrameAfter(level.pillAnim, 2);
     int powerFrame = FrameAfter(level.powerAnim, 2);
-    float bestScore = kInf;
-    Point bestPlace = me;
-    uint16_t bestKeys = 0;
-    bool timing = false;  // a step was held back by a pickup's bad frame
+
     // A standstill that nothing explains: the costs of the next step are
     // wrong somewhere, so take it whatever the pickups show.
     float moved = std::fabs(me.x - lastPlace_.x) + std::fabs(me.y - lastPlace_.y);
@@ -593,141 +637,148 @@ TickInput Bot::Decide(Level& level)
     if (target)
         stillTicks_ = 0;
     bool stuck = ++stillTicks_ > kStuckTicks;
-    const int forwardKeys[3] = {0, 1, -1};
-    const int sideKeys[3] = {0, 1, -1};
-    for (int f : forwardKeys) {
-        for (int s : sideKeys) {
-            // One walking key at a time, as a newcomer walks: forward and
-            // sideways together would cover 0.14 a tick.
-            if (f != 0 && s != 0)
-                continue;
-            float ox = level.playerX, oy = level.playerY;
-            level.playerX = me.x + (kStep * f * fx + kStep * s * sx);
-            level.playerY = me.y + (kStep * f * fy + kStep * s * sy);
-            level.Collide(me.x, level.playerX, me.y, level.playerY, kBodyRadius);
-            Point p{level.playerX, level.playerY};
-            level.playerX = ox;
-            level.playerY = oy;
 
-            float score = 10 * std::sqrt((p.x - carrot.x) * (p.x - carrot.x) + (p.y - carrot.y) * (p.y - carrot.y));
-            score += 0.01f * (std::abs(f) + std::abs(s));
-            // Walking, the route has weighed the green floor already: here
-            // it only breaks ties, and never outweighs a step along the
-            // route. Fighting, where to stand is free, so stand off it.
-            if (level.OnVirus(p.x, p.y, kBodyRadius))
-                score += target ? virusTick : std::min(kLocalVirusShare * virusTick, kLocalVirusMost);
-            float vx = p.x - me.x, vy = p.y - me.y;
-            bool pickupPenalty = false;
-            for (const Object& o : level.objects) {
-                switch (o.kind) {
-                case KIND_PILL:
-                    if (!Touching(p.x, p.y, o.x, o.y))
-                        break;
-                    if (pillFrame == kChillFrame) {
-                        score -= std::min(kChillPill, 1.0f - level.calmness) * calmValue_;
-                    } else if (!stuck) {
-                        score += PanicPillCost();
-                        pickupPenalty = true;
-                    }
+    // One walking key at a time (or none), as a newcomer walks: forward and
+    // sideways together would cover 0.14 a tick. Each goes through the
+    // game's own collision.
+    struct Keys {
+        int forward, side;
+        uint16_t buttons;
+    };
+    const Keys choices[] = {{0, 0, 0}, {0, 1, INPUT_A}, {0, -1, INPUT_D}, {1, 0, INPUT_W}, {-1, 0, INPUT_S}};
+    float bestScore = kInf;
+    uint16_t bestKeys = 0;
+    place = me;
+    bool timing = false;  // a step was held back by a pickup's bad frame
+    for (const Keys& keys : choices) {
+        // The player control moves the player first and then collides;
+        // the probes exclude the player by its new position.
+        float ox = level.playerX, oy = level.playerY;
+        level.playerX = me.x + (kStep * keys.forward * fx + kStep * keys.side * sx);
+        level.playerY = me.y + (kStep * keys.forward * fy + kStep * keys.side * sy);
+        level.Collide(me.x, level.playerX, me.y, level.playerY, kBodyRadius);
+        Point p{level.playerX, level.playerY};
+        level.playerX = ox;
+        level.playerY = oy;
+
+        float score = kTicksPerTile * std::sqrt((p.x - carrot.x) * (p.x - carrot.x) + (p.y - carrot.y) * (p.y - carrot.y));
+        if (keys.buttons)
+            score += kKeyCost;
+        // Walking, the route has weighed the green floor already: here it
+        // only breaks ties, and never outweighs a step along the route.
+        // Fighting, where to stand is free, so stand off it.
+        if (level.OnVirus(p.x, p.y, kBodyRadius))
+            score += target ? virusTick : std::min(kLocalVirusShare * virusTick, kLocalVirusMost);
+        float vx = p.x - me.x, vy = p.y - me.y;
+        bool pickupPenalty = false;
+        for (const Object& o : level.objects) {
+            switch (o.kind) {
+            case KIND_PILL:
+                if (!Touching(p.x, p.y, o.x, o.y))
                     break;
-                case KIND_POWERUP:
-                    if (!Touching(p.x, p.y, o.x, o.y))
-                        break;
-                    if (powerFrame == kGoodPowerFrame) {
-                        score -= soulsLeft_ ? kGoodPowerWorth : 0;
-                    } else if (powerFrame == kBadPowerFrame && !stuck) {
-                        score += BadPowerCost();
-                        pickupPenalty = true;
-                    }
-                    break;
-                case KIND_SHOT: {
-                    // Follow the shot and the player walking on this way.
-                    float qx = p.x, qy = p.y;
-                    for (int k = 0; k <= kShotLookahead && k <= o.life + 1; ++k) {
-                        if (k > 0 && !level.Hitting(qx + vx, qy + vy, kBodyRadius)) {
-                            qx += vx;
-                            qy += vy;
-                        }
-                        float bx = o.x + o.dx * (k + 2), by = o.y + o.dy * (k + 2);
-                        int tile = level.toData(static_cast<int>(bx), static_cast<int>(by));
-                        if (tile >= 0 && level.tiles[tile].type != TILE_FLOOR)
-                            break;
-                        if (Touching(qx, qy, bx, by, kTouch + 0.05f)) {
-                            float fade = k < 5 ? 1.0f : std::pow(0.85f, static_cast<float>(k - 5));
-                            score += kShotBite * calmValue_ * fade;
-                            break;
-                        }
-                    }
-                    break;
+                if (pillFrame == kChillFrame) {
+                    score -= std::min(kChillPill, 1.0f - level.calmness) * calmValue_;
+                } else if (!stuck) {
+                    score += PanicPillCost();
+                    pickupPenalty = true;
                 }
-                default:
+                break;
+            case KIND_POWERUP:
+                if (!Touching(p.x, p.y, o.x, o.y))
                     break;
+                if (powerFrame == kGoodPowerFrame) {
+                    score -= soulsLeft_ ? kGoodPowerWorth : 0;
+                } else if (powerFrame == kBadPowerFrame && !stuck) {
+                    score += BadPowerCost();
+                    pickupPenalty = true;
                 }
+                break;
+            case KIND_SHOT: {
+                // Follow the shot, and the player walking on this way.
+                float qx = p.x, qy = p.y;
+                for (int k = 0; k <= kShotLookahead && k <= o.life + 1; ++k) {
+                    if (k > 0 && !level.Hitting(qx + vx, qy + vy, kBodyRadius)) {
+                        qx += vx;
+                        qy += vy;
+                    }
+                    float bx = o.x + o.dx * (k + 2), by = o.y + o.dy * (k + 2);
+                    int tile = level.toData(static_cast<int>(bx), static_cast<int>(by));
+                    if (tile >= 0 && level.tiles[tile].type != TILE_FLOOR)
+                        break;
+                    if (Touching(qx, qy, bx, by, kTouch + kShotMargin)) {
+                        float fade = k < kShotSure ? 1.0f : std::pow(kShotFade, static_cast<float>(k - kShotSure));
+                        score += kShotBite * calmValue_ * fade;
+                        break;
+                    }
+                }
+                break;
             }
-            for (const Soul& soul : souls) {
-                float mx = soul.X(2), my = soul.Y(2);
-                if (Touching(p.x, p.y, mx, my))
-                    score += kMonsterBite * 20 * calmValue_;
-                if (!soul.sees || ignored(soul))
-                    continue;
-                float d = std::sqrt((p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my));
-                float spacing = soul.o->variant == kShooterVariant ? kShooterSpacing : kChaserSpacing;
-                if (d < spacing)
-                    score += (spacing - d) * kSpacingWeight;
+            default:
+                break;
             }
-            if (score < bestScore) {
-                bestScore = score;
-                bestPlace = p;
-                bestKeys = static_cast<uint16_t>((f > 0 ? INPUT_W : 0) | (f < 0 ? INPUT_S : 0) |
-                                                 (s > 0 ? INPUT_A : 0) | (s < 0 ? INPUT_D : 0));
-            }
-            timing |= pickupPenalty;
         }
+        for (const Soul& soul : souls) {
+            float mx = soul.X(2), my = soul.Y(2);
+            if (Touching(p.x, p.y, mx, my))
+                score += kMonsterBite * kTouchTicks * calmValue_;
+            if (!soul.sees || Ignored(soul))
+                continue;
+            float d = std::sqrt((p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my));
+            float spacing = soul.o->variant == kShooterVariant ? kShooterSpacing : kChaserSpacing;
+            if (d < spacing)
+                score += (spacing - d) * kSpacingWeight;
+        }
+        if (score < bestScore) {
+            bestScore = score;
+            place = p;
+            bestKeys = keys.buttons;
+        }
+        timing |= pickupPenalty;
     }
-    input.buttons |= bestKeys;
     if (stuck)
         activity_ = "stuck";
     else if (timing && bestKeys == 0)
         activity_ = "wait";
+    return bestKeys;
+}
 
+bool Bot::Fire(Level& level, const std::vector<Soul>& souls, const Soul* target, float desired, float angle,
+               Point place)
+{
+    if (level.weapon <= WEAPON_NONE)
+        return false;
     // Fire when a burst from where the player will stand reaches a soul or
     // the wall on the route first, and no burst of the shot breaks a wall
     // the route does not need.
-    if (level.weapon > WEAPON_NONE) {
-        float bx = bestPlace.x + kMuzzleDistance * fx, by = bestPlace.y + kMuzzleDistance * fy;
-        BurstPath middle = FollowBurst(level, bx, by, kBurstSpeed * fx, kBurstSpeed * fy, kNewBurstMoves, souls);
-        bool useful = false;
-        if (middle.soul >= 0 && souls[middle.soul].distance <= kFireRange)
-            useful = true;
-        if (middle.soul < 0 && middle.tile >= 0 && middle.tile == wallTarget_)
-            useful = true;
-        bool harmful = false;
-        auto breaksStrayWall = [&](const BurstPath& path) {
-            return path.soul < 0 && path.tile >= 0 && path.tile != wallTarget_ &&
-                   level.tiles[path.tile].type == TILE_WEAK_WALL;
-        };
-        harmful |= breaksStrayWall(middle);
-        if (level.weapon == WEAPON_TRIPLE) {
-            for (int sign : {-1, 1}) {
-                BurstPath outer = FollowBurst(level, bx, by, kBurstSpeed * fx + sign * kSideBurst * sx,
-                                              kBurstSpeed * fy + sign * kSideBurst * sy, kNewBurstMoves, souls);
-                harmful |= breaksStrayWall(outer);
-            }
-        }
-        if (useful && !harmful)
-            input.buttons |= INPUT_SPACE;
-        // Facing the soul and still no burst would reach it.
-        bool aimed = target && std::fabs(WrapDegrees(desired - angle)) < kAimed;
-        if (aimed && middle.soul >= 0 && souls[middle.soul].o == target->o)
-            blockedAim_ = 0;
-        else if (aimed && ++blockedAim_ > kBlockedAimTicks) {
-            ignoreX_ = target->o->x;
-            ignoreY_ = target->o->y;
-            ignoreUntil_ = ticks_ + kIgnoreTicks;
-            blockedAim_ = 0;
+    float fx, fy, sx, sy;
+    Axes(angle, fx, fy, sx, sy);
+    float bx = place.x + kMuzzleDistance * fx, by = place.y + kMuzzleDistance * fy;
+    BurstPath middle = FollowBurst(level, bx, by, kBurstSpeed * fx, kBurstSpeed * fy, kNewBurstMoves, souls);
+    bool useful = (middle.soul >= 0 && souls[middle.soul].distance <= kFireRange) ||
+                  (middle.soul < 0 && middle.tile >= 0 && middle.tile == wallTarget_);
+    auto breaksStrayWall = [&](const BurstPath& path) {
+        return path.soul < 0 && path.tile >= 0 && path.tile != wallTarget_ &&
+               level.tiles[path.tile].type == TILE_WEAK_WALL;
+    };
+    bool harmful = breaksStrayWall(middle);
+    if (level.weapon == WEAPON_TRIPLE) {
+        for (int sign : {-1, 1}) {
+            BurstPath outer = FollowBurst(level, bx, by, kBurstSpeed * fx + sign * kSideBurst * sx,
+                                          kBurstSpeed * fy + sign * kSideBurst * sy, kNewBurstMoves, souls);
+            harmful |= breaksStrayWall(outer);
         }
     }
-    return input;
+    // Facing the soul and still no burst would reach it.
+    bool aimed = target && std::fabs(WrapDegrees(desired - angle)) < kAimed;
+    if (aimed && middle.soul >= 0 && souls[middle.soul].o == target->o) {
+        blockedAim_ = 0;
+    } else if (aimed && ++blockedAim_ > kBlockedAimTicks) {
+        ignoreX_ = target->o->x;
+        ignoreY_ = target->o->y;
+        ignoreUntil_ = ticks_ + kIgnoreTicks;
+        blockedAim_ = 0;
+    }
+    return useful && !harmful;
 }
 
 float Bot::PanicPillCost() const

@@ -26,10 +26,23 @@ public:
     // "wall", "wait" or "stuck".
     const char* Activity() const { return activity_; }
 
+    struct Soul;
+
 private:
     struct Point {
         float x = 0, y = 0;
     };
+
+    std::vector<Soul> SizeUpSouls(Level& level) const;
+    bool Ignored(const Soul& soul) const;
+    const Soul* ChooseTarget(const std::vector<Soul>& souls);
+    // The heading to turn to.
+    float Look(const Level& level, const Soul* target) const;
+    // The walking keys for this tick; `place` gets where they lead.
+    uint16_t Walk(Level& level, const std::vector<Soul>& souls, const Soul* target, float angle, Point carrot,
+                  Point& place);
+    bool Fire(Level& level, const std::vector<Soul>& souls, const Soul* target, float desired, float angle,
+              Point place);
 
     void ForecastVirus(const Level& level);
     // Infection risk of tile i when the player gets there `ticks` from now:
