@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "demorun.h"
 #include "level.h"
 #include "run.h"
 
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
     }
     set_color_depth(32);
     // Reaching a portal writes "Level"; keep it away from any real file.
-    set_config_data("", 0);
+    UseSettingsInMemory(0, 0, 0, 0);
 
     try {
         if (!trace.empty()) {

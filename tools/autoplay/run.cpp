@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "bot.h"
+#include "demorun.h"
 #include "headless.h"
 #include "level.h"
 #include "player.h"
@@ -83,22 +84,19 @@ RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
         }
         if (hook)
             hook(tick, input, activity, level);
-        int before = level.MapNumber();
         float calmness = level.calmness;
-        try {
-            level.RunTick(input);
-        } catch (const char*) {
-            // Past the last map the portal ends the game with the
-            // congratulation; any other text is a real failure.
-            if (!(level.currentSet && level.current == level.maps.end()))
-                throw;
-            result.finished = true;
-        }
-        if (result.finished || level.MapNumber() > before) {
+        TickVerdict verdict = RunJudgedTick(level, input);
+        // The portal loads the next map, or past the last map ends the game
+        // with the congratulation; any other text is a real failure.
+        if (verdict.outcome == DEMO_MAP_FINISHED || verdict.outcome == DEMO_GAME_WON) {
             result.finished = true;
             result.calmness = calmness;
             break;
         }
+        if (verdict.thrown)
+            throw verdict.thrown;
+        // The game draws about a frame per tick, and a frame re-sorts the
+        // objects, which the next ticks visit in that order.
         level.PrepareFrame();
         if (level.calmness <= 0) {
             result.brokeDown = true;
