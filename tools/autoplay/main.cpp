@@ -17,6 +17,9 @@
 //   --trace MAP:SEED[:WAIT]
 //                      play one run and print every tick: number, keys held,
 //                      what the player was doing, position, heading, calmness
+//   --record MAP:SEED FILE
+//                      play one run and write it as a demo that finishes the
+//                      map (starting there, as a saved game would)
 //
 // Settings live in memory only: a real virus.cfg is never read or written.
 #include <allegro.h>
@@ -39,7 +42,7 @@ void Usage()
     std::fprintf(stderr,
                  "usage: autoplay [--maps LIST] [--seeds N] [--first-seed S] [--max-ticks T]\n"
                  "                [--no-slack] [--slack-step T] [--slack-limit T] [--min-finished P]\n"
-                 "                [--trace MAP:SEED[:WAIT]] [MANIFEST]\n");
+                 "                [--trace MAP:SEED[:WAIT]] [--record MAP:SEED FILE] [MANIFEST]\n");
 }
 
 bool ParseInt(const char* text, int& out)
@@ -119,7 +122,7 @@ int main(int argc, char** argv)
     int seeds = 20, firstSeed = 1, maxTicks = 3750, minFinished = 0;
     bool slack = true;
     SlackGrid grid;
-    std::string trace;
+    std::string trace, record, recordFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](int& out) {
@@ -147,6 +150,8 @@ int main(int argc, char** argv)
             ok = value(minFinished) && minFinished <= 100;
         else if (arg == "--trace")
             ok = i + 1 < argc && !(trace = argv[++i]).empty();
+        else if (arg == "--record")
+            ok = i + 2 < argc && !(record = argv[++i]).empty() && !(recordFile = argv[++i]).empty();
         else if (!arg.empty() && arg[0] != '-')
             manifest = arg;
         else
@@ -166,6 +171,25 @@ int main(int argc, char** argv)
     UseSettingsInMemory(0, 0, 0, 0);
 
     try {
+        if (!record.empty()) {
+            RunSetup setup;
+            setup.manifest = manifest;
+            setup.maxTicks = maxTicks;
+            int map = 0, seed = -1;
+            if (std::sscanf(record.c_str(), "%d:%d", &map, &seed) != 2 || map < 1 || seed < 0) {
+                Usage();
+                return 2;
+            }
+            setup.map = map;
+            setup.seed = static_cast<unsigned>(seed);
+            std::string error;
+            if (!RecordDemo(setup, recordFile, error)) {
+                std::fprintf(stderr, "autoplay: map %d, seed %d: %s\n", map, seed, error.c_str());
+                return 1;
+            }
+            std::printf("%s: map %d finished, seed %d\n", recordFile.c_str(), map, seed);
+            return 0;
+        }
         if (!trace.empty()) {
             RunSetup setup;
             setup.manifest = manifest;

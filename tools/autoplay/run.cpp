@@ -109,6 +109,46 @@ RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
     return result;
 }
 
+bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& error)
+{
+    std::vector<TickInput> inputs;
+    RunResult result = PlayMap(setup, [&inputs](int, const TickInput& input, const char*, const Level&) {
+        inputs.push_back(input);
+    });
+    if (!result.finished) {
+        error = "the automatic player did not finish this map with this seed";
+        return false;
+    }
+
+    // The same inputs again, now through the recorder, from the state the
+    // game resumes a saved game in. The bot decided from the world alone,
+    // so the second run goes where the first went.
+    UseSettingsInMemory(setup.map - 1, 0, 0, 0);
+    Level level;
+    LoadHeadless(level, setup.manifest.c_str());
+    LoadMap(level, setup.map);
+    DemoRecorder recorder;
+    recorder.Start(path, level, setup.seed);
+    for (size_t i = 0; i < inputs.size() && recorder.Active(); ++i) {
+        // The run drew its frame after every tick but the last.
+        if (i > 0) {
+            level.PrepareFrame();
+            recorder.FrameDrawn();
+        }
+        try {
+            recorder.RunTick(level, inputs[i]);
+        } catch (const char*) {
+            // The last map's portal ends the game; the demo is closed as won.
+        }
+    }
+    recorder.Flush();
+    if (recorder.Active() || (recorder.Outcome() != DEMO_MAP_FINISHED && recorder.Outcome() != DEMO_GAME_WON)) {
+        error = "the recorded run did not end at the portal";
+        return false;
+    }
+    return true;
+}
+
 int MeasureSlack(const RunSetup& setup, const SlackGrid& grid, RunResult* first)
 {
     RunSetup run = setup;

@@ -45,6 +45,13 @@ using TickHook =
 // play. Throws the game's texts for a broken manifest or map.
 RunResult PlayMap(const RunSetup& setup, const TickHook& hook = nullptr);
 
+// Plays one run and, if it reaches the portal, writes it as a demo file
+// that starts on the run's map (its saved "Level" is the map's place - 1),
+// with the run's seed, and ends with the map finished. Returns false, with
+// the reason in `error`, when the run does not finish. The settings are
+// left pointing at memory.
+bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& error);
+
 // Slack: the longest wait on the grid 0, step, 2 step, ... up to limit
 // such that standing still that long and then playing finishes, and so do
 // all the shorter waits on the grid. -1 when even the run without waiting

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "demo.h"
+#include "demorun.h"
 #include "fixtures.h"
+#include "headless.h"
 #include "level.h"
 #include "run.h"
 
@@ -149,6 +152,47 @@ TEST_F(Autoplay, SameSeedSameGame)
     EXPECT_EQ(results[0].calmness, results[1].calmness);
     // The hook saw every tick.
     EXPECT_EQ(static_cast<int>(inputs[0].size()), results[0].ticks);
+}
+
+// A recorded run is a demo that replays to the portal with the digest it
+// recorded, starting where a saved game would: on the second of two maps.
+TEST_F(Autoplay, RecordsARunAsADemoThatFinishesItsMap)
+{
+    RunSetup first = Map({"#####", "#@.P#", "#####"});
+    RunSetup setup = Map({"#########", "#...@...#", "#.......#", "#..vv...#", "#.....M.#", "#.......#",
+                          "#%%%%%%%#", "#..P....#", "#########"});
+    // The manifest names both maps, the second one last.
+    std::string manifest = ReadTextFile(setup.manifest);
+    WriteTextFile(setup.manifest, manifest.substr(0, manifest.rfind(' ')) + " " + dir.file("map1.bmp") + " " +
+                                      dir.file("map2.bmp"));
+    setup.map = 2;
+    setup.seed = 3;
+    std::string path = dir.file("run.demo");
+    std::string error;
+    ASSERT_TRUE(RecordDemo(setup, path, error)) << error;
+
+    Demo demo;
+    ASSERT_TRUE(ReadDemoFile(path, demo, error)) << error;
+    EXPECT_EQ(demo.savedLevel, 1);
+    EXPECT_EQ(demo.seed, 3u);
+    // The second map is the last: its portal wins the game.
+    EXPECT_EQ(demo.outcome, DEMO_GAME_WON);
+    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
+    Level level;
+    LoadHeadless(level, setup.manifest.c_str());
+    StartDemoRun(level, demo);
+    DemoReplay replay(level, demo);
+    while (!replay.Done())
+        replay.Step();
+    EXPECT_TRUE(replay.Matches());
+    EXPECT_EQ(replay.Outcome(), DEMO_GAME_WON);
+    EXPECT_EQ(replay.Ticks(), static_cast<uint32_t>(PlayMap(setup).ticks));
+
+    // A run that cannot finish writes no proof.
+    std::string row = "#@.." + std::string(40, 'v') + "P#";
+    RunSetup sealed = Map({std::string(row.size(), '#'), row, std::string(row.size(), '#')});
+    sealed.maxTicks = 1500;
+    EXPECT_FALSE(RecordDemo(sealed, dir.file("sealed.demo"), error));
 }
 
 // The slack is the last wait of the grid before the first one that fails;
