@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "fontcheck.h"
 #include "global.h"
 #include "loop.h"
 #include "settings.h"
@@ -68,114 +69,6 @@ public:
     GameBlendOnExit(const GameBlendOnExit&) = delete;
     GameBlendOnExit& operator=(const GameBlendOnExit&) = delete;
 };
-
-// load_datafile trusts every size in the file: a truncated or damaged
-// font file makes it read past the end and corrupt memory. So the file is
-// walked first and every size is checked against what is really there.
-enum class FontFileState { Whole, Damaged, NotAFont };
-
-bool Skip(PACKFILE* f, long bytes)
-{
-    char buffer[256];
-    while (bytes > 0) {
-        long step = bytes < static_cast<long>(sizeof buffer) ? bytes : static_cast<long>(sizeof buffer);
-        if (pack_fread(buffer, step, f) != step)
-            return false;
-        bytes -= step;
-    }
-    return true;
-}
-
-// A FONT object's data, read the way Allegro's font reader reads it.
-bool FontDataWhole(PACKFILE* f)
-{
-    const long kOldGlyphs = 95;  // ' ' to '~' in the fonts of Allegro 3
-    int word = pack_mgetw(f);
-    if (word == EOF)
-        return false;
-    short height = static_cast<short>(word);
-    if (height > 0)
-        return Skip(f, kOldGlyphs * height);
-    if (height < 0) {
-        for (long c = 0; c < kOldGlyphs; ++c) {
-            int w = pack_mgetw(f);
-            int h = pack_mgetw(f);
-            if (w == EOF || h == EOF || !Skip(f, static_cast<long>(w) * h))
-                return false;
-        }
-        return true;
-    }
-    int ranges = pack_mgetw(f);
-    if (ranges == EOF || ranges < 1)
-        return false;
-    for (int r = 0; r < ranges; ++r) {
-        int mono = pack_getc(f);
-        long first = pack_mgetl(f);
-        long last = pack_mgetl(f);
-        if (mono == EOF || first < 0 || last < first || last > 0x10FFFF)
-            return false;
-        for (long c = first; c <= last; ++c) {
-            int w = pack_mgetw(f);
-            int h = pack_mgetw(f);
-            if (w == EOF || h == EOF)
-                return false;
-            long bytes = mono ? static_cast<long>((w + 7) / 8) * h : static_cast<long>(w) * h;
-            if (!Skip(f, bytes))
-                return false;
-        }
-    }
-    return true;
-}
-
-FontFileState CheckFontFile(const char* path)
-{
-    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
-    if (!f)
-        return FontFileState::Damaged;
-    FontFileState state = FontFileState::Whole;
-    long count = 0;
-    if (pack_mgetl(f) != DAT_MAGIC || (count = pack_mgetl(f)) < 0)
-        state = FontFileState::Damaged;
-    else if (count == 0)
-        state = FontFileState::NotAFont;
-    for (long i = 0; i < count && state == FontFileState::Whole; ++i) {
-        long type = pack_mgetl(f);
-        while (type == DAT_PROPERTY) {
-            pack_mgetl(f);  // which property
-            long size = pack_mgetl(f);
-            if (size < 0 || !Skip(f, size)) {
-                type = EOF;
-                break;
-            }
-            type = pack_mgetl(f);
-        }
-        if (type == EOF || pack_feof(f)) {
-            state = FontFileState::Damaged;
-        } else if (i == 0) {
-            if (type != DAT_FONT) {
-                state = FontFileState::NotAFont;
-            } else {
-                // The chunk undoes the object's own compression, if any.
-                PACKFILE* chunk = pack_fopen_chunk(f, FALSE);
-                if (!chunk)
-                    state = FontFileState::Damaged;
-                else {
-                    if (!FontDataWhole(chunk))
-                        state = FontFileState::Damaged;
-                    f = pack_fclose_chunk(chunk);
-                }
-            }
-        } else {
-            // Other objects are not looked into, only checked to be all there.
-            long stored = pack_mgetl(f);
-            pack_mgetl(f);  // unpacked size
-            if (stored < 0 || !Skip(f, stored))
-                state = FontFileState::Damaged;
-        }
-    }
-    pack_fclose(f);
-    return state;
-}
 
 // The menu font: the first object of the font datafile, converted for GL.
 // The menu cannot be drawn without it, so failing to get it is fatal.

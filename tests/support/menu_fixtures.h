@@ -1,5 +1,6 @@
-// What the menu tests need: a font datafile made in the test, and a
-// keyboard script played through Allegro's own key state and key buffer.
+// What the menu tests need: a font datafile made in the test (see
+// datafile_fixtures.h), and a keyboard script played through Allegro's own
+// key state and key buffer.
 #pragma once
 
 // gtest first: the X11 headers behind AllegroGL define clashing macros.
@@ -17,81 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "datafile_fixtures.h"
 #include "global.h"
 #include "loop.h"
-
-// ---------------------------------------------------------------- datafiles
-
-inline void PutBigEndian32(std::string& out, unsigned long value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-inline void PutBigEndian16(std::string& out, unsigned value)
-{
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-    out.push_back(static_cast<char>(value & 0xFF));
-}
-
-// The glyphs 32..126 of Allegro's built-in font as the data of a FONT
-// object: one mono range, each glyph as width, height and rows of bits,
-// leftmost pixel in the top bit.
-inline std::string BuiltInFontObject()
-{
-    std::string out;
-    PutBigEndian16(out, 0);  // the ranged font format
-    PutBigEndian16(out, 1);  // one range
-    out.push_back(1);        // mono
-    PutBigEndian32(out, 32);
-    PutBigEndian32(out, 126);
-    const int h = text_height(font);
-    for (int c = 32; c <= 126; ++c) {
-        char text[2] = {static_cast<char>(c), '\0'};
-        const int w = text_length(font, text);
-        BITMAP* glyph = create_bitmap_ex(8, w, h);
-        clear_to_color(glyph, 0);
-        textout_ex(glyph, font, text, 0, 0, 1, 0);
-        PutBigEndian16(out, static_cast<unsigned>(w));
-        PutBigEndian16(out, static_cast<unsigned>(h));
-        for (int y = 0; y < h; ++y) {
-            for (int byte = 0; byte < (w + 7) / 8; ++byte) {
-                unsigned bits = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    int x = byte * 8 + bit;
-                    if (x < w && getpixel(glyph, x, y))
-                        bits |= 0x80u >> bit;
-                }
-                out.push_back(static_cast<char>(bits));
-            }
-        }
-        destroy_bitmap(glyph);
-    }
-    return out;
-}
-
-struct DatafileObject {
-    int type;  // DAT_FONT, DAT_DATA, ...
-    std::string data;
-};
-
-// An uncompressed datafile holding the objects in order, without
-// properties.
-inline void WriteDatafile(const std::string& path, const std::vector<DatafileObject>& objects)
-{
-    std::string out;
-    PutBigEndian32(out, F_NOPACK_MAGIC);
-    PutBigEndian32(out, DAT_MAGIC);
-    PutBigEndian32(out, objects.size());
-    for (const DatafileObject& o : objects) {
-        PutBigEndian32(out, static_cast<unsigned long>(o.type));
-        PutBigEndian32(out, o.data.size());
-        PutBigEndian32(out, o.data.size());
-        out += o.data;
-    }
-    std::ofstream file(path, std::ios::binary);
-    file << out;
-}
 
 // ---------------------------------------------------------------- labels
 
