@@ -62,10 +62,13 @@ void Anim::Tick()
 {
     if (!loaded)
         return;
-    --countdown;
-    if (countdown < 1) {
+    // The countdown would drop below 1 on this tick: compared before the
+    // decrease, so that the most negative delay cannot wrap around.
+    if (countdown <= 1) {
         countdown = frameDelay;
         frame = (frame + 1) % static_cast<int>(frames.size());
+    } else {
+        --countdown;
     }
 }
 
