@@ -3,8 +3,19 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include <string>
+
+#include "debug.h"
+#include "imagecheck.h"
+
 unsigned int makeTexture(const char* filename)
 {
+    // Checked first: Allegro's loaders trust the file's header and sizes.
+    const std::string problem = CheckImageFile(filename, kMaxTextureSide);
+    if (!problem.empty()) {
+        debug << LOG_AT << filename << ": " << problem << std::endl;
+        throw "failed to load texture";
+    }
     BITMAP* image = load_bitmap(filename, nullptr);
     if (!image)
         throw "failed to load texture";

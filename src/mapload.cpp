@@ -1,6 +1,10 @@
 // Map images: one pixel per tile, its colour saying what stands there.
 #include <allegro.h>
 
+#include <string>
+
+#include "debug.h"
+#include "imagecheck.h"
 #include "legend.h"
 #include "level.h"
 
@@ -45,6 +49,12 @@ void Level::LoadBitmapMap(const char* filename)
 {
     hasExit = false;
     objects.clear();
+    // Checked first: Allegro's loaders trust the file's header and sizes.
+    const std::string problem = CheckImageFile(filename, kMaxMapSide);
+    if (!problem.empty()) {
+        debug << LOG_AT << filename << ": " << problem << std::endl;
+        throw "Error opening file";
+    }
     BITMAP* image = load_bitmap(filename, nullptr);
     if (!image)
         throw "Error opening file";

@@ -241,7 +241,15 @@ TEST_F(AnimFiles, TextureFromAMissingOrBrokenImageFails)
 {
     const std::string broken = dir.file("broken.bmp");
     WriteTextFile(broken, "BM not really");
-    for (const std::string& path : {dir.file("missing.bmp"), broken}) {
+    // 0 x 4 pixels in 30 bytes: Allegro loads it, AllegroGL cannot use it.
+    const std::string empty = SOURCE_DIR "/tests/data/regress/image/texture-30-bytes.bmp";
+    // One pixel wider than a texture may be.
+    const std::string wide = dir.file("wide.bmp");
+    BITMAP* bmp = create_bitmap(4097, 1);
+    clear_to_color(bmp, makecol(10, 20, 30));
+    save_bitmap(wide.c_str(), bmp, nullptr);
+    destroy_bitmap(bmp);
+    for (const std::string& path : {dir.file("missing.bmp"), broken, empty, wide}) {
         try {
             makeTexture(path.c_str());
             FAIL() << path;

@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "level.h"
+#include "log_capture.h"
 
 namespace {
 
@@ -147,6 +148,41 @@ TEST_P(MapLoad, UnreadableMapClearsObjectsAndExitButKeepsTheGrid)
         EXPECT_EQ(level.width, 2);
         EXPECT_EQ(level.height, 2);
         EXPECT_EQ(level.tiles[3].type, TILE_WALL);
+    }
+}
+
+// Damaged map files are refused before Allegro's loader reads them: the
+// game's text, the previous grid kept, and a line in the log saying why.
+TEST(DamagedMap, IsRefusedWithTheReasonInTheLog)
+{
+    TempDir dir;
+    Level level;
+    const std::string first = dir.file("first.bmp");
+    WriteMapImage(first, {"@P", "M#"});
+    level.LoadBitmapMap(first.c_str());
+
+    const std::string regress = SOURCE_DIR "/tests/data/regress/image/";
+    // One row wider than a map may be, and an image format not read.
+    const std::string wide = dir.file("wide.bmp");
+    WriteMapImage(wide, {std::string(1025, '.')});
+    const std::string lbm = dir.file("map.lbm");
+    WriteTextFile(lbm, "FORM");
+    for (const std::string& path : {regress + "cut-pixels.bmp", regress + "negative-width.bmp",
+                                    regress + "wide-323-bytes.bmp", regress + "tall-485-bytes.bmp", wide, lbm}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        try {
+            level.LoadBitmapMap(path.c_str());
+            FAIL() << "loaded";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Error opening file");
+        }
+        EXPECT_TRUE(level.objects.empty());
+        EXPECT_EQ(level.width, 2);
+        EXPECT_EQ(level.height, 2);
+        std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(path + ": "), std::string::npos) << lines[0];
     }
 }
 
