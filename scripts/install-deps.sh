@@ -11,6 +11,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core openmpt123
   xvfb xauth xdotool x11-utils x11-apps libxtst-dev python3
 )
+# libFuzzer and the sanitizers, for fuzz/run.sh.
+packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

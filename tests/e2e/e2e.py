@@ -674,7 +674,8 @@ def mouse_turns_as_far_as_it_is_moved(ctx):
 
 
 def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False,
-               level_after=None, args=(), files=None):
+               level_after=None, args=(), files=None, cut=None):
+    """cut: {file: length} keeps only the first bytes of a data file."""
     def run(ctx):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, remove=remove, maps=maps,
                     settings=settings, args=args)
@@ -682,6 +683,9 @@ def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu
         for file_name, data in (files or {}).items():
             with open(game.path(file_name), "wb") as f:
                 f.write(data if data is not None else demo_for_other_maps())
+        for data_file, length in (cut or {}).items():
+            with open(game.path(data_file), "r+b") as f:
+                f.truncate(length)
         game.start()
         if through_menu:
             game.find_window()
@@ -719,6 +723,9 @@ fatal_case("fatal_demo_for_other_maps", "This demo was recorded with other maps 
            maps=[WALK_DOWN], files={"run.demo": None}, args=["--timedemo", "run.demo"], through_menu=False,
            starts_with=True)
 fatal_case("fatal_menu_font_missing", "Could not load data/font.dat", remove=["data/font.dat"],
+           through_menu=False, starts_with=True)
+# Cut inside a glyph's height field: Allegro's reader once freed twice there.
+fatal_case("fatal_menu_font_cut", "Could not load data/font.dat", cut={"data/font.dat": 1298},
            through_menu=False, starts_with=True)
 
 
