@@ -120,6 +120,10 @@ bool RangedFontWhole(Data& in)
             long w, h;
             if (!GlyphSize(in, w, h))
                 return false;
+            // Allegro draws a mono glyph of no width but some height by
+            // running through memory until it faults.
+            if (mono && w == 0 && h > 0)
+                return false;
             if (!in.Skip(mono ? (w + 7) / 8 * h : w * h * StoredBytesPerPixel(kind)))
                 return false;
         }

@@ -23,7 +23,8 @@ const int kMaxGlyphSide = 1024;
 //   colour (depth 0 or 8, 15, 16, 24, 32), all ranges of one kind, since
 //   Allegro gives the whole font the last range's kind; character codes
 //   0 to 0x10FFFF in ascending ranges; every glyph at most kMaxGlyphSide
-//   on each side with all its pixel bytes there;
+//   on each side with all its pixel bytes there, and no mono glyph of no
+//   width but some height (Allegro's text drawing faults on one);
 // - objects Allegro keeps as raw bytes: all bytes there;
 // - objects Allegro decodes with a reader of its own that trusts its header
 //   (bitmaps, sprites, samples, MIDI, palettes, nested datafiles, ...): the

@@ -34,12 +34,16 @@ protected:
     }
     FontFileState Check(const std::string& bytes) { return CheckFontFile(Write(bytes).c_str()); }
 
-    // What a check that lets a file through promises: Allegro loads it.
+    // What a check that lets a file through promises: Allegro loads it,
+    // and text can be drawn with the font.
     void ExpectLoads(const std::string& path)
     {
         DATAFILE* data = load_datafile(path.c_str());
         ASSERT_NE(data, nullptr) << "the check passed a file Allegro does not load";
-        EXPECT_EQ(data[0].type, DAT_FONT);
+        ASSERT_EQ(data[0].type, DAT_FONT);
+        BITMAP* canvas = create_bitmap_ex(32, 200, 40);
+        textout_ex(canvas, static_cast<FONT*>(data[0].dat), "AaBb ~#", 0, 0, makecol32(255, 255, 255), -1);
+        destroy_bitmap(canvas);
         unload_datafile(data);
     }
 
@@ -261,6 +265,11 @@ const StructureCase kStructureCases[] = {
      S::Damaged},
     {"GlyphOfGigabytes", DatafileBytes({{DAT_FONT, Ranged(1, Range(32, 65, 65) + Glyph(35723, 35590, 64))}}),
      S::Damaged},
+    // Allegro's text drawing runs off through memory on this one.
+    {"MonoGlyphOfNoWidth", DatafileBytes({{DAT_FONT, Ranged(1, Range(1, 65, 65) + Glyph(0, 5, 0))}}), S::Damaged},
+    {"MonoGlyphOfNoSize", DatafileBytes({{DAT_FONT, Ranged(1, Range(1, 65, 66) + Glyph(0, 0, 0) + Glyph(3, 1, 1))}}),
+     S::Whole},
+    {"ColourGlyphOfNoWidth", DatafileBytes({{DAT_FONT, Ranged(1, Range(32, 65, 65) + Glyph(0, 5, 0))}}), S::Whole},
     {"GlyphPixelsShort", DatafileBytes({{DAT_FONT, Ranged(1, Range(24, 65, 65) + Glyph(4, 4, 47))}}), S::Damaged},
     // Fonts of Allegro 3: 224 glyphs, whatever the file holds.
     {"OldFixedFont", DatafileBytes({{DAT_FONT, OldFont(8, 224, 0, 0)}}), S::Whole},
