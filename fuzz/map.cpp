@@ -1,0 +1,15 @@
+// A map image loaded the way the game loads one: Level::LoadBitmapMap.
+#include "image.h"
+#include "level.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartAllegro();
+    const std::string path = ImageInput(data, size);
+    Level level;
+    try {
+        level.LoadBitmapMap(path.c_str());
+    } catch (const char*) {
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+// The settings file read through the game's settings functions.
+#include <allegro.h>
+
+#include "settings.h"
+#include "support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartAllegro();
+    const std::string path = InputFile(data, size, "virus.cfg");
+    set_config_file(path.c_str());
+    int sum = 0;
+    for (const char* key : {"Level", "Music", "Sound", "Sensitivity", "sound"})
+        sum += ReadSetting(key);
+    sum += EffectVolume();
+    Keep(static_cast<unsigned>(sum));
+    return 0;
+}
