@@ -7,7 +7,8 @@
 //           Allegro reads (and mono), and packed;
 // map:      the shipped maps, and one as PCX and TGA at 8 and 24/32 bits;
 // texture:  a corner of a shipped texture in each format;
-// anim, manifest: the shipped files; settings: a file as the game writes it.
+// anim, manifest: the shipped files; settings: a file as the game writes it;
+// demo: a short finished run over the shipped maps, with an event.
 // Image inputs start with a byte that picks the extension (fuzz/image.h).
 #include <allegro.h>
 
@@ -17,6 +18,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "demo.h"
+#include "manifest.h"
 
 namespace {
 
@@ -196,5 +200,30 @@ int main(int argc, char** argv)
         Write("anim", name, Read(dataDir + "/" + name));
     Write("manifest", "level.txt", Read(dataDir + "/level.txt"));
     Write("settings", "virus.cfg", "[config]\nLevel = 3\nMusic = 7\nSound = 10\nSensitivity = 5\n");
+
+    Demo demo;
+    demo.seed = 12345;
+    demo.sensitivity = 5;
+    std::istringstream manifest(Read(dataDir + "/level.txt"));
+    for (const std::string& map : ReadManifest(manifest).maps)
+        demo.maps.push_back(map);
+    DemoRun walk;
+    walk.input.buttons = INPUT_W;
+    walk.frameBefore = true;
+    walk.count = 30;
+    DemoRun turn;
+    turn.input.mickeysX = -12;
+    turn.count = 5;
+    demo.runs = {walk, turn, walk};
+    demo.tickCount = 65;
+    DemoEvent options;
+    options.tick = 35;
+    options.kind = DEMO_EVENT_SENSITIVITY;
+    options.value = 7;
+    demo.events = {options};
+    demo.finished = true;
+    demo.outcome = DEMO_QUIT;
+    demo.digest = 0x0123456789ABCDEFull;
+    Write("demo", "run.demo", EncodeDemo(demo));
     return 0;
 }

@@ -6,7 +6,7 @@
 #   artifacts/<target>/  crashes, hangs (timeouts) and out-of-memory inputs
 #   logs/<target>.log    libFuzzer's output, ending with its statistics
 #
-#   fuzz/run.sh SECONDS [TARGET...]      targets: font map texture anim manifest settings
+#   fuzz/run.sh SECONDS [TARGET...]      targets: font map texture anim manifest settings demo
 #
 # Add every artifact as a regression case to the test suite, fix, and run
 # again. Results are kept in docs/robustness.md.
@@ -15,7 +15,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:?usage: fuzz/run.sh SECONDS [TARGET...]}"
 shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(font map texture anim manifest settings)
+[ ${#targets[@]} -eq 0 ] && targets=(font map texture anim manifest settings demo)
 out="$root/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
