@@ -140,7 +140,9 @@ TEST_F(FontCheck, HugeGlyphInTheShippedFontIsRefused)
     std::string bytes = ReadTextFile(SOURCE_DIR "/data/font.dat");
     // Walk the one colour range to the 40th glyph's size fields.
     size_t at = kFirstObjectData;
-    auto word = [&](size_t pos) { return (static_cast<unsigned char>(bytes[pos]) << 8) | static_cast<unsigned char>(bytes[pos + 1]); };
+    auto word = [&](size_t pos) {
+        return static_cast<unsigned char>(bytes[pos]) << 8 | static_cast<unsigned char>(bytes[pos + 1]);
+    };
     ASSERT_EQ(word(at), 0);
     ASSERT_EQ(word(at + 2), 1);
     const int depth = static_cast<unsigned char>(bytes[at + 4]);
