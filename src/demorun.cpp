@@ -56,9 +56,9 @@ void UseSettingsInMemory(int level, int sensitivity, int music, int sound)
     std::string text = "[config]\nLevel = " + std::to_string(level) + "\nSensitivity = " +
                        std::to_string(sensitivity) + "\nMusic = " + std::to_string(music) +
                        "\nSound = " + std::to_string(sound) + "\n";
-    // Allegro keeps its own copy; a config set from data has no file to
-    // flush to.
-    set_config_data(text.data(), static_cast<int>(text.size()));
+    // Settings with no file behind them: saving does nothing, so playback
+    // never touches virus.cfg.
+    UseSettingsText(text);
 }
 
 void StartDemoRun(Level& level, const Demo& demo)

@@ -18,8 +18,9 @@ const int kScreenH = 600;
 
 void frame_counter()
 {
-    fps = frame_count.load();
-    frame_count = 0;
+    // One exchange: a frame counted between a read and a separate reset
+    // would be lost.
+    fps = frame_count.exchange(0);
 }
 END_OF_FUNCTION(frame_counter)
 

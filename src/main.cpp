@@ -12,6 +12,7 @@
 #include "demo.h"
 #include "demoplay.h"
 #include "demorun.h"
+#include "fatal.h"
 #include "input.h"
 #include "level.h"
 #include "loop.h"
@@ -20,6 +21,7 @@
 #include "init.h"
 #include "settings.h"
 #include "setup.h"
+#include "signals.h"
 
 namespace {
 
@@ -131,8 +133,9 @@ int main(int argc, char** argv)
     Level* level = nullptr;
     try {
         Setup();
+        InstallQuitSignals();
         srand(static_cast<unsigned>(time(nullptr)));
-        set_config_file(kSettingsFile);
+        OpenSettings(kSettingsFile);
         LOCK_VARIABLE(closeRequested);
         LOCK_FUNCTION(closeButton);
         set_close_button_callback(closeButton);
@@ -170,7 +173,10 @@ int main(int argc, char** argv)
         recorder.Quit(*level);
         delete level;
         level = nullptr;
-    } catch (const char* text) {
+    } catch (...) {
+        // The game's own errors are C strings; anything else (memory ran
+        // out, a library threw) gets a plain text the same way.
+        const char* text = FatalErrorText();
         delete level;
         level = nullptr;
         al_stop_duh(player);

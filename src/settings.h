@@ -1,12 +1,48 @@
 // The integer settings of "virus.cfg", section "config". Key lookup
 // ignores case, so "Music" and "music" are one setting.
+//
+// The settings live in Allegro's config, but Allegro never writes the file:
+// it rewrites a file in place, and a crash or a power cut during that write
+// leaves it empty. Every save goes through SaveSettings instead, which
+// replaces the file as a whole.
 #pragma once
 
+#include <string>
+
+// Reads the settings file at `path` (a missing or unreadable file gives
+// no settings) and saves to it from now on.
+void OpenSettings(const char* path);
+
+// Settings from `text` with no file behind them: saving does nothing.
+void UseSettingsText(const std::string& text);
+
+// Allegro's config reader hangs on some byte sequences (a 6-byte UTF-8
+// form of a code point above 2^30 spins it forever) and reads past the end
+// of a sequence cut off by the end of the data. Returns the bytes with
+// every byte that is not part of well-formed UTF-8 replaced by '?'.
+std::string SafeSettingsText(const std::string& bytes);
+
+// A setting as the game uses it: "Level" 0 or more and below INT_MAX, so
+// that counting one more level cannot overflow; "Music", "Sound" and
+// "Sensitivity" within the sliders' 0 to 10. Missing or non-numeric: 0.
 int ReadSetting(const char* key);
+
+// A setting as stored, only limited to what an int holds; the options
+// sliders show this, so an edited 15 reads 15 until it is changed.
+int ReadStoredSetting(const char* key);
 
 // Stores a setting and puts it on disk at once, so progress and options
 // survive the process being killed right after.
 void WriteSetting(const char* key, int value);
+
+// Every section and entry of the settings as they go into the file.
+std::string SettingsText();
+
+// Replaces the settings file with SettingsText(): a temporary file in the
+// same folder, flushed to the disk, renamed over the old one. False when
+// it could not be written; the first failure of a run is reported once, in
+// debug.txt and on standard error, and the game plays on.
+bool SaveSettings();
 
 // Effect volume for play_sample from the "sound" setting (0 to 10).
 int EffectVolume();

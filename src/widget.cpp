@@ -72,7 +72,7 @@ Slider::Slider(std::string name, float x, float y, int minValue, int maxValue, F
       minValue(minValue),
       maxValue(maxValue),
       // Shown as stored, even out of range: the first step pulls it in.
-      value(ReadSetting(this->name.c_str())),
+      value(ReadStoredSetting(this->name.c_str())),
       focused(false),
       font(font)
 {

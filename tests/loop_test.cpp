@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <thread>
 
+#include "init.h"
 #include "loop.h"
 
 namespace {
@@ -50,6 +52,30 @@ TEST(CatchUp, BacklogGrowingPastTheLimitIsDropped)
     });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(pending.load(), 0);
+}
+
+// The one-second timer hands the frame count over to fps while the main
+// loop keeps counting frames: every frame must land in one second or the
+// next, however the two interleave.
+TEST(FrameCounter, NoFrameIsLostToTheSecondTimer)
+{
+    const int kFrames = 4000000;
+    frame_count = 0;
+    std::atomic<bool> done{false};
+    std::thread drawing([&] {
+        for (int i = 0; i < kFrames; ++i)
+            ++frame_count;
+        done = true;
+    });
+    long long counted = 0;
+    while (!done) {
+        frame_counter();
+        counted += fps;
+    }
+    drawing.join();
+    frame_counter();
+    counted += fps;
+    EXPECT_EQ(counted, kFrames);
 }
 
 }  // namespace

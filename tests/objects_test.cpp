@@ -390,6 +390,35 @@ TEST_F(PortalTest, PortalCountsTheLevelAndLoadsTheNext)
     EXPECT_EQ(level.objects.front().kind, KIND_PILL);
 }
 
+struct StoredLevelCase {
+    const char* stored;
+    const char* after;
+};
+
+class PortalCounting : public PortalTest, public ::testing::WithParamInterface<StoredLevelCase> {};
+
+// An edited "Level" is read as a count of finished levels: nothing below
+// 0, and nothing so big that counting one more overflows.
+TEST_P(PortalCounting, EditedLevelCountsSafely)
+{
+    WriteMapImage(second, {"######", "#....#", "#.@..#", "######"});
+    level.maps = {first, second};
+    Start();
+    WriteTextFile(settings.path(), std::string("[config]\nLevel = ") + GetParam().stored + "\n");
+    settings.Reopen();
+    level.HandleObjects();
+    ASSERT_EQ(level.width, 6) << "the portal was taken";
+    EXPECT_NE(ReadTextFile(settings.path()).find(std::string("Level = ") + GetParam().after + "\n"),
+              std::string::npos)
+        << ReadTextFile(settings.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, PortalCounting,
+                         ::testing::Values(StoredLevelCase{"3", "4"}, StoredLevelCase{"-5", "1"},
+                                           StoredLevelCase{"2147483647", "2147483647"},
+                                           StoredLevelCase{"99999999999999999999", "2147483647"},
+                                           StoredLevelCase{"many", "1"}));
+
 TEST_F(PortalTest, PortalEndsTheTickAtOnce)
 {
     // The next map has no start, so the player stays at (2.9, 2.5), right on

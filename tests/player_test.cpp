@@ -1,6 +1,7 @@
 #include <allegro.h>
 #include <cmath>
 #include <cstdlib>
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
@@ -119,7 +120,11 @@ TEST_P(MouseTurning, SensitivityScalesTheMickeys)
 
 INSTANTIATE_TEST_SUITE_P(Mickeys, MouseTurning,
                          ::testing::Values(MouseCase{0, 11, 1}, MouseCase{10, 11, 11}, MouseCase{0, -22, -2},
-                                           MouseCase{4, 3, 15.0f / 11.0f}));
+                                           MouseCase{4, 3, 15.0f / 11.0f},
+                                           // An edited file: the slider's range is the range used,
+                                           // so a huge value cannot overflow and a negative one
+                                           // cannot turn the mouse round.
+                                           MouseCase{INT_MAX, 11, 11}, MouseCase{-3, 11, 1}));
 
 TEST_F(PlayerTest, ReadsOnlyItsTickInput)
 {

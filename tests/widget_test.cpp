@@ -40,7 +40,7 @@ TEST_P(SliderSteps, ClampOnlyTowardTheMove)
         }
         EXPECT_EQ(slider.Value(), c.expected);
         // Nothing is stored before the slider goes.
-        EXPECT_EQ(ReadSetting("Music"), c.stored ? c.start : 0);
+        EXPECT_EQ(ReadStoredSetting("Music"), c.stored ? c.start : 0);
     }
     // Destroying the slider saves it, on disk at once, also when untouched.
     std::string file = ReadTextFile(settings.path());

@@ -539,10 +539,11 @@ def breakdown_replays_the_map(ctx):
     expect(game.messages() == [CONGRATULATIONS], "not the end of the game: %r" % game.messages())
 
 
-def close_case(name, where):
-    """The close button ends the game as Quit does: exit status 0, no message,
-    the settings and the progress kept."""
-    def run(ctx):
+def close_case(name, where, signal_number=None, trials=1):
+    """The close button, or a signal from outside (a logout, Ctrl+C, a plain
+    kill), ends the game as Quit does: exit status 0, no message, the
+    settings and the progress kept."""
+    def trial(ctx):
         game = start(ctx, maps=THREE_MAPS, settings={"Music": 4})
         choose_english(game)
         if where == "main menu":
@@ -559,13 +560,23 @@ def close_case(name, where):
             finish_map(game, "w", 1)
             if where == "pause menu":
                 pause(game)
-        game.close_window()
+            else:
+                wait_playing(game)
+        if signal_number is None:
+            game.close_window()
+        else:
+            game.process.send_signal(signal_number)
         expect_clean_exit(game, 30)
         expected = {"music": "3" if where == "options" else "4"}
         if where in ("play", "pause menu"):
             expected["level"] = "1"
         expect(all(game.setting(k) == v for k, v in expected.items()),
                "settings after closing: %r, expected %r" % (game.settings(), expected))
+
+    def run(ctx):
+        # The fault this guards against came and went from run to run.
+        for _ in range(trials):
+            trial(ctx)
     CASES[name] = run
 
 
@@ -573,6 +584,28 @@ close_case("close_button_at_the_main_menu", "main menu")
 close_case("close_button_in_the_options", "options")
 close_case("close_button_in_play", "play")
 close_case("close_button_at_the_pause_menu", "pause menu")
+for _signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    close_case("%s_in_play" % _signal.name.lower(), "play", _signal, trials=2)
+    close_case("%s_in_the_options" % _signal.name.lower(), "options", _signal)
+
+
+@case
+def damaged_settings_file(ctx):
+    """A settings file of bytes that are no text at all (here a UTF-8 form
+    that Allegro's reader spins on): the menu comes up, play starts at the
+    first map and the progress is saved in a whole new file."""
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=THREE_MAPS)
+    ctx.games.append(game)
+    with open(game.path("virus.cfg"), "wb") as f:
+        f.write(bytes([0xFD, 0xAC, 0x90, 0x8A, 0x91, 0x9B]))
+    game.start()
+    game.find_window()
+    play_from_menu(game)
+    finish_map(game, "w", 1)
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+    expect(game.settings() == {"level": "1"}, "settings after playing: %r" % game.settings())
 
 
 def sweep(game, steps):

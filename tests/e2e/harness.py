@@ -18,9 +18,12 @@ import zlib
 
 SCREEN = (1024, 768)
 WINDOW_NAME = "^virus$"
+# A game run under a checker (valgrind, the sanitizers) is many times
+# slower: every deadline and every key tap is stretched by this factor.
+SLOWDOWN = float(os.environ.get("VIRUS_E2E_SLOWDOWN", "1"))
 # How long a tapped key stays down: many 16 ms ticks, and long enough for
 # a menu to look at the keys while the key is still held.
-TAP_SECONDS = 0.25
+TAP_SECONDS = 0.25 * SLOWDOWN
 
 
 class Failure(Exception):
@@ -29,6 +32,7 @@ class Failure(Exception):
 
 def wait_for(condition, timeout, what, interval=0.05):
     """Polls `condition` until it returns something true; returns that."""
+    timeout *= SLOWDOWN
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
@@ -344,7 +348,7 @@ class Game:
 
     def wait_exit(self, timeout=60):
         try:
-            return self.process.wait(timeout)
+            return self.process.wait(timeout * SLOWDOWN)
         except subprocess.TimeoutExpired:
             raise Failure("the game did not end within %ss" % timeout)
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "level.h"
+#include "settings.h"
 
 TempDir::TempDir()
 {
@@ -143,13 +144,21 @@ std::string WriteHeadlessManifest(const TempDir& dir, const std::vector<std::vec
 
 ScopedSettings::ScopedSettings() : file_(dir_.file("virus.cfg"))
 {
-    set_config_file(file_.c_str());
+    OpenSettings(file_.c_str());
+}
+
+ScopedSettings::ScopedSettings(const std::string& text) : file_(dir_.file("virus.cfg"))
+{
+    WriteTextFile(file_, text);
+    OpenSettings(file_.c_str());
+}
+
+void ScopedSettings::Reopen()
+{
+    OpenSettings(file_.c_str());
 }
 
 ScopedSettings::~ScopedSettings()
 {
-    flush_config_file();
-    // Allegro cannot take a null file name; an empty in-memory config
-    // leaves the settings pointing at no file at all.
-    set_config_data("", 0);
+    UseSettingsText("");
 }

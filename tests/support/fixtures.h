@@ -49,12 +49,18 @@ void FillLevel(Level& level, const std::vector<std::string>& rows);
 std::string WriteHeadlessManifest(const TempDir& dir, const std::vector<std::vector<std::string>>& maps);
 
 // Points Allegro's settings at a file in a temporary folder for the life of
-// the object, so tests never touch a player's virus.cfg.
+// the object, so tests never touch a player's virus.cfg. Given a text, the
+// file holds it before it is read.
 class ScopedSettings {
 public:
     ScopedSettings();
+    explicit ScopedSettings(const std::string& text);
     ~ScopedSettings();
+    ScopedSettings(const ScopedSettings&) = delete;
+    ScopedSettings& operator=(const ScopedSettings&) = delete;
     const std::string& path() const { return file_; }
+    // Reads the file again, as the game's next start would.
+    void Reopen();
 
 private:
     TempDir dir_;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-sanitize/ and runs the whole test suite there, the game's
+# end-to-end cases included. A sanitizer report (a bad read or write,
+# undefined behaviour, a leak of our own at exit) fails the test it comes
+# from. Leaks inside Mesa, X11, Allegro and AllegroGL are suppressed by
+# name in tests/sanitizers/lsan.supp.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-sanitize"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRUS_SANITIZE=ON
+cmake --build "$build" -j"$(nproc)"
+
+# halt_on_error: the first report ends the program with a failure status.
+# The game exits through Allegro's atexit handler; leaks are looked for
+# after it, as at any exit.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+cd "$build"
+run=(ctest --output-on-failure -j2 "$@")
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}"
+fi
+exec "${run[@]}"

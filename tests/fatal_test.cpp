@@ -1,0 +1,30 @@
+// The text the entry function shows for whatever ended the game.
+#include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "fatal.h"
+
+namespace {
+
+template <class Thrown>
+std::string TextFor(Thrown thrown)
+{
+    try {
+        throw thrown;
+    } catch (...) {
+        return FatalErrorText();
+    }
+}
+
+TEST(FatalErrorText, EveryKindOfExceptionGetsAText)
+{
+    EXPECT_EQ(TextFor("Can't load clouds.it"), "Can't load clouds.it");
+    EXPECT_EQ(TextFor(std::bad_alloc()), "The game ran out of memory and has to stop.");
+    EXPECT_EQ(TextFor(std::runtime_error("vector too long")),
+              "The game stopped after an unexpected error: vector too long");
+    EXPECT_EQ(TextFor(42), "The game stopped after an unknown error.");
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Soaks the rules of play: every map of a manifest played headless by
+// random input for a long run of ticks (an hour of play by default), with
+// a frame's PrepareFrame after every tick as when the game draws. Portals
+// and retries are taken as they come; a portal leads back to the map being
+// soaked. The process's resident memory is sampled after the first minute
+// of play and at the end of each map: it must stay flat.
+//
+//   soak [--root DIR] [--ticks N] [--maps K] [--seed S] [--growth PERCENT]
+//
+// DIR is where the game runs (it holds data/level.txt), N ticks per map
+// (225000, one hour at 16 ms), the first K maps (all), seed S (1). Exits
+// with 1 when a map's memory grew by more than PERCENT (5) between the two
+// samples, 2 on bad arguments or data.
+#include <allegro.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "headless.h"
+#include "input.h"
+#include "level.h"
+#include "settings.h"
+
+namespace {
+
+const long kTicksPerMinute = 60000 / 16;
+
+long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    fclose(f);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A player's hands: a random choice of keys held for a random while, the
+// mouse moved a little every tick, the fire button now and then.
+class RandomPlayer {
+public:
+    explicit RandomPlayer(unsigned seed) : random(seed) {}
+    TickInput Next()
+    {
+        if (left-- <= 0) {
+            held = static_cast<uint16_t>(random() & kInputAllButtons);
+            left = std::uniform_int_distribution<int>(5, 120)(random);
+        }
+        TickInput input;
+        input.buttons = held;
+        input.mickeysX = std::uniform_int_distribution<int>(-12, 12)(random);
+        return input;
+    }
+
+private:
+    std::mt19937 random;
+    uint16_t held = 0;
+    int left = 0;
+};
+
+struct Report {
+    long ticks = 0;
+    int portals = 0;
+    int retries = 0;
+    long firstMinuteKb = 0;
+    long endKb = 0;
+    size_t mostObjects = 0;
+};
+
+void LoadMap(Level& level, int index)
+{
+    auto it = level.maps.begin();
+    std::advance(it, index);
+    level.current = it;
+    level.currentSet = true;
+    level.LoadNextMap(0);
+}
+
+Report Soak(const char* manifest, int index, long ticks, unsigned seed)
+{
+    Report report;
+    Level level;
+    LoadHeadless(level, manifest);
+    LoadMap(level, index);
+    srand(seed);
+    RandomPlayer player(seed);
+    for (long t = 0; t < ticks; ++t) {
+        int loads = level.mapLoads;
+        try {
+            level.RunTick(player.Next());
+        } catch (const char*) {
+            // Past the last map: the game would end here; play it again.
+            ++report.portals;
+            LoadMap(level, index);
+        }
+        if (level.mapLoads != loads && level.MapNumber() != index + 1) {
+            ++report.portals;
+            LoadMap(level, index);
+        } else if (level.mapLoads != loads) {
+            ++report.retries;
+        }
+        level.PrepareFrame();
+        if (level.objects.size() > report.mostObjects)
+            report.mostObjects = level.objects.size();
+        if (t + 1 == kTicksPerMinute)
+            report.firstMinuteKb = ResidentKb();
+        ++report.ticks;
+    }
+    report.endKb = ResidentKb();
+    if (report.firstMinuteKb == 0)
+        report.firstMinuteKb = report.endKb;
+    return report;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* root = ".";
+    long ticks = 225000;
+    int maps = -1;
+    unsigned seed = 1;
+    double growth = 5.0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            fprintf(stderr, "%s needs a value\n", argv[i]);
+            return 2;
+        }
+        const char* value = argv[++i];
+        if (arg == "--root")
+            root = value;
+        else if (arg == "--ticks")
+            ticks = atol(value);
+        else if (arg == "--maps")
+            maps = atoi(value);
+        else if (arg == "--seed")
+            seed = static_cast<unsigned>(strtoul(value, nullptr, 10));
+        else if (arg == "--growth")
+            growth = atof(value);
+        else {
+            fprintf(stderr, "unknown option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (ticks <= 0 || chdir(root) != 0 || install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        fprintf(stderr, "cannot start in %s\n", root);
+        return 2;
+    }
+    set_color_depth(32);
+    // Portals count levels in the settings: keep them off the disk.
+    UseSettingsText("");
+    const char* manifest = "data/level.txt";
+    int count;
+    try {
+        Level level;
+        LoadHeadless(level, manifest);
+        count = static_cast<int>(level.maps.size());
+    } catch (const char* text) {
+        fprintf(stderr, "%s\n", text);
+        return 2;
+    }
+    if (maps >= 0 && maps < count)
+        count = maps;
+
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back in quarantine, so resident
+    // memory says nothing about the game's own: it is shown, not judged.
+    growth = 1e9;
+    printf("built with AddressSanitizer: memory growth is not judged\n");
+#endif
+    printf("%-4s %9s %8s %8s %8s %14s %10s %8s %6s\n", "map", "ticks", "portals", "retries", "objects",
+           "RSS 1 min (kB)", "RSS end", "growth", "secs");
+    bool flat = true;
+    for (int i = 0; i < count; ++i) {
+        auto began = std::chrono::steady_clock::now();
+        Report r;
+        try {
+            r = Soak(manifest, i, ticks, seed + static_cast<unsigned>(i));
+        } catch (const char* text) {
+            fprintf(stderr, "map %d: %s\n", i + 1, text);
+            return 2;
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        double percent = 100.0 * (r.endKb - r.firstMinuteKb) / static_cast<double>(r.firstMinuteKb);
+        bool ok = percent <= growth;
+        flat = flat && ok;
+        printf("%-4d %9ld %8d %8d %8zu %14ld %10ld %7.2f%% %6.1f%s\n", i + 1, r.ticks, r.portals, r.retries,
+               r.mostObjects, r.firstMinuteKb, r.endKb, percent, seconds, ok ? "" : "  GREW");
+        fflush(stdout);
+    }
+    return flat ? 0 : 1;
+}
