@@ -8,6 +8,7 @@
 #   tests/valgrind/run.sh [BUILD_DIR] [CASE]
 #
 # Takes a few minutes: the software GL renderer is slow under valgrind.
+# valgrind's whole log is left in BUILD_DIR/valgrind.log.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -22,7 +23,7 @@ mkdir "$work/bin"
 cat >"$work/bin/virus" <<WRAPPER
 #!/bin/sh
 exec valgrind --tool=memcheck --error-exitcode=99 --track-origins=no \
-  --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+  --keep-debuginfo=yes --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
   --suppressions="$root/tests/valgrind/virus.supp" --gen-suppressions=all \
   --log-file="$work/valgrind.log" "$build/virus"
 WRAPPER
@@ -32,6 +33,7 @@ status=0
 VIRUS_E2E_SLOWDOWN="${VIRUS_E2E_SLOWDOWN:-8}" python3 "$root/tests/e2e/e2e.py" --game "$work/bin/virus" \
   --data "$root/data" --helper "$build/tests/e2e/x11_helper" "$case" || status=$?
 if [ -f "$work/valgrind.log" ]; then
+  cp "$work/valgrind.log" "$build/valgrind.log"
   # The errors with their stacks, then the summary lines.
   sed -n '/^==[0-9]*== [A-Z].*\(Invalid\|uninitialised\|definitely lost\|Mismatched\)/,/^==[0-9]*== $/p' \
     "$work/valgrind.log"
