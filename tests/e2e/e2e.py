@@ -35,10 +35,14 @@ WALK_UP = ["#####",
            "#.@.#",
            "#...#",
            "#####"]
+# The S that finished the map before is still held for a moment after this
+# one loads (the harness lets go only once it sees the level on disk): the
+# walls above and below keep it from carrying the player off the portal's
+# row.
 STEP_RIGHT = ["#####",
-              "#...#",
+              "#####",
               "#.@P#",
-              "#...#",
+              "#####",
               "#####"]
 THREE_MAPS = [WALK_DOWN, WALK_UP, STEP_RIGHT]
 KEY_FOR_MAP = ["w", "s", "a"]
