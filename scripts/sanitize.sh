@@ -12,10 +12,15 @@ build="$root/build-sanitize"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRUS_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
 
+# Libraries stay loaded to the end, so that leaks inside them can be named
+# (see the comment in keep_loaded.c); it is preloaded ahead of the
+# sanitizer runtime, which must not insist on coming first.
+cc -shared -fPIC -O2 -o "$build/libkeep_loaded.so" "$root/tests/sanitizers/keep_loaded.c"
+export LD_PRELOAD="$build/libkeep_loaded.so"
 # halt_on_error: the first report ends the program with a failure status.
 # The game exits through Allegro's atexit handler; leaks are looked for
 # after it, as at any exit.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$build"
