@@ -56,7 +56,6 @@ static int decoy(Display* display, int x, int y)
     char buffer[64];
     while (read(0, buffer, sizeof buffer) > 0) {
     }
-    XCloseDisplay(display);
     return 0;
 }
 
@@ -111,12 +110,17 @@ int main(int argc, char** argv)
         fprintf(stderr, "x11_helper: cannot open the display\n");
         return 2;
     }
+    int status = 2;
     if (argc == 3 && strcmp(argv[1], "close") == 0)
-        return closeWindow(display, (Window)strtoul(argv[2], NULL, 0));
-    if (argc == 4 && strcmp(argv[1], "decoy") == 0)
-        return decoy(display, atoi(argv[2]), atoi(argv[3]));
-    if (argc == 5 && strcmp(argv[1], "move") == 0)
-        return moveRelative(display, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
-    fprintf(stderr, "usage: x11_helper close WINDOW | decoy X Y | move DX COUNT MS\n");
-    return 2;
+        status = closeWindow(display, (Window)strtoul(argv[2], NULL, 0));
+    else if (argc == 4 && strcmp(argv[1], "decoy") == 0)
+        status = decoy(display, atoi(argv[2]), atoi(argv[3]));
+    else if (argc == 5 && strcmp(argv[1], "move") == 0)
+        status = moveRelative(display, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    else
+        fprintf(stderr, "usage: x11_helper close WINDOW | decoy X Y | move DX COUNT MS\n");
+    /* Closed in every case: the sanitizer run counts an open display as a
+     * leak of this program. */
+    XCloseDisplay(display);
+    return status;
 }
