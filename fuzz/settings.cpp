@@ -1,4 +1,5 @@
-// The settings file read through the game's settings functions.
+// The settings file read as the game reads it, then through the game's
+// settings functions.
 #include <allegro.h>
 
 #include "settings.h"
@@ -8,11 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartAllegro();
     const std::string path = InputFile(data, size, "virus.cfg");
-    set_config_file(path.c_str());
+    OpenSettings(path.c_str());
     int sum = 0;
     for (const char* key : {"Level", "Music", "Sound", "Sensitivity", "sound"})
-        sum += ReadSetting(key);
+        sum += ReadSetting(key) + ReadStoredSetting(key);
     sum += EffectVolume();
     Keep(static_cast<unsigned>(sum));
+    Keep(static_cast<unsigned>(SettingsText().size()));
     return 0;
 }

@@ -116,19 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"LeadThenAscii", "\xE2x", "?x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Allegro's reader spins for ever on these six bytes (a code point above
-// 2^30 in its 6-byte UTF-8 form). Read in a child process, so that a hang
+// Files that made Allegro's reader spin for ever: six bytes (a code point
+// above 2^30 in its 6-byte UTF-8 form), and 166 bytes of no text that the
+// settings fuzzer found. Each is read in a child process, so that a hang
 // ends in the alarm instead of stopping the suite.
-TEST(SettingsDeathTest, SixBytesThatHungTheReaderAreReadAtOnce)
+TEST(SettingsDeathTest, FilesThatHungTheReaderAreReadAtOnce)
 {
-    ScopedSettings settings("\xFD\xAC\x90\x8A\x91\x9B");
-    EXPECT_EXIT(
-        {
-            alarm(10);
-            settings.Reopen();
-            exit(ReadSetting("Level") == 0 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const std::string found = ReadTextFile(SOURCE_DIR "/tests/data/regress/settings/hang-166-bytes.cfg");
+    ASSERT_EQ(found.size(), 166u);
+    for (const std::string& bytes : {std::string("\xFD\xAC\x90\x8A\x91\x9B"), found}) {
+        ScopedSettings settings;
+        WriteTextFile(settings.path(), bytes);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                settings.Reopen();
+                exit(ReadSetting("Level") == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << bytes.size() << " bytes";
+    }
 }
 
 TEST(Settings, SavedFileKeepsWhatThePlayerAddedAndItsPermissions)
