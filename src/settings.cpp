@@ -36,41 +36,6 @@ const KeyRange kRanges[] = {
     {"Sensitivity", 0, 10},
 };
 
-// Length of the well-formed UTF-8 sequence at `s` (at most `left` bytes),
-// or 0 when it is not one: a stray continuation byte, an overlong form, a
-// surrogate, a code point above U+10FFFF, or a sequence cut off.
-size_t Utf8Length(const unsigned char* s, size_t left)
-{
-    unsigned char c = s[0];
-    if (c < 0x80)
-        return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        else if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        else if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < length || s[1] < low || s[1] > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (s[i] < 0x80 || s[i] > 0xBF)
-            return 0;
-    return length;
-}
-
 void Load(const std::string& bytes)
 {
     std::string text = SafeSettingsText(bytes);
@@ -195,16 +160,9 @@ void UseSettingsText(const std::string& text)
 std::string SafeSettingsText(const std::string& bytes)
 {
     std::string out = bytes;
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t length = Utf8Length(data + i, bytes.size() - i);
-        if (length == 0) {
-            out[i] = '?';
-            length = 1;
-        }
-        i += length;
-    }
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = '?';
     return out;
 }
 

@@ -16,10 +16,12 @@ void OpenSettings(const char* path);
 // Settings from `text` with no file behind them: saving does nothing.
 void UseSettingsText(const std::string& text);
 
-// Allegro's config reader hangs on some byte sequences (a 6-byte UTF-8
-// form of a code point above 2^30 spins it forever) and reads past the end
-// of a sequence cut off by the end of the data. Returns the bytes with
-// every byte that is not part of well-formed UTF-8 replaced by '?'.
+// Allegro's config reader is not safe on bytes outside ASCII: it spins
+// for ever on some (the 6-byte UTF-8 form of a code point above 2^30),
+// reads past the end of a sequence cut off by the end of the data, and
+// writes past its line buffer on lines of well-formed multi-byte
+// characters (128 two-byte ones in a row). The settings are numbers and
+// names, so every byte from 0x80 up becomes '?' before Allegro sees it.
 std::string SafeSettingsText(const std::string& bytes);
 
 // A setting as the game uses it: "Level" 0 or more and below INT_MAX, so

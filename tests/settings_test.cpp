@@ -96,7 +96,23 @@ struct BytesCase {
 
 class SafeText : public ::testing::TestWithParam<BytesCase> {};
 
-TEST_P(SafeText, OnlyWellFormedUtf8ReachesAllegro)
+std::string AsciiBytes()
+{
+    std::string bytes;
+    for (int c = 0; c < 0x80; ++c)
+        bytes += static_cast<char>(c);
+    return bytes;
+}
+
+std::string Repeat(const std::string& unit, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += unit;
+    return out;
+}
+
+TEST_P(SafeText, OnlyAsciiReachesAllegro)
 {
     EXPECT_EQ(SafeSettingsText(GetParam().bytes), GetParam().safe);
 }
@@ -104,8 +120,13 @@ TEST_P(SafeText, OnlyWellFormedUtf8ReachesAllegro)
 INSTANTIATE_TEST_SUITE_P(
     Bytes, SafeText,
     ::testing::Values(BytesCase{"Ascii", "[config]\nLevel = 2\n", "[config]\nLevel = 2\n"},
+                      BytesCase{"EveryAsciiByte", AsciiBytes(), AsciiBytes()},
                       BytesCase{"TwoThreeFourByteForms", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-                                "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+                                "?????????"},
+                      // Allegro wrote a byte past its 256-byte line buffer
+                      // on this line (seen by valgrind).
+                      BytesCase{"LineOf128TwoByteForms", Repeat("\xC3\xA9", 128) + "\n",
+                                std::string(256, '?') + "\n"},
                       BytesCase{"SixByteForm", "\xFD\xAC\x90\x8A\x91\x9B", "??????"},
                       BytesCase{"CutOffAtTheEnd", "a = \xE2\x82", "a = ??"},
                       BytesCase{"StrayContinuation", "\x80x", "?x"},
