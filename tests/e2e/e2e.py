@@ -630,6 +630,15 @@ def pointer_left_alone_without_focus(ctx):
     play_from_menu(game)
     decoy, decoy_window = game.decoy(850, 650)
     wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
+
+    # The game hears of the focus change from Allegro's event thread, a
+    # moment after the server has it; on a slow machine it may still take
+    # the pointer in that moment. From then on it must leave it alone.
+    def let_go():
+        game.xdo("mousemove", "150", "150")
+        time.sleep(0.1)  # several ticks of the game
+        return game.pointer() == (150, 150)
+    wait_for(let_go, 10, "the game to let the pointer go")
     seen = len(framerate_lines(game))
     moves = 0
     while moves < 40 or len(framerate_lines(game)) < seen + 2:  # and over a second of play
