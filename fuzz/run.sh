@@ -21,12 +21,15 @@ out="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$out" -j2 > /dev/null
 
-mkdir -p "$out/tmp"
+# A folder of this run's own for the files the targets write, so that two
+# runs side by side never remove each other's.
+mkdir -p "$out"
+tmp="$(mktemp -d "$out/tmp.XXXXXX")"
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t" "$out/logs"
   # Allegro's own loaders keep memory on some failure paths; those leaks are
   # not ours to mend (fuzz/lsan.supp).
-  TMPDIR="$out/tmp" LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" \
+  TMPDIR="$tmp" LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" \
     nice -n 19 "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$t/" \
       "$out/corpus/$t" "$root/fuzz/corpus/$t" > "$out/logs/$t.log" 2>&1 || true
@@ -35,4 +38,4 @@ for t in "${targets[@]}"; do
   found=$(find "$out/artifacts/$t" -type f | wc -l)
   echo "$t: $runs executions, $cov, $found artifacts"
 done
-rm -rf "$out/tmp"
+rm -rf "$tmp"

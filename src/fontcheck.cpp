@@ -166,6 +166,16 @@ bool DecodedByAllegro(long type)
     return false;
 }
 
+// Allegro's unpacker leaves part of its window uninitialised, and a
+// damaged packed stream copies from it: the check and the loader would
+// then read different bytes from one file, so no promise could hold.
+// Packed fonts are refused; the game's font and the grabber's default are
+// not packed.
+bool Packed(const PACKFILE* f)
+{
+    return (f->normal.flags & PACKFILE_FLAG_PACK) != 0;
+}
+
 // One object's data, opened as Allegro opens it: a chunk whose length the
 // file gives, unpacked on the way if the object was packed on its own. It
 // must be there to its last byte.
@@ -176,6 +186,10 @@ bool ObjectWhole(PACKFILE* f, long type)
     PACKFILE* chunk = pack_fopen_chunk(f, FALSE);
     if (!chunk)
         return false;
+    if (Packed(chunk)) {
+        pack_fclose_chunk(chunk);
+        return false;
+    }
     const long length = chunk->normal.todo;
     Data in(chunk);
     bool whole = length >= 0 && (type != DAT_FONT || FontDataWhole(in)) && in.Read() <= length &&
@@ -191,6 +205,10 @@ FontFileState CheckFontFile(const char* path)
     PACKFILE* f = pack_fopen(path, F_READ_PACKED);
     if (!f)
         return FontFileState::Damaged;
+    if (Packed(f)) {
+        pack_fclose(f);
+        return FontFileState::Damaged;
+    }
     Data in(f);
     FontFileState state = FontFileState::Whole;
     long count = 0;

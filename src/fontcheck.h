@@ -29,5 +29,6 @@ const int kMaxGlyphSide = 1024;
 // - objects Allegro decodes with a reader of its own that trusts its header
 //   (bitmaps, sprites, samples, MIDI, palettes, nested datafiles, ...): the
 //   font file has no use for them, so the file is refused.
-// Objects packed on their own are unpacked while they are read.
+// Files packed with Allegro's packer, whole or an object on its own, are
+// refused: a damaged packed stream unpacks to uninitialised bytes.
 FontFileState CheckFontFile(const char* path);

@@ -307,9 +307,11 @@ const StructureCase kStructureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fonts, FontStructure, ::testing::ValuesIn(kStructureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Allegro's own packing, of the whole file or of one object: the check
-// reads through it the same way.
-TEST_F(FontCheck, PackedFilesAreReadThroughTheirPacking)
+// Allegro's own packing, of the whole file or of one object. Its unpacker
+// leaves part of its window uninitialised, and a damaged packed stream
+// copies from there (valgrind showed the check reading such bytes, and the
+// font fuzzer a load that then faulted), so packed fonts are refused.
+TEST_F(FontCheck, PackedFilesAreRefused)
 {
     const std::string object = ColourFontObject(32);
     const std::string path = dir.file("font.dat");
@@ -324,17 +326,11 @@ TEST_F(FontCheck, PackedFilesAreReadThroughTheirPacking)
         pack_fwrite(object.data(), static_cast<long>(object.size()), chunk);
         f = pack_fclose_chunk(chunk);
         pack_fclose(f);
-        const std::string packed = ReadTextFile(path);
-        ASSERT_LT(packed.size(), object.size()) << "the glyphs' black compresses";
-        EXPECT_STREQ(Name(CheckFontFile(path.c_str())), "Whole");
-        ExpectLoads(path);
-        std::ostringstream passed;
-        for (size_t cut = 8; cut < packed.size(); cut += packed.size() / 50 + 1) {
-            if (Check(packed.substr(0, cut)) != FontFileState::Damaged)
-                passed << " " << cut;
-        }
-        EXPECT_EQ(passed.str(), "") << "cuts of " << packed.size() << " bytes not refused";
+        ASSERT_LT(ReadTextFile(path).size(), object.size()) << "the glyphs' black compresses";
+        EXPECT_STREQ(Name(CheckFontFile(path.c_str())), "Damaged");
     }
+    // The packed file on which the fuzzer's load faulted.
+    EXPECT_STREQ(Name(CheckFontFile(SOURCE_DIR "/tests/data/regress/font/packed-1154-bytes.dat")), "Damaged");
 }
 
 }  // namespace
