@@ -21,6 +21,17 @@ inline void PutBigEndian16(std::string& out, unsigned value)
     out.push_back(static_cast<char>(value & 0xFF));
 }
 
+// Glyph `c` of Allegro's built-in font on an 8-bit bitmap, ink 1 on 0, as
+// wide as the font draws it and `h` high. The caller destroys it.
+inline BITMAP* BuiltInGlyph(int c, int h)
+{
+    char text[2] = {static_cast<char>(c), '\0'};
+    BITMAP* glyph = create_bitmap_ex(8, text_length(font, text), h);
+    clear_to_color(glyph, 0);
+    textout_ex(glyph, font, text, 0, 0, 1, 0);
+    return glyph;
+}
+
 // The glyphs 32..126 of Allegro's built-in font as the data of a FONT
 // object: one mono range, each glyph as width, height and rows of bits,
 // leftmost pixel in the top bit.
@@ -34,11 +45,8 @@ inline std::string BuiltInFontObject()
     PutBigEndian32(out, 126);
     const int h = text_height(font);
     for (int c = 32; c <= 126; ++c) {
-        char text[2] = {static_cast<char>(c), '\0'};
-        const int w = text_length(font, text);
-        BITMAP* glyph = create_bitmap_ex(8, w, h);
-        clear_to_color(glyph, 0);
-        textout_ex(glyph, font, text, 0, 0, 1, 0);
+        BITMAP* glyph = BuiltInGlyph(c, h);
+        const int w = glyph->w;
         PutBigEndian16(out, static_cast<unsigned>(w));
         PutBigEndian16(out, static_cast<unsigned>(h));
         for (int y = 0; y < h; ++y) {
@@ -83,11 +91,8 @@ inline std::string ColourFontObject(int depth, std::vector<size_t>* boundaries =
     PutBigEndian32(out, 126);
     const int h = text_height(font);
     for (int c = 32; c <= 126; ++c) {
-        char text[2] = {static_cast<char>(c), '\0'};
-        const int w = text_length(font, text);
-        BITMAP* glyph = create_bitmap_ex(8, w, h);
-        clear_to_color(glyph, 0);
-        textout_ex(glyph, font, text, 0, 0, 1, 0);
+        BITMAP* glyph = BuiltInGlyph(c, h);
+        const int w = glyph->w;
         mark();
         PutBigEndian16(out, static_cast<unsigned>(w));
         mark();
