@@ -1,12 +1,18 @@
-// How long one logic tick takes on the largest campaign map: the game
-// gives a tick 16 ms and runs up to 11 of them before a frame.
+// How long one logic tick (virus, objects with their contacts, player)
+// takes: on the largest campaign map, and on generated stress maps whose
+// size and crowd grow, so that the figures show how the cost scales. The
+// game gives a tick 16 ms and runs up to 11 of them before a frame.
+//
+//   build/benchmarks/tick_benchmark --benchmark_min_time=1
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "../tests/support/play_rig.h"
+#include "../tests/support/stress_map.h"
 #include "level.h"
 
 namespace {
@@ -29,6 +35,88 @@ void PlayTicks(benchmark::State& state)
     state.counters["objects"] = static_cast<double>(level.objects.size());
 }
 BENCHMARK(PlayTicks);
+
+// The stress world is put back to its first state every kWindow ticks,
+// outside the timing, so a figure is the mean over the same ticks however
+// many iterations the library chooses.
+const int kWindow = 256;
+const unsigned kRandSeed = 7;
+
+class StressWorld {
+public:
+    explicit StressWorld(const StressSpec& spec) : map_(GenerateStressMap(spec)), file_(map_)
+    {
+        EquipLevel(level);
+        Reset();
+    }
+
+    void Reset()
+    {
+        LoadStressLevel(level, file_.path(), map_);
+        srand(kRandSeed);
+        timeToBullet = 0;
+        ticks_ = 0;
+    }
+
+    // The player fires all the time and turns, walking forward every other
+    // half-second, so bursts fly every way and the view sweeps the map.
+    TickInput NextInput()
+    {
+        TickInput input;
+        input.buttons = INPUT_SPACE | INPUT_RIGHT;
+        if ((ticks_ / 32) % 2 == 0)
+            input.buttons |= INPUT_W;
+        return input;
+    }
+
+    void Run(benchmark::State& state)
+    {
+        double objects = 0;
+        long ticks = 0;
+        for (auto _ : state) {
+            if (ticks_ == kWindow) {
+                state.PauseTiming();
+                Reset();
+                state.ResumeTiming();
+            }
+            level.RunTick(NextInput());
+            ++ticks_;
+            objects += static_cast<double>(level.objects.size());
+            ++ticks;
+        }
+        state.counters["objects"] = ticks ? objects / ticks : 0;
+    }
+
+    PlayRig rig;  // silences the effects
+    Level level;
+
+private:
+    StressMap map_;
+    StressMapFile file_;
+    int ticks_ = 0;
+};
+
+// The map size grows at a fixed density: 300 souls and 50 bullets per
+// 128 x 128 tiles.
+void StressTicks(benchmark::State& state)
+{
+    int side = static_cast<int>(state.range(0));
+    StressWorld world(StressSpecForSize(side, side));
+    world.Run(state);
+    state.counters["tiles"] = side * side;
+}
+BENCHMARK(StressTicks)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// The crowd grows on a map of fixed size (128 x 128).
+void StressSouls(benchmark::State& state)
+{
+    StressSpec spec = StressSpecForSize(128, 128);
+    spec.souls = static_cast<int>(state.range(0));
+    StressWorld world(spec);
+    world.Run(state);
+    state.counters["souls"] = static_cast<double>(spec.souls);
+}
+BENCHMARK(StressSouls)->Arg(75)->Arg(150)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
