@@ -1,0 +1,153 @@
+// Thousands of ticks on generated stress maps, with a fixed seed, input
+// that keeps changing, and a frame prepared after every tick as the game
+// does. The world's digest and the sequence of sound effects are taken at
+// checkpoints and compared with figures recorded from the plain loops that
+// visit every object and every tile (the tick as it was before it got its
+// buckets, its infected-tile list and its early-ending sight walk). Any
+// change in a result, a rand() draw, the order of visits or of hits shows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "digest.h"
+#include "fixtures.h"
+#include "input.h"
+#include "level.h"
+#include "play_rig.h"
+#include "stress_map.h"
+
+namespace {
+
+// The player's input as a made-up session: buttons held for a while, then
+// another set, and the mouse now and then. Its own generator, so rand()
+// stays the game's.
+class SessionInput {
+public:
+    explicit SessionInput(uint32_t seed) : state_(seed) {}
+    TickInput Next()
+    {
+        if (hold_-- <= 0) {
+            hold_ = 4 + static_cast<int>(Draw() % 40);
+            buttons_ = static_cast<uint16_t>(Draw() & kInputAllButtons);
+            // Mostly firing, as a player under pressure does.
+            if (Draw() % 4)
+                buttons_ |= INPUT_SPACE;
+        }
+        TickInput input;
+        input.buttons = buttons_;
+        if (Draw() % 8 == 0)
+            input.mickeysX = static_cast<int32_t>(Draw() % 81) - 40;
+        return input;
+    }
+
+private:
+    uint32_t Draw()
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return state_ >> 8;
+    }
+    uint32_t state_;
+    int hold_ = 0;
+    uint16_t buttons_ = 0;
+};
+
+// FNV-1a over the effects played so far: which sample, in order.
+uint64_t EffectsDigest(const PlayRig& rig, const Level& level)
+{
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (const PlayedEffect& e : rig.Effects()) {
+        h ^= e.sample == level.hitSample ? 1u : e.sample == level.hit2Sample ? 2u : 3u;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+struct Checkpoint {
+    int tick;
+    const char* world;
+    const char* effects;
+};
+
+struct ReplayCase {
+    const char* name;
+    StressSpec spec;
+    unsigned randSeed;
+    uint32_t inputSeed;
+    std::vector<Checkpoint> checkpoints;
+};
+
+StressSpec Spec(int side, int souls, int bullets, unsigned seed)
+{
+    StressSpec spec;
+    spec.width = spec.height = side;
+    spec.souls = souls;
+    spec.bullets = bullets;
+    spec.seed = seed;
+    return spec;
+}
+
+// What the replay saw at each checkpoint, as digest texts.
+std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int ticks)
+{
+    ScopedSettings settings;
+    PlayRig rig;
+    Level level;
+    EquipLevel(level);
+    // Pills and power-ups that flicker, so taking one depends on the tick.
+    level.pillAnim.frameDelay = level.pillAnim.countdown = 7;
+    level.powerAnim.frameDelay = level.powerAnim.countdown = 11;
+    StressMap map = GenerateStressMap(c.spec);
+    StressMapFile file(map);
+    LoadStressLevel(level, file.path(), map);
+    srand(c.randSeed);
+    SessionInput input(c.inputSeed);
+    std::vector<std::pair<std::string, std::string>> seen;
+    size_t next = 0;
+    for (int tick = 1; tick <= ticks; ++tick) {
+        level.RunTick(input.Next());
+        level.PrepareFrame();
+        if (next < c.checkpoints.size() && c.checkpoints[next].tick == tick) {
+            seen.push_back({DigestText(WorldDigest(level)), DigestText(EffectsDigest(rig, level))});
+            ++next;
+        }
+    }
+    return seen;
+}
+
+class StressReplay : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(StressReplay, EndsInTheRecordedWorld)
+{
+    const ReplayCase& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> seen = Replay(c, c.checkpoints.back().tick);
+    ASSERT_EQ(seen.size(), c.checkpoints.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, c.checkpoints[i].world) << "world at tick " << c.checkpoints[i].tick;
+        EXPECT_EQ(seen[i].second, c.checkpoints[i].effects) << "effects at tick " << c.checkpoints[i].tick;
+    }
+}
+
+// Recorded with the plain loops, before the tick got its fast paths.
+INSTANTIATE_TEST_SUITE_P(
+    Maps, StressReplay,
+    ::testing::Values(
+        ReplayCase{"Crowd128",
+                   Spec(128, 300, 50, 1),
+                   11,
+                   5,
+                   {{500, "d3c2264c06873c41", "473a7b90df3d8d6d"},
+                    {1500, "c69b6ef363a41eb3", "d0d7ede46bbc70d8"},
+                    {4000, "e103d74b9540fd8a", "d97ffd09204341f8"}}},
+        // Small and packed: souls block each other and bursts meet many.
+        ReplayCase{"Packed40",
+                   Spec(40, 220, 120, 2),
+                   23,
+                   9,
+                   {{300, "7239d8ce3628fc28", "2e3492b8579363c9"},
+                    {1000, "2e3fec9adad61faf", "2ae06969e9b3e3de"},
+                    {3000, "dccc7e6f372f6ff2", "d4d09acc1bdbb222"}}}),
+    [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
