@@ -76,6 +76,13 @@ inline Object MakeBullet(int kind, float x, float y, float dx, float dy, int lif
     return o;
 }
 
+// What the last Render submitted: what the frame-rate tool reports.
+struct FrameStats {
+    int floors = 0;
+    int walls = 0;
+    int sprites = 0;
+};
+
 // Far-to-near ordering along the view of the level in thisGlobal.
 bool operator<(const Object& a, const Object& b);
 
@@ -174,6 +181,7 @@ public:
     void PrepareFrame();
     // Draws the frame and changes nothing in the world.
     void Render();
+    FrameStats frameStats;
     float zDist(float x, float y) const;
     void DrawFloor(int x, int y);
     void DrawWall(int x, int y, int type);

@@ -81,16 +81,20 @@ void Level::Render()
     glRotatef(playerAngle, 0, 1, 0);
     glTranslatef(-playerX * tileSize, 0, -playerY * tileSize);
 
+    frameStats = FrameStats();
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
             int index = toData(x, y);
             if (index == -1)
                 continue;
             int type = tiles[index].type;
-            if (type == TILE_FLOOR)
+            if (type == TILE_FLOOR) {
                 DrawFloor(x, y);
-            else
+                ++frameStats.floors;
+            } else {
                 DrawWall(x, y, type);
+                ++frameStats.walls;
+            }
         }
     }
 
@@ -111,8 +115,9 @@ void Level::Render()
         case KIND_PORTAL: DrawBig(*o, portalAnim.Grab()); break;
         case KIND_PILL: DrawSmall(*o, pillAnim.Grab()); break;
         case KIND_POWERUP: DrawSmall(*o, powerAnim.Grab()); break;
-        default: break;
+        default: continue;
         }
+        ++frameStats.sprites;
     }
 
     // The display is drawn over everything and brightens what lies under it.

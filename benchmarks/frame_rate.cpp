@@ -1,0 +1,310 @@
+// Frame rate of the game's own drawing against the machine's one-layer
+// limit, side by side in one run. For every map and pose it draws N frames
+// of play the way the main loop does (Draw, flush, flip, clear), then N
+// frames of one window-filling textured, fogged quad in the same GL state,
+// and repeats the pair; the figures are medians over the pairs. A ratio
+// near 1 means a frame of play costs no more than filling the window once.
+//
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/benchmarks/frame_rate
+//
+// Options: --frames N (per run, default 60), --pairs N (default 5),
+// --maps 1,5,12 (manifest positions; default all), --stress SIDE (a
+// generated map, repeatable; default 64), --no-stress, --poses N (spread
+// poses besides the start, default 3), --root DIR (the folder holding
+// data/), --timedemo FILE.
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../tests/support/stress_map.h"
+#include "level.h"
+#include "setup.h"
+
+namespace {
+
+struct Options {
+    int frames = 60;
+    int pairs = 5;
+    std::vector<int> maps;  // empty: all
+    std::vector<int> stress = {64};
+    int poses = 3;
+    std::string root = SOURCE_DIR;
+    std::string timedemo;
+};
+
+struct Pose {
+    std::string name;
+    float x, y, angle;
+};
+
+struct Run {
+    double gameFps, probeFps, ratio;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// One frame the way the main loop draws it.
+void GameFrame(Level& level)
+{
+    glLoadIdentity();
+    level.Draw();
+    glFlush();
+    allegro_gl_flip();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+}
+
+// The one-layer reference: the floor texture over the whole window, at
+// eye depth 2 where the view spans -1 to 1, with the game's fog, blending,
+// depth test, culling and grey tint.
+void ProbeFrame(unsigned int texture)
+{
+    glLoadIdentity();
+    glColor4f(0.6f, 0.6f, 0.6f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2i(0, 0);
+    glVertex3f(-1, -1, -2);
+    glTexCoord2i(1, 0);
+    glVertex3f(1, -1, -2);
+    glTexCoord2i(1, 1);
+    glVertex3f(1, 1, -2);
+    glTexCoord2i(0, 1);
+    glVertex3f(-1, 1, -2);
+    glEnd();
+    glFlush();
+    allegro_gl_flip();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+}
+
+template <class Frame>
+double FramesPerSecond(int frames, Frame frame)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame();
+    glFinish();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return frames / took.count();
+}
+
+// Game and probe runs interleaved, so a change in the machine's load hits
+// both alike.
+Run Measure(Level& level, const Options& options)
+{
+    for (int i = 0; i < 3; ++i) {
+        GameFrame(level);
+        ProbeFrame(level.floorTexture);
+    }
+    std::vector<double> game, probe, ratio;
+    for (int i = 0; i < options.pairs; ++i) {
+        double g = FramesPerSecond(options.frames, [&] { GameFrame(level); });
+        double p = FramesPerSecond(options.frames, [&] { ProbeFrame(level.floorTexture); });
+        game.push_back(g);
+        probe.push_back(p);
+        ratio.push_back(g / p);
+    }
+    return Run{Median(game), Median(probe), Median(ratio)};
+}
+
+bool Floor(const Level& level, int x, int y)
+{
+    int index = level.toData(x, y);
+    return index >= 0 && level.tiles[index].type == TILE_FLOOR;
+}
+
+// How far one can see from the centre of a tile along a heading, in tiles
+// (up to the fog's reach).
+float FreeSight(const Level& level, float x, float y, float angle)
+{
+    const float step = 0.25f, limit = 34.0f;
+    float a = angle * static_cast<float>(M_PI / 180.0);
+    float dx = -std::sin(a), dy = std::cos(a);
+    float d = 0;
+    while (d < limit && Floor(level, static_cast<int>(x + dx * d), static_cast<int>(y + dy * d)))
+        d += step;
+    return d;
+}
+
+// The start as the game begins it, then floor tiles near points spread
+// over the map, each looking along its longest free line of sight: the
+// views that show the most.
+std::vector<Pose> Poses(const Level& level, int spread)
+{
+    std::vector<Pose> poses = {{"start", level.playerX, level.playerY, 0}};
+    const float spots[][2] = {{0.25f, 0.25f}, {0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.75f},
+                              {0.5f, 0.5f},   {0.5f, 0.15f},  {0.15f, 0.5f},  {0.85f, 0.5f}};
+    for (int i = 0; i < spread && i < static_cast<int>(std::size(spots)); ++i) {
+        int cx = static_cast<int>(spots[i][0] * level.width), cy = static_cast<int>(spots[i][1] * level.height);
+        // The nearest floor tile, looking outward ring by ring.
+        bool found = false;
+        for (int r = 0; r < level.width + level.height && !found; ++r) {
+            for (int y = cy - r; y <= cy + r && !found; ++y) {
+                for (int x = cx - r; x <= cx + r && !found; ++x) {
+                    if (!Floor(level, x, y))
+                        continue;
+                    found = true;
+                    float best = -1, bestAngle = 0;
+                    for (int k = 0; k < 16; ++k) {
+                        float angle = k * 22.5f;
+                        float sight = FreeSight(level, x + 0.5f, y + 0.5f, angle);
+                        if (sight > best) {
+                            best = sight;
+                            bestAngle = angle;
+                        }
+                    }
+                    poses.push_back({"p" + std::to_string(i + 1), x + 0.5f, y + 0.5f, bestAngle});
+                }
+            }
+        }
+    }
+    return poses;
+}
+
+void PrintHeader(const Options& options)
+{
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    printf("renderer: %s; OpenGL %s; depth buffer %d bits\n", glGetString(GL_RENDERER), glGetString(GL_VERSION),
+           depthBits);
+    printf("cpus: %ld; load average at start: %s\n", sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str());
+    printf("%d frames per run, %d game/probe pairs per pose, medians\n\n", options.frames, options.pairs);
+    printf("| map | tiles | pose (x, y, heading) | floors | walls | sprites | game fps | probe fps | ratio |\n");
+    printf("|---|---|---|---|---|---|---|---|---|\n");
+}
+
+void MeasureMap(Level& level, const std::string& name, const Options& options)
+{
+    for (const Pose& pose : Poses(level, options.poses)) {
+        level.playerX = pose.x;
+        level.playerY = pose.y;
+        level.playerAngle = pose.angle;
+        Run run = Measure(level, options);
+        const FrameStats& stats = level.frameStats;
+        printf("| %s | %d | %s (%.1f, %.1f, %.1f) | %d | %d | %d | %.1f | %.1f | %.2f |\n", name.c_str(),
+               level.width * level.height, pose.name.c_str(), pose.x, pose.y, pose.angle, stats.floors,
+               stats.walls, stats.sprites, run.gameFps, run.probeFps, run.ratio);
+        fflush(stdout);
+    }
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (arg == "--no-stress") {
+            options.stress.clear();
+        } else if (arg == "--help") {
+            return false;
+        } else if (!(v = value())) {
+            return false;
+        } else if (arg == "--frames") {
+            options.frames = std::max(1, atoi(v));
+        } else if (arg == "--pairs") {
+            options.pairs = std::max(1, atoi(v));
+        } else if (arg == "--poses") {
+            options.poses = std::max(0, atoi(v));
+        } else if (arg == "--maps") {
+            for (const char* p = v; *p;) {
+                options.maps.push_back(atoi(p));
+                p = strchr(p, ',');
+                if (!p)
+                    break;
+                ++p;
+            }
+        } else if (arg == "--stress") {
+            static bool replaced = false;
+            if (!replaced)
+                options.stress.clear();
+            replaced = true;
+            options.stress.push_back(atoi(v));
+        } else if (arg == "--root") {
+            options.root = v;
+        } else if (arg == "--timedemo") {
+            options.timedemo = v;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        fprintf(stderr,
+                "usage: %s [--frames N] [--pairs N] [--maps 1,2,...] [--stress SIDE]... [--no-stress]\n"
+                "          [--poses N] [--root DIR] [--timedemo FILE]\n",
+                argv[0]);
+        return 2;
+    }
+    if (chdir(options.root.c_str()) != 0) {
+        fprintf(stderr, "cannot enter %s\n", options.root.c_str());
+        return 1;
+    }
+    try {
+        Setup();
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        Level level("data/level.txt");
+        if (!options.timedemo.empty()) {
+            // Demo playback lives with the demo format; until it is part of
+            // the game there is nothing to play here.
+            fprintf(stderr, "--timedemo: this build cannot play demos yet\n");
+            return 1;
+        }
+        PrintHeader(options);
+        std::vector<std::string> maps(level.maps.begin(), level.maps.end());
+        for (int n = 1; n <= static_cast<int>(maps.size()); ++n) {
+            if (!options.maps.empty() && std::find(options.maps.begin(), options.maps.end(), n) == options.maps.end())
+                continue;
+            level.current = std::next(level.maps.begin(), n - 1);
+            level.currentSet = true;
+            level.LoadNextMap(0);
+            std::string name = maps[n - 1];
+            name = name.substr(name.find_last_of('/') + 1);
+            MeasureMap(level, name, options);
+        }
+        for (int side : options.stress) {
+            StressMap map = GenerateStressMap(StressSpecForSize(side, side));
+            StressMapFile file(map);
+            LoadStressLevel(level, file.path(), map);
+            MeasureMap(level, "stress " + std::to_string(side) + "x" + std::to_string(side), options);
+        }
+        printf("\nload average at end: %s\n", LoadAverage().c_str());
+    } catch (const char* text) {
+        fprintf(stderr, "%s\n", text);
+        return 1;
+    }
+    return 0;
+}
