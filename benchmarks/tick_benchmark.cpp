@@ -4,6 +4,8 @@
 // game gives a tick 16 ms and runs up to 11 of them before a frame.
 //
 //   build/benchmarks/tick_benchmark --benchmark_min_time=1
+//
+// Under load, read the CPU column: it counts only this process's time.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -44,9 +46,10 @@ const unsigned kRandSeed = 7;
 
 class StressWorld {
 public:
-    explicit StressWorld(const StressSpec& spec) : map_(GenerateStressMap(spec)), file_(map_)
+    StressWorld(const StressSpec& spec, bool plainLoops) : map_(GenerateStressMap(spec)), file_(map_)
     {
         EquipLevel(level);
+        level.referenceScans = plainLoops;
         Reset();
     }
 
@@ -98,25 +101,48 @@ private:
 
 // The map size grows at a fixed density: 300 souls and 50 bullets per
 // 128 x 128 tiles.
-void StressTicks(benchmark::State& state)
+void Tiles(benchmark::State& state, bool plainLoops)
 {
     int side = static_cast<int>(state.range(0));
-    StressWorld world(StressSpecForSize(side, side));
+    StressWorld world(StressSpecForSize(side, side), plainLoops);
     world.Run(state);
     state.counters["tiles"] = side * side;
 }
-BENCHMARK(StressTicks)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // The crowd grows on a map of fixed size (128 x 128).
-void StressSouls(benchmark::State& state)
+void Souls(benchmark::State& state, bool plainLoops)
 {
     StressSpec spec = StressSpecForSize(128, 128);
     spec.souls = static_cast<int>(state.range(0));
-    StressWorld world(spec);
+    StressWorld world(spec, plainLoops);
     world.Run(state);
     state.counters["souls"] = static_cast<double>(spec.souls);
 }
+
+// The tick as the game runs it...
+void StressTicks(benchmark::State& state)
+{
+    Tiles(state, false);
+}
+BENCHMARK(StressTicks)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+void StressSouls(benchmark::State& state)
+{
+    Souls(state, false);
+}
 BENCHMARK(StressSouls)->Arg(75)->Arg(150)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMicrosecond);
+
+// ...and with the plain loops over every object and tile that it keeps as
+// its reference: the same results, the cost it had before.
+void StressTicksPlainLoops(benchmark::State& state)
+{
+    Tiles(state, true);
+}
+BENCHMARK(StressTicksPlainLoops)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+void StressSoulsPlainLoops(benchmark::State& state)
+{
+    Souls(state, true);
+}
+BENCHMARK(StressSoulsPlainLoops)->Arg(75)->Arg(150)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include <allegro.h>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 // Sample spacing of the square probe.
@@ -31,17 +33,30 @@ bool Level::Hitting(float x, float y, float r) const
     return false;
 }
 
+namespace {
+// A monster standing exactly on the probed point is taken to be the mover
+// itself.
+bool Blocks(const Object& o, float x, float y)
+{
+    return o.kind == KIND_MONSTER && std::fabs(o.x - x) < kBodyGap && std::fabs(o.y - y) < kBodyGap &&
+           !(o.x == x && o.y == y);
+}
+}  // namespace
+
 bool Level::OnMonster(float x, float y) const
 {
-    // A monster standing exactly on the probed point is taken to be the
-    // mover itself. The player is passed over as soon as one coordinate
-    // matches, which is what lets the player's own slide probes through.
-    for (const Object& o : objects) {
-        if (o.kind != KIND_MONSTER)
-            continue;
-        if (std::fabs(o.x - x) < kBodyGap && std::fabs(o.y - y) < kBodyGap && !(o.x == x && o.y == y))
+    // While the object simulation keeps the monsters in the grid, only the
+    // cells around the point can hold one that blocks.
+    if (buckets.active) {
+        if (buckets.AnyNear(x, y, kBodyGap, [&](int slot) { return Blocks(*buckets.object(slot), x, y); }))
             return true;
+    } else {
+        for (const Object& o : objects)
+            if (Blocks(o, x, y))
+                return true;
     }
+    // The player is passed over as soon as one coordinate matches, which
+    // is what lets the player's own slide probes through.
     if (x == playerX || y == playerY)
         return false;
     return std::fabs(x - playerX) < kBodyGap && std::fabs(y - playerY) < kBodyGap;
@@ -65,13 +80,69 @@ void Level::Collide(float oldX, float& x, float oldY, float& y, float r)
     y = oldY;
 }
 
+namespace {
+// The points of Allegro's do_line from (x1, y1) to (x2, y2), both ends
+// included and in the same order, handed to visit until it returns false.
+// The tests compare it with do_line point by point.
+template <class Visit>
+void WalkLine(int x1, int y1, int x2, int y2, Visit visit)
+{
+    int dx = x2 - x1, dy = y2 - y1;
+    int sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
+    int ax = dx >= 0 ? dx : -dx, ay = dy >= 0 ? dy : -dy;
+    if (ax >= ay) {
+        int error = 2 * ay - ax;
+        for (int x = x1, y = y1;; x += sx) {
+            if (!visit(x, y) || x == x2)
+                return;
+            if (error >= 0) {
+                y += sy;
+                error -= 2 * ax;
+            }
+            error += 2 * ay;
+        }
+    }
+    int error = 2 * ax - ay;
+    for (int x = x1, y = y1;; y += sy) {
+        if (!visit(x, y) || y == y2)
+            return;
+        if (error >= 0) {
+            x += sx;
+            error -= 2 * ay;
+        }
+        error += 2 * ax;
+    }
+}
+}  // namespace
+
+void WalkLinePoints(int x1, int y1, int x2, int y2, std::vector<std::pair<int, int>>& points)
+{
+    WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+        points.push_back({x, y});
+        return true;
+    });
+}
+
 bool Level::SeesPlayer(const Object& monster)
 {
-    // do_line only hands its first argument to the callback, so the level
-    // travels in place of a bitmap.
+    int x1 = static_cast<int>(playerX), y1 = static_cast<int>(playerY);
+    int x2 = static_cast<int>(monster.x), y2 = static_cast<int>(monster.y);
     Visible = true;
-    do_line(reinterpret_cast<BITMAP*>(this), static_cast<int>(playerX), static_cast<int>(playerY),
-            static_cast<int>(monster.x), static_cast<int>(monster.y), 0, CheckVisibility);
+    if (referenceScans) {
+        // do_line only hands its first argument to the callback, so the
+        // level travels in place of a bitmap.
+        do_line(reinterpret_cast<BITMAP*>(this), x1, y1, x2, y2, 0, CheckVisibility);
+        return Visible;
+    }
+    // The same points, but the walk ends at the first one that hides the
+    // player: nothing after it could make Visible true again.
+    WalkLine(x1, y1, x2, y2, [this](int x, int y) {
+        // CheckVisibility's test, without the trip through a callback.
+        int index = toData(x, y);
+        if (index < 0 || tiles[index].type != TILE_FLOOR)
+            Visible = false;
+        return Visible;
+    });
     return Visible;
 }
 

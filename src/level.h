@@ -6,9 +6,11 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anim.h"
+#include "buckets.h"
 
 struct FONT;
 struct SAMPLE;
@@ -152,6 +154,7 @@ public:
 
     // Virus.
     void SpreadVirus();
+    void SpreadVirusByScan();
     void InfectNeighbors(int x, int y);
     bool OnVirus(float x, float y, float r) const;
 
@@ -162,6 +165,15 @@ public:
     // player. Throws what LoadNextMap throws.
     void RunTick(const TickInput& input);
 
+    // The tick asks "what is near this point?" through a grid of object
+    // buckets, runs the virus's countdowns in memory order (only its
+    // spreads follow the column scan) and ends a sight walk at the first
+    // wall. With referenceScans set it walks every object and every tile
+    // with plain loops instead: slower, with the same results, and kept as
+    // what the fast paths are checked against.
+    bool referenceScans = false;
+    ObjectBuckets buckets;
+
     // Collision and sight.
     bool Hitting(float x, float y, float r) const;
     bool OnMonster(float x, float y) const;
@@ -171,6 +183,8 @@ public:
     // Object simulation and contacts.
     void HandleObjects();
     void HandleContacts();
+    void HandleContactsByScan();
+    bool TouchPlayer(Object& o);
 
     // Drawing. Draw is PrepareFrame then Render.
     void Draw();
@@ -199,3 +213,6 @@ extern Level* thisGlobal;
 extern bool Visible;
 // Point callback of the line-of-sight walk: bmp is the Level.
 void CheckVisibility(BITMAP* bmp, int x, int y, int d);
+// The points the line-of-sight walk visits from (x1, y1) to (x2, y2): those
+// of Allegro's do_line, in its order. For the tests that hold the two equal.
+void WalkLinePoints(int x1, int y1, int x2, int y2, std::vector<std::pair<int, int>>& points);

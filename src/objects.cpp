@@ -46,6 +46,23 @@ void Level::HandleObjects()
         calmness = 0;
     }
 
+    // The monsters' collision probes ask the grid while the pass keeps it up
+    // to date: monsters are the only things in it, none comes or goes
+    // during the pass, and each one is filed again wherever it moves.
+    struct GridInUse {
+        ObjectBuckets& buckets;
+        ~GridInUse() { buckets.active = false; }
+    } gridInUse{buckets};
+    if (!referenceScans) {
+        buckets.Reset(width, height);
+        for (Object& o : objects)
+            if (o.kind == KIND_MONSTER)
+                buckets.Add(&o, 0);
+        buckets.active = true;
+    }
+    // The pass meets the monsters in the order they were filed.
+    int monsterSlot = 0;
+
     bool portalSeen = false;
     float nearestPortal = 0;
     // Objects appended during the walk (shots) are reached by it too.
@@ -71,6 +88,7 @@ void Level::HandleObjects()
             continue;
         }
         case KIND_MONSTER: {
+            int slot = monsterSlot++;
             // Stunned, or out of sight: the monster neither moves nor
             // counts down to its next shot.
             if (--o.delay >= 0)
@@ -86,7 +104,12 @@ void Level::HandleObjects()
             }
             o.x += kChaserSpeed * ux;
             o.y += kChaserSpeed * uy;
+            // Its own probes see it where its step took it, as in the list.
+            if (buckets.active)
+                buckets.Update(slot);
             Collide(oldX, o.x, oldY, o.y, kBodyRadius);
+            if (buckets.active)
+                buckets.Update(slot);
             if (o.variant == kShooterVariant && o.cooldown-- <= 0) {
                 o.cooldown = kShotCooldown;
                 objects.push_back(MakeBullet(KIND_SHOT, o.x + kMuzzleDistance * ux, o.y + kMuzzleDistance * uy,
@@ -121,5 +144,6 @@ void Level::HandleObjects()
         ++it;
     }
 
+    buckets.active = false;
     HandleContacts();
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <allegro.h>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include "fixtures.h"
 #include "level.h"
 
@@ -241,6 +246,110 @@ TEST(CheckVisibility, ClearsOnlyForBlockingOrOutsideCells)
     CheckVisibility(asBitmap, 0, 0, 0);
     CheckVisibility(asBitmap, 1, 1, 0);
     EXPECT_FALSE(Visible);
+}
+
+// The sight walk visits Allegro's points, in Allegro's order: every line
+// between points of a square around the origin, and long lines of every
+// slope.
+TEST(SightWalk, VisitsTheSamePointsAsDoLine)
+{
+    static std::vector<std::pair<int, int>> fromAllegro;
+    auto record = [](BITMAP*, int x, int y, int) { fromAllegro.push_back({x, y}); };
+    auto compare = [&](int x1, int y1, int x2, int y2) {
+        fromAllegro.clear();
+        do_line(nullptr, x1, y1, x2, y2, 0, record);
+        std::vector<std::pair<int, int>> ours;
+        WalkLinePoints(x1, y1, x2, y2, ours);
+        return ours == fromAllegro;
+    };
+    const int kSide = 9;
+    int mismatches = 0;
+    for (int x1 = -kSide; x1 <= kSide; ++x1)
+        for (int y1 = -kSide; y1 <= kSide; ++y1)
+            for (int x2 = -kSide; x2 <= kSide; ++x2)
+                for (int y2 = -kSide; y2 <= kSide; ++y2)
+                    mismatches += !compare(x1, y1, x2, y2);
+    EXPECT_EQ(mismatches, 0);
+    srand(3);
+    for (int i = 0; i < 2000; ++i) {
+        int x1 = rand() % 600 - 300, y1 = rand() % 600 - 300, x2 = rand() % 600 - 300, y2 = rand() % 600 - 300;
+        EXPECT_TRUE(compare(x1, y1, x2, y2)) << x1 << "," << y1 << " to " << x2 << "," << y2;
+    }
+}
+
+// A maze of walls, breakable walls and floor with a gap in its border, and
+// the player and monsters anywhere (outside the map too): the walk that ends
+// at the first wall answers as the whole walk does, and leaves the same flag.
+TEST(SightWalk, EndingAtTheFirstWallChangesNoAnswer)
+{
+    Level level;
+    std::vector<std::string> rows(24, std::string(32, '.'));
+    srand(5);
+    for (std::string& row : rows)
+        for (char& c : row)
+            c = rand() % 12 == 0 ? '#' : rand() % 16 == 0 ? '%' : '.';
+    FillLevel(level, rows);
+    int differences = 0, hidden = 0;
+    for (int i = 0; i < 4000; ++i) {
+        // Now and then from outside the map.
+        level.playerX = (rand() % 3400) / 100.0f - 1;
+        level.playerY = (rand() % 2600) / 100.0f - 1;
+        Object monster;
+        monster.x = (rand() % 3400) / 100.0f - 1;
+        monster.y = (rand() % 2600) / 100.0f - 1;
+        level.referenceScans = true;
+        bool whole = level.SeesPlayer(monster);
+        bool wholeFlag = Visible;
+        level.referenceScans = false;
+        bool ended = level.SeesPlayer(monster);
+        differences += whole != ended || wholeFlag != Visible;
+        hidden += !whole;
+    }
+    EXPECT_EQ(differences, 0);
+    // Both answers came up often.
+    EXPECT_GT(hidden, 400);
+    EXPECT_LT(hidden, 3600);
+}
+
+// The grid's answer for monsters packed close, some on the same spot, some
+// outside the map, probed at their own places, at the player's coordinates
+// and anywhere near.
+TEST(OnMonster, GridAnswersAsTheList)
+{
+    Level level;
+    FillLevel(level, std::vector<std::string>(8, std::string(8, '.')));
+    level.playerX = 3.5f;
+    level.playerY = 4.25f;
+    srand(8);
+    auto coordinate = [] { return (rand() % 1100) / 100.0f - 1.5f; };
+    std::vector<std::pair<float, float>> probes;
+    for (int i = 0; i < 60; ++i) {
+        Object o;
+        o.kind = i % 7 == 0 ? KIND_BURST : KIND_MONSTER;
+        o.x = i % 5 == 0 && i > 0 ? level.objects.back().x : coordinate();
+        o.y = i % 5 == 0 && i > 0 ? level.objects.back().y : coordinate();
+        level.objects.push_back(o);
+        probes.push_back({o.x, o.y});
+        probes.push_back({o.x + 0.3999f, o.y - 0.2f});
+    }
+    for (int i = 0; i < 400; ++i)
+        probes.push_back({coordinate(), i % 3 ? coordinate() : level.playerY});
+    level.buckets.Reset(level.width, level.height);
+    for (Object& o : level.objects)
+        if (o.kind == KIND_MONSTER)
+            level.buckets.Add(&o, 0);
+    int blocked = 0, differences = 0;
+    for (const std::pair<float, float>& p : probes) {
+        level.buckets.active = false;
+        bool fromList = level.OnMonster(p.first, p.second);
+        level.buckets.active = true;
+        differences += level.OnMonster(p.first, p.second) != fromList;
+        blocked += fromList;
+    }
+    level.buckets.active = false;
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(blocked, 100);
+    EXPECT_LT(blocked, static_cast<int>(probes.size()) - 100);
 }
 
 }  // namespace

@@ -215,4 +215,53 @@ TEST_F(ContactsTest, StunnedMonsterStillTouchesThePlayer)
     EXPECT_EQ(level.stressFlash, 50);
 }
 
+// Crowds of monsters, bursts, shots, pills and power-ups on a quarter-tile
+// grid around the player, so that many stand exactly half a tile apart,
+// with hit points that run out at once, never, or after a few hits: the
+// grid of the contact pass leaves the same list, the same player and the
+// same number of hit sounds as comparing every object with every later one.
+TEST_F(ContactsTest, GridMeetsThePairsTheScanMeets)
+{
+    int differences = 0, hits = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        srand(seed);
+        std::vector<Object> crowd;
+        int count = 2 + rand() % 24;
+        for (int i = 0; i < count; ++i) {
+            Object o;
+            o.kind = "0001111245"[rand() % 10] - '0';
+            o.x = 1.0f + (rand() % 13) * 0.25f;
+            o.y = 1.0f + (rand() % 13) * 0.25f;
+            o.hits = rand() % 5 - 1;
+            crowd.push_back(o);
+        }
+        float calmness = (rand() % 3) * 0.5f;
+        level.pillAnim.frame = rand() % 2;
+        level.powerAnim.frame = rand() % 3;
+
+        auto run = [&](bool byScan, size_t& sounds) {
+            level.objects.assign(crowd.begin(), crowd.end());
+            level.calmness = calmness;
+            level.stressFlash = level.calmFlash = level.weaponTimer = 0;
+            level.weapon = WEAPON_SINGLE;
+            level.referenceScans = byScan;
+            size_t before = rig.Effects().size();
+            level.HandleContacts();
+            sounds = rig.Effects().size() - before;
+            std::vector<float> state = {level.calmness, float(level.stressFlash), float(level.calmFlash),
+                                        float(level.weapon), float(level.weaponTimer)};
+            for (const Object& o : level.objects)
+                state.insert(state.end(), {float(o.kind), o.x, o.y, float(o.hits), float(o.delay)});
+            return state;
+        };
+        size_t scanSounds = 0, gridSounds = 0;
+        std::vector<float> byScan = run(true, scanSounds);
+        std::vector<float> byGrid = run(false, gridSounds);
+        differences += byScan != byGrid || scanSounds != gridSounds;
+        hits += static_cast<int>(scanSounds);
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(hits, 300);
+}
+
 }  // namespace

@@ -3,8 +3,9 @@
 // does. The world's digest and the sequence of sound effects are taken at
 // checkpoints and compared with figures recorded from the plain loops that
 // visit every object and every tile (the tick as it was before it got its
-// buckets, its infected-tile list and its early-ending sight walk). Any
-// change in a result, a rand() draw, the order of visits or of hits shows.
+// buckets, its countdowns in memory order and its early-ending sight walk,
+// built from the commit that added this test). Any change in a result, a
+// rand() draw, the order of visits or of hits shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,12 +89,16 @@ StressSpec Spec(int side, int souls, int bullets, unsigned seed)
     return spec;
 }
 
-// What the replay saw at each checkpoint, as digest texts.
-std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int ticks)
+// The world's digest and the effects so far, as texts, after each tick
+// that `keep` asks for.
+template <class Keep>
+std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int ticks, bool referenceScans,
+                                                        Keep keep)
 {
     ScopedSettings settings;
     PlayRig rig;
     Level level;
+    level.referenceScans = referenceScans;
     EquipLevel(level);
     // Pills and power-ups that flicker, so taking one depends on the tick.
     level.pillAnim.frameDelay = level.pillAnim.countdown = 7;
@@ -104,14 +109,11 @@ std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int
     srand(c.randSeed);
     SessionInput input(c.inputSeed);
     std::vector<std::pair<std::string, std::string>> seen;
-    size_t next = 0;
     for (int tick = 1; tick <= ticks; ++tick) {
         level.RunTick(input.Next());
         level.PrepareFrame();
-        if (next < c.checkpoints.size() && c.checkpoints[next].tick == tick) {
+        if (keep(tick))
             seen.push_back({DigestText(WorldDigest(level)), DigestText(EffectsDigest(rig, level))});
-            ++next;
-        }
     }
     return seen;
 }
@@ -121,12 +123,33 @@ class StressReplay : public ::testing::TestWithParam<ReplayCase> {};
 TEST_P(StressReplay, EndsInTheRecordedWorld)
 {
     const ReplayCase& c = GetParam();
-    std::vector<std::pair<std::string, std::string>> seen = Replay(c, c.checkpoints.back().tick);
+    auto atCheckpoint = [&](int tick) {
+        for (const Checkpoint& point : c.checkpoints)
+            if (point.tick == tick)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<std::string, std::string>> seen =
+        Replay(c, c.checkpoints.back().tick, false, atCheckpoint);
     ASSERT_EQ(seen.size(), c.checkpoints.size());
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].first, c.checkpoints[i].world) << "world at tick " << c.checkpoints[i].tick;
         EXPECT_EQ(seen[i].second, c.checkpoints[i].effects) << "effects at tick " << c.checkpoints[i].tick;
     }
+}
+
+// The plain loops are still there: run side by side, the two ways agree
+// after every tick, which names the first tick where they part if they do.
+TEST_P(StressReplay, AgreesWithThePlainLoopsAfterEveryTick)
+{
+    const ReplayCase& c = GetParam();
+    const int kTicks = 1200;
+    auto always = [](int) { return true; };
+    std::vector<std::pair<std::string, std::string>> plain = Replay(c, kTicks, true, always);
+    std::vector<std::pair<std::string, std::string>> fast = Replay(c, kTicks, false, always);
+    ASSERT_EQ(plain.size(), fast.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(plain[i], fast[i]) << "first difference after tick " << i + 1;
 }
 
 // Recorded with the plain loops, before the tick got its fast paths.

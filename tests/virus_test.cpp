@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "fixtures.h"
@@ -204,6 +205,48 @@ TEST(OnVirus, OnlyInfectionCountsNotWalls)
     FillLevel(level, {".....", ".###.", ".#.#.", ".###.", "....."});
     EXPECT_FALSE(level.OnVirus(2.5f, 2.5f, 0.4f));
     EXPECT_FALSE(level.OnVirus(2.9f, 2.5f, 0.4f));
+}
+
+// Maps with walls, breakable walls, infection and timers that are about to
+// run out, on tiles infected or not (an uninfected tile with a spent timer
+// spreads in the very step it is infected): counting down in memory order
+// and spreading in scan order gives the same tiles and the same rand()
+// draws as the column scan, step after step, on maps wider than tall and
+// taller than wide.
+TEST(SpreadVirus, MemoryOrderCountdownsMatchTheColumnScan)
+{
+    int differences = 0, spreads = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        srand(seed);
+        int width = 3 + rand() % 14, height = 3 + rand() % 14;
+        std::vector<std::string> rows(height, std::string(width, '.'));
+        for (std::string& row : rows)
+            for (char& c : row)
+                c = "..........v#%"[rand() % 13];
+        Level byList, byScan;
+        FillLevel(byList, rows);
+        for (Tile& t : byList.tiles)
+            t.spreadTimer = rand() % 6 - 3;
+        FillLevel(byScan, rows);
+        byScan.tiles = byList.tiles;
+        byScan.referenceScans = true;
+        for (int step = 0; step < 120; ++step) {
+            srand(seed * 1000 + step);
+            byList.SpreadVirus();
+            int nextFromList = rand();
+            srand(seed * 1000 + step);
+            byScan.SpreadVirus();
+            int nextFromScan = rand();
+            bool same = nextFromList == nextFromScan;
+            for (size_t i = 0; i < byScan.tiles.size(); ++i)
+                same = same && byList.tiles[i].infected == byScan.tiles[i].infected &&
+                       byList.tiles[i].spreadTimer == byScan.tiles[i].spreadTimer;
+            differences += !same;
+            spreads += nextFromScan != DrawsAfter(seed * 1000 + step, 0, 1)[0];
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(spreads, 100) << "steps in which some tile spread";
 }
 
 }  // namespace
