@@ -10,8 +10,13 @@
 // Options: --frames N (per run, default 60), --pairs N (default 5),
 // --maps 1,5,12 (manifest positions; default all), --stress SIDE (a
 // generated map, repeatable; default 64), --no-stress, --poses N (spread
-// poses besides the start, default 3), --root DIR (the folder holding
-// data/), --timedemo FILE.
+// poses besides the start, default 3), --cull on|off (default on),
+// --root DIR (the folder holding data/), --timedemo FILE.
+//
+// Wall-clock rates swing with the machine's load, so the tool also gives
+// the processor time the whole process (the game's thread and llvmpipe's)
+// spent per frame; its ratio, probe over game, holds steadier on a busy
+// machine.
 #include <allegro.h>
 #include <alleggl.h>
 
@@ -25,6 +30,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +46,7 @@ struct Options {
     std::vector<int> maps;  // empty: all
     std::vector<int> stress = {64};
     int poses = 3;
+    bool cull = true;
     std::string root = SOURCE_DIR;
     std::string timedemo;
 };
@@ -51,6 +58,7 @@ struct Pose {
 
 struct Run {
     double gameFps, probeFps, ratio;
+    double gameCpuMs, probeCpuMs, cpuRatio;  // processor time per frame
 };
 
 double Median(std::vector<double> v)
@@ -103,15 +111,27 @@ void ProbeFrame(unsigned int texture)
     glClearColor(0, 0, 0, 0);
 }
 
-template <class Frame>
-double FramesPerSecond(int frames, Frame frame)
+double ProcessorSeconds()
 {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Rate {
+    double fps, cpuMs;
+};
+
+template <class Frame>
+Rate FramesPerSecond(int frames, Frame frame)
+{
+    double cpu = ProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i)
         frame();
     glFinish();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return frames / took.count();
+    return Rate{frames / took.count(), (ProcessorSeconds() - cpu) * 1000 / frames};
 }
 
 // Game and probe runs interleaved, so a change in the machine's load hits
@@ -122,15 +142,18 @@ Run Measure(Level& level, const Options& options)
         GameFrame(level);
         ProbeFrame(level.floorTexture);
     }
-    std::vector<double> game, probe, ratio;
+    std::vector<double> game, probe, ratio, gameCpu, probeCpu, cpuRatio;
     for (int i = 0; i < options.pairs; ++i) {
-        double g = FramesPerSecond(options.frames, [&] { GameFrame(level); });
-        double p = FramesPerSecond(options.frames, [&] { ProbeFrame(level.floorTexture); });
-        game.push_back(g);
-        probe.push_back(p);
-        ratio.push_back(g / p);
+        Rate g = FramesPerSecond(options.frames, [&] { GameFrame(level); });
+        Rate p = FramesPerSecond(options.frames, [&] { ProbeFrame(level.floorTexture); });
+        game.push_back(g.fps);
+        probe.push_back(p.fps);
+        ratio.push_back(g.fps / p.fps);
+        gameCpu.push_back(g.cpuMs);
+        probeCpu.push_back(p.cpuMs);
+        cpuRatio.push_back(p.cpuMs / g.cpuMs);
     }
-    return Run{Median(game), Median(probe), Median(ratio)};
+    return Run{Median(game), Median(probe), Median(ratio), Median(gameCpu), Median(probeCpu), Median(cpuRatio)};
 }
 
 bool Floor(const Level& level, int x, int y)
@@ -194,9 +217,11 @@ void PrintHeader(const Options& options)
     printf("renderer: %s; OpenGL %s; depth buffer %d bits\n", glGetString(GL_RENDERER), glGetString(GL_VERSION),
            depthBits);
     printf("cpus: %ld; load average at start: %s\n", sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str());
-    printf("%d frames per run, %d game/probe pairs per pose, medians\n\n", options.frames, options.pairs);
-    printf("| map | tiles | pose (x, y, heading) | floors | walls | sprites | game fps | probe fps | ratio |\n");
-    printf("|---|---|---|---|---|---|---|---|---|\n");
+    printf("%d frames per run, %d game/probe pairs per pose, medians; culling %s\n\n", options.frames,
+           options.pairs, options.cull ? "on" : "off");
+    printf("| map | tiles | pose (x, y, heading) | floors | walls | sprites | game fps | probe fps | ratio "
+           "| game cpu ms | probe cpu ms | cpu ratio |\n");
+    printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void MeasureMap(Level& level, const std::string& name, const Options& options)
@@ -207,9 +232,10 @@ void MeasureMap(Level& level, const std::string& name, const Options& options)
         level.playerAngle = pose.angle;
         Run run = Measure(level, options);
         const FrameStats& stats = level.frameStats;
-        printf("| %s | %d | %s (%.1f, %.1f, %.1f) | %d | %d | %d | %.1f | %.1f | %.2f |\n", name.c_str(),
-               level.width * level.height, pose.name.c_str(), pose.x, pose.y, pose.angle, stats.floors,
-               stats.walls, stats.sprites, run.gameFps, run.probeFps, run.ratio);
+        printf("| %s | %d | %s (%.1f, %.1f, %.1f) | %d | %d | %d | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f |\n",
+               name.c_str(), level.width * level.height, pose.name.c_str(), pose.x, pose.y, pose.angle,
+               stats.floors, stats.walls, stats.sprites, run.gameFps, run.probeFps, run.ratio, run.gameCpuMs,
+               run.probeCpuMs, run.cpuRatio);
         fflush(stdout);
     }
 }
@@ -246,6 +272,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 options.stress.clear();
             replaced = true;
             options.stress.push_back(atoi(v));
+        } else if (arg == "--cull") {
+            options.cull = std::strcmp(v, "off") != 0;
         } else if (arg == "--root") {
             options.root = v;
         } else if (arg == "--timedemo") {
@@ -265,7 +293,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         fprintf(stderr,
                 "usage: %s [--frames N] [--pairs N] [--maps 1,2,...] [--stress SIDE]... [--no-stress]\n"
-                "          [--poses N] [--root DIR] [--timedemo FILE]\n",
+                "          [--poses N] [--cull on|off] [--root DIR] [--timedemo FILE]\n",
                 argv[0]);
         return 2;
     }
@@ -277,6 +305,7 @@ int main(int argc, char** argv)
         Setup();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         Level level("data/level.txt");
+        level.cullHidden = options.cull;
         if (!options.timedemo.empty()) {
             // Demo playback lives with the demo format; until it is part of
             // the game there is nothing to play here.

@@ -11,6 +11,7 @@
 
 #include "anim.h"
 #include "buckets.h"
+#include "visibility.h"
 
 struct FONT;
 struct SAMPLE;
@@ -196,6 +197,11 @@ public:
     // Draws the frame and changes nothing in the world.
     void Render();
     FrameStats frameStats;
+    // Render skips the tiles and sprites that cannot show in the frame
+    // (see visibility.h); the picture is the same either way. Off, it
+    // submits everything, which is what the tests compare against.
+    bool cullHidden = true;
+    ViewCulling culling;
     float zDist(float x, float y) const;
     void DrawFloor(int x, int y);
     void DrawWall(int x, int y, int type);

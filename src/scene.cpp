@@ -29,6 +29,9 @@ const float kLabelX = -8.5f;
 const float kLabelY = 8.55f;
 const float kMessageX = -3.0f;
 const float kMessageY = -0.5f;
+
+// Half the width of a monster's or a portal's sprite, in tiles.
+const float kWidestSpriteHalf = 0.5f;
 }  // namespace
 
 float Level::zDist(float x, float y) const
@@ -82,11 +85,17 @@ void Level::Render()
     glTranslatef(-playerX * tileSize, 0, -playerY * tileSize);
 
     frameStats = FrameStats();
+    bool culled = cullHidden && culling.Compute(*this);
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
             int index = toData(x, y);
-            if (index == -1)
+            if (index == -1 || (culled && !culling.TileVisible(index)))
                 continue;
+            // Each tile is a draw of its own. Mesa would merge neighbours
+            // of one texture into one draw, and how llvmpipe rounds a
+            // vertex depends on what else is in its draw: with one draw per
+            // tile, leaving a tile out cannot move another one's pixels.
+            glBindTexture(GL_TEXTURE_2D, 0);
             int type = tiles[index].type;
             if (type == TILE_FLOOR) {
                 DrawFloor(x, y);
@@ -108,6 +117,9 @@ void Level::Render()
     std::stable_sort(order.begin(), order.end(),
                      [this](const Object* a, const Object* b) { return zDist(a->x, a->y) > zDist(b->x, b->y); });
     for (const Object* o : order) {
+        // Tested as if every sprite were as wide as the biggest.
+        if (culled && !culling.SpriteVisible(o->x, o->y, kWidestSpriteHalf))
+            continue;
         switch (o->kind) {
         case KIND_MONSTER: DrawBig(*o, monsterAnims[o->variant].Grab()); break;
         case KIND_BURST:

@@ -1,0 +1,199 @@
+// Culling may only skip what cannot be seen: every shipped map and two
+// generated ones, from many poses (the start, all round, random places and
+// headings, pressed against walls, on tile edges looking along the grid,
+// tinted and faded), drawn with culling off and on in the same process, give
+// the same bytes in every pixel.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "gl_probe.h"
+#include "level.h"
+#include "stress_map.h"
+
+namespace {
+
+struct Pose {
+    float x, y, angle;
+};
+
+bool Floor(const Level& level, int x, int y)
+{
+    int index = level.toData(x, y);
+    return index >= 0 && level.tiles[index].type == TILE_FLOOR;
+}
+
+// Poses from a generator of their own, so rand() is left alone.
+std::vector<Pose> PosesFor(const Level& level, unsigned seed, int random)
+{
+    std::vector<Pose> poses;
+    for (int k = 0; k < 8; ++k)
+        poses.push_back({level.playerX, level.playerY, k * 45.0f});
+    uint32_t state = seed;
+    auto draw = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    std::vector<std::pair<int, int>> floor;
+    for (int y = 0; y < level.height; ++y)
+        for (int x = 0; x < level.width; ++x)
+            if (Floor(level, x, y))
+                floor.push_back({x, y});
+    for (int i = 0; i < random && !floor.empty(); ++i) {
+        std::pair<int, int> tile = floor[draw(static_cast<uint32_t>(floor.size()))];
+        float x = tile.first + 0.05f + draw(900) / 1000.0f;
+        float y = tile.second + 0.05f + draw(900) / 1000.0f;
+        float angle = draw(36000) / 100.0f - 90.0f;
+        switch (i % 4) {
+        case 0:
+            // Pressed against whatever is west of the tile, nearer than a
+            // body allows, looking along it.
+            x = tile.first + 0.02f;
+            angle = draw(2) ? 0.0f : 180.0f;
+            break;
+        case 1:
+            // On a tile edge, looking along the grid.
+            x = static_cast<float>(tile.first);
+            y = tile.second + 0.5f;
+            angle = 90.0f * draw(4);
+            break;
+        default:
+            break;
+        }
+        poses.push_back({x, y, angle});
+    }
+    return poses;
+}
+
+class Culling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
+        ASSERT_EQ(chdir(SOURCE_DIR), 0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(1, 1, 1, 1);
+        GLint alphaBits = 0;
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        format = alphaBits > 0 ? GL_RGBA : GL_RGB;
+    }
+    void TearDown() override
+    {
+        ClearFrame();
+        ASSERT_EQ(chdir(oldDir), 0);
+    }
+
+    std::vector<unsigned char> Frame(Level& level, bool cull)
+    {
+        level.cullHidden = cull;
+        ClearFrame();
+        level.Render();
+        glFinish();
+        GLint view[4];
+        glGetIntegerv(GL_VIEWPORT, view);
+        std::vector<unsigned char> pixels(static_cast<size_t>(view[2]) * view[3] * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, view[2], view[3], format, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    // Draws every pose both ways; counts frames and the tiles culling left
+    // out, and reports each frame that differs.
+    void Compare(Level& level, const std::string& name, const std::vector<Pose>& poses)
+    {
+        for (size_t i = 0; i < poses.size(); ++i) {
+            const Pose& pose = poses[i];
+            level.playerX = pose.x;
+            level.playerY = pose.y;
+            level.playerAngle = pose.angle;
+            // Now and then a tinted or fading picture.
+            level.stressFlash = i % 5 == 2 ? 30 : 0;
+            level.calmness = i % 7 == 3 ? 0.0f : 1.0f;
+            level.deathTimer = i % 7 == 3 ? 120 : 200;
+            std::vector<unsigned char> all = Frame(level, false);
+            int submitted = level.frameStats.floors + level.frameStats.walls;
+            std::vector<unsigned char> culled = Frame(level, true);
+            skipped += submitted - (level.frameStats.floors + level.frameStats.walls);
+            shown += level.frameStats.floors + level.frameStats.walls;
+            ++frames;
+            if (all != culled) {
+                int pixels = 0;
+                for (size_t b = 0; b < all.size(); ++b)
+                    pixels += all[b] != culled[b];
+                ADD_FAILURE() << name << ": pose (" << pose.x << ", " << pose.y << ", " << pose.angle << ") differs in "
+                              << pixels << " bytes";
+            }
+        }
+    }
+
+    char oldDir[4096];
+    GLenum format = GL_RGB;
+    ScopedSettings settings;
+    int frames = 0;
+    long skipped = 0, shown = 0;
+};
+
+TEST_F(Culling, ChangesNoPixelOnAnyMap)
+{
+    try {
+        Level level("data/level.txt");
+        std::vector<std::string> maps(level.maps.begin(), level.maps.end());
+        for (size_t n = 0; n < maps.size(); ++n) {
+            level.LoadNextMap(0);
+            Compare(level, maps[n], PosesFor(level, static_cast<unsigned>(n + 1), 16));
+        }
+        for (int side : {24, 64}) {
+            StressMap map = GenerateStressMap(StressSpecForSize(side, side, 3));
+            StressMapFile file(map);
+            LoadStressLevel(level, file.path(), map);
+            Compare(level, "stress " + std::to_string(side), PosesFor(level, 100 + side, side == 64 ? 24 : 16));
+        }
+    } catch (const char* text) {
+        FAIL() << text;
+    }
+    printf("%d frames compared; culling drew %ld tiles and skipped %ld\n", frames, shown, skipped);
+    // Culling did skip a good part: the comparison is not between two
+    // pictures drawn the same way.
+    EXPECT_GT(skipped, shown);
+}
+
+// A wall texture with see-through texels hides nothing: the floor behind
+// such a wall is drawn, and the picture is the same as without culling.
+TEST_F(Culling, SeeThroughWallsHideNothing)
+{
+    Level level;
+    level.font = allegro_gl_convert_allegro_font(::font, AGL_FONT_TYPE_TEXTURED, 16.0);
+    std::vector<std::string> rows(14, std::string(9, '.'));
+    rows[5] = "#########";
+    rows[1][4] = '@';
+    FillLevel(level, rows);
+    std::vector<unsigned int> textures = {SolidTexture(200, 200, 200), SolidTexture(90, 90, 90)};
+    BITMAP* holed = create_bitmap_ex(32, 16, 16);
+    clear_to_color(holed, makecol32(90, 90, 90));
+    rectfill(holed, 4, 4, 11, 11, makecol32(255, 0, 255));
+    textures.push_back(allegro_gl_make_masked_texture(holed));
+    destroy_bitmap(holed);
+    level.floorTexture = level.virusTexture = level.weakWallTexture = textures[0];
+
+    auto floorsDrawn = [&](unsigned int wall) {
+        level.wallTexture = wall;
+        std::vector<unsigned char> all = Frame(level, false);
+        std::vector<unsigned char> culled = Frame(level, true);
+        EXPECT_TRUE(all == culled) << "wall texture " << wall;
+        return level.frameStats.floors;
+    };
+    int behindSolid = floorsDrawn(textures[1]);
+    int behindHoled = floorsDrawn(textures[2]);
+    // The eight rows past the wall are drawn only when the wall has holes.
+    EXPECT_GE(behindHoled - behindSolid, 8 * 5);
+    glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+}
+
+}  // namespace
