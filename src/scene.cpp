@@ -32,6 +32,27 @@ const float kMessageY = -0.5f;
 
 // Half the width of a monster's or a portal's sprite, in tiles.
 const float kWidestSpriteHalf = 0.5f;
+
+// An empty quad one tile behind the eye, after every tile. Mesa merges
+// consecutive tiles of one texture into one draw, and llvmpipe sends a
+// draw through its clipping stage when any vertex of it lies outside the
+// view, which rounds the window positions of all its vertices a little
+// differently. Without this, whether a visible tile took that road would
+// depend on whether an unseen neighbour shared its draw, and leaving
+// unseen tiles out would move seen ones by 1 here and there. With a vertex
+// behind the eye in every draw, every draw takes the same road whatever
+// culling left out. The quad has no area and lies behind the near plane,
+// so no pixel comes of it.
+void VertexBehindTheEye(const Level& level)
+{
+    float a = level.playerAngle * kDegToRad;
+    float x = (level.playerX + std::sin(a)) * level.tileSize;
+    float z = (level.playerY - std::cos(a)) * level.tileSize;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i)
+        glVertex3f(x, 0, z);
+    glEnd();
+}
 }  // namespace
 
 float Level::zDist(float x, float y) const
@@ -91,11 +112,6 @@ void Level::Render()
             int index = toData(x, y);
             if (index == -1 || (culled && !culling.TileVisible(index)))
                 continue;
-            // Each tile is a draw of its own. Mesa would merge neighbours
-            // of one texture into one draw, and how llvmpipe rounds a
-            // vertex depends on what else is in its draw: with one draw per
-            // tile, leaving a tile out cannot move another one's pixels.
-            glBindTexture(GL_TEXTURE_2D, 0);
             int type = tiles[index].type;
             if (type == TILE_FLOOR) {
                 DrawFloor(x, y);
@@ -104,6 +120,7 @@ void Level::Render()
                 DrawWall(x, y, type);
                 ++frameStats.walls;
             }
+            VertexBehindTheEye(*this);
         }
     }
 
