@@ -11,7 +11,9 @@
 // --maps 1,5,12 (manifest positions; default all), --stress SIDE (a
 // generated map, repeatable; default 64), --no-stress, --poses N (spread
 // poses besides the start, default 3), --cull on|off (default on),
-// --root DIR (the folder holding data/), --timedemo FILE.
+// --root DIR (the folder holding data/), --timedemo FILE (a recorded demo
+// instead of maps and poses: its ticks replayed with a frame drawn after
+// each, as the game's own --timedemo does, then as many probe frames).
 //
 // Wall-clock rates swing with the machine's load, so the tool also gives
 // the processor time the whole process (the game's thread and llvmpipe's)
@@ -35,6 +37,8 @@
 #include <vector>
 
 #include "../tests/support/stress_map.h"
+#include "demo.h"
+#include "demorun.h"
 #include "level.h"
 #include "setup.h"
 
@@ -76,11 +80,15 @@ std::string LoadAverage()
     return a + " " + b + " " + c;
 }
 
-// One frame the way the main loop draws it.
-void GameFrame(Level& level)
+// One frame the way the main loop draws it; a replay draws with Render
+// only, its world having been prepared where the recording drew.
+void GameFrame(Level& level, bool replay = false)
 {
     glLoadIdentity();
-    level.Draw();
+    if (replay)
+        level.Render();
+    else
+        level.Draw();
     glFlush();
     allegro_gl_flip();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -217,8 +225,12 @@ void PrintHeader(const Options& options)
     printf("renderer: %s; OpenGL %s; depth buffer %d bits\n", glGetString(GL_RENDERER), glGetString(GL_VERSION),
            depthBits);
     printf("cpus: %ld; load average at start: %s\n", sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str());
-    printf("%d frames per run, %d game/probe pairs per pose, medians; culling %s\n\n", options.frames,
-           options.pairs, options.cull ? "on" : "off");
+    if (options.timedemo.empty())
+        printf("%d frames per run, %d game/probe pairs per pose, medians; culling %s\n\n", options.frames,
+               options.pairs, options.cull ? "on" : "off");
+    else
+        printf("a frame per tick of the demo, then as many probe frames; %d pairs, medians; culling %s\n\n",
+               options.pairs, options.cull ? "on" : "off");
     printf("| map | tiles | pose (x, y, heading) | floors | walls | sprites | game fps | probe fps | ratio "
            "| game cpu ms | probe cpu ms | cpu ratio |\n");
     printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
@@ -238,6 +250,71 @@ void MeasureMap(Level& level, const std::string& name, const Options& options)
                run.probeCpuMs, run.cpuRatio);
         fflush(stdout);
     }
+}
+
+// The demo replayed with a frame after every tick, then as many probe
+// frames, the pair repeated; one table row with the medians and the mean
+// tiles and sprites per frame. Each replay starts from a fresh level, as
+// the game's own --timedemo does, so every replay must end as recorded.
+int TimeDemo(const Options& options)
+{
+    Demo demo;
+    std::string error;
+    if (!ReadDemoFile(options.timedemo, demo, error)) {
+        fprintf(stderr, "cannot read %s: %s\n", options.timedemo.c_str(), error.c_str());
+        return 1;
+    }
+    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
+    std::vector<double> game, probe, ratio, gameCpu, probeCpu, cpuRatio;
+    long frames = 0, floors = 0, walls = 0, sprites = 0;
+    bool matches = true;
+    for (int i = 0; i < options.pairs; ++i) {
+        std::unique_ptr<Level> level(new Level("data/level.txt"));
+        level->cullHidden = options.cull;
+        StartDemoRun(*level, demo);
+        DemoReplay replay(*level, demo);
+        frames = floors = walls = sprites = 0;
+        double cpu = ProcessorSeconds();
+        auto start = std::chrono::steady_clock::now();
+        while (!replay.Done()) {
+            if (!replay.Step())
+                continue;
+            GameFrame(*level, true);
+            ++frames;
+            floors += level->frameStats.floors;
+            walls += level->frameStats.walls;
+            sprites += level->frameStats.sprites;
+        }
+        glFinish();
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (replay.Error()) {
+            fprintf(stderr, "the replay stopped: %s\n", replay.Error());
+            return 1;
+        }
+        if (frames == 0) {
+            fprintf(stderr, "the demo has no ticks\n");
+            return 1;
+        }
+        matches = matches && replay.Matches();
+        Rate g{frames / took.count(), (ProcessorSeconds() - cpu) * 1000 / frames};
+        Rate p = FramesPerSecond(static_cast<int>(frames), [&] { ProbeFrame(level->floorTexture); });
+        game.push_back(g.fps);
+        probe.push_back(p.fps);
+        ratio.push_back(g.fps / p.fps);
+        gameCpu.push_back(g.cpuMs);
+        probeCpu.push_back(p.cpuMs);
+        cpuRatio.push_back(p.cpuMs / g.cpuMs);
+    }
+    std::string name = options.timedemo.substr(options.timedemo.find_last_of('/') + 1);
+    printf("| %s | | demo, %ld frames, %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f |\n",
+           name.c_str(), frames, matches ? "ends as recorded" : "MISMATCH", double(floors) / frames,
+           double(walls) / frames, double(sprites) / frames, Median(game), Median(probe), Median(ratio),
+           Median(gameCpu), Median(probeCpu), Median(cpuRatio));
+    if (!matches) {
+        fprintf(stderr, "%s: a replay did not end as recorded\n", options.timedemo.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -277,7 +354,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--root") {
             options.root = v;
         } else if (arg == "--timedemo") {
+            // The tool works from --root; a relative path means from here.
             options.timedemo = v;
+            char here[4096];
+            if (options.timedemo[0] != '/' && getcwd(here, sizeof here))
+                options.timedemo = std::string(here) + "/" + options.timedemo;
         } else {
             return false;
         }
@@ -304,15 +385,14 @@ int main(int argc, char** argv)
     try {
         Setup();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        PrintHeader(options);
+        if (!options.timedemo.empty()) {
+            int status = TimeDemo(options);
+            printf("\nload average at end: %s\n", LoadAverage().c_str());
+            return status;
+        }
         Level level("data/level.txt");
         level.cullHidden = options.cull;
-        if (!options.timedemo.empty()) {
-            // Demo playback lives with the demo format; until it is part of
-            // the game there is nothing to play here.
-            fprintf(stderr, "--timedemo: this build cannot play demos yet\n");
-            return 1;
-        }
-        PrintHeader(options);
         std::vector<std::string> maps(level.maps.begin(), level.maps.end());
         for (int n = 1; n <= static_cast<int>(maps.size()); ++n) {
             if (!options.maps.empty() && std::find(options.maps.begin(), options.maps.end(), n) == options.maps.end())
