@@ -57,6 +57,29 @@ void Billboard(const Level& level, const Object& o, unsigned int texture, float 
 }
 }  // namespace
 
+bool Level::TileLeavesView(int x, int y, const float* m) const
+{
+    const float t = tileSize;
+    const float xs[2] = {x * t, (x + 1) * t};
+    const float zs[2] = {y * t, (y + 1) * t};
+    const float ys[2] = {kFloor * t, kTop * t};
+    const int heights = tiles[toData(x, y)].type == TILE_FLOOR ? 1 : 2;
+    for (int h = 0; h < heights; ++h) {
+        for (float vx : xs) {
+            for (float vz : zs) {
+                float vy = ys[h];
+                float cx = m[0] * vx + m[4] * vy + m[8] * vz + m[12];
+                float cy = m[1] * vx + m[5] * vy + m[9] * vz + m[13];
+                float cz = m[2] * vx + m[6] * vy + m[10] * vz + m[14];
+                float cw = m[3] * vx + m[7] * vy + m[11] * vz + m[15];
+                if (!(cx >= -cw && cx <= cw && cy >= -cw && cy <= cw && cz >= -cw && cz <= cw))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 void Level::DrawFloor(int x, int y)
 {
     int index = toData(x, y);

@@ -4,6 +4,7 @@
 // objects, contacts, scene, geometry, hud).
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <utility>
@@ -199,12 +200,20 @@ public:
     FrameStats frameStats;
     // Render skips the tiles and sprites that cannot show in the frame
     // (see visibility.h); the picture is the same either way. Off, it
-    // submits everything, which is what the tests compare against.
+    // submits everything, as the game always did, which is what the tests
+    // compare against.
     bool cullHidden = true;
     ViewCulling culling;
+    // While culling: per tile in drawing order, whether its draw must go
+    // through the GL's clipper (see DrawSeenTiles).
+    std::vector<uint8_t> clipRoad;
+    void DrawSeenTiles();
     float zDist(float x, float y) const;
     void DrawFloor(int x, int y);
     void DrawWall(int x, int y, int type);
+    // Whether a corner of the tile's geometry lies outside the clip volume
+    // of the matrix (projection times modelview, column-major).
+    bool TileLeavesView(int x, int y, const float* clip) const;
     void DrawBig(const Object& o, unsigned int texture);
     void DrawSmall(const Object& o, unsigned int texture);
     void DrawBullet(const Object& o);

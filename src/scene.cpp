@@ -33,16 +33,9 @@ const float kMessageY = -0.5f;
 // Half the width of a monster's or a portal's sprite, in tiles.
 const float kWidestSpriteHalf = 0.5f;
 
-// An empty quad one tile behind the eye, after every tile. Mesa merges
-// consecutive tiles of one texture into one draw, and llvmpipe sends a
-// draw through its clipping stage when any vertex of it lies outside the
-// view, which rounds the window positions of all its vertices a little
-// differently. Without this, whether a visible tile took that road would
-// depend on whether an unseen neighbour shared its draw, and leaving
-// unseen tiles out would move seen ones by 1 here and there. With a vertex
-// behind the eye in every draw, every draw takes the same road whatever
-// culling left out. The quad has no area and lies behind the near plane,
-// so no pixel comes of it.
+// An empty quad one tile behind the eye: it has no area and lies behind
+// the near plane, so no pixel comes of it, but it sends the draw it joins
+// through the GL's clipper.
 void VertexBehindTheEye(const Level& level)
 {
     float a = level.playerAngle * kDegToRad;
@@ -52,6 +45,23 @@ void VertexBehindTheEye(const Level& level)
     for (int i = 0; i < 4; ++i)
         glVertex3f(x, 0, z);
     glEnd();
+}
+
+unsigned int TileTexture(const Level& level, int index)
+{
+    const Tile& tile = level.tiles[index];
+    if (tile.type == TILE_FLOOR)
+        return tile.infected ? level.virusTexture : level.floorTexture;
+    return tile.type == TILE_WALL ? level.wallTexture : level.weakWallTexture;
+}
+
+// out = a b, all column-major 4 x 4.
+void Multiply(const float* a, const float* b, float* out)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[c * 4 + r] =
+                a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] + a[12 + r] * b[c * 4 + 3];
 }
 }  // namespace
 
@@ -85,6 +95,79 @@ void Level::PrepareFrame()
     objects.sort();
 }
 
+// Mesa merges the consecutive tiles of one texture into one draw, and
+// llvmpipe sends a whole draw through its clipper when any vertex of it lies
+// outside the view, which rounds the window positions of all its vertices a
+// little differently from the road without clipping. Drawn in full, a tile
+// took the road of its run of same-texture tiles. Leaving unseen tiles out
+// would change which tiles share a draw, and so move seen texels by 1 here
+// and there; so each seen tile is sent down the road its whole run would
+// have taken: a run with a corner outside the view gets a vertex behind the
+// eye with every tile that does not leave the view itself, and a draw is
+// ended (by unbinding the texture) where two seen tiles of one texture need
+// different roads. Then every pixel is the same as when drawing everything.
+void Level::DrawSeenTiles()
+{
+    float modelview[16], projection[16], clip[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    Multiply(projection, modelview, clip);
+
+    // The road of every run that has a seen tile, per tile in drawing
+    // order (column by column).
+    clipRoad.assign(static_cast<size_t>(width) * height, 0);
+    auto closeRun = [&](int from, int to) {
+        bool leaves = false;
+        for (int k = from; k < to && !leaves; ++k)
+            leaves = TileLeavesView(k / height, k % height, clip);
+        std::fill(clipRoad.begin() + from, clipRoad.begin() + to, leaves);
+    };
+    int runStart = 0;
+    unsigned int runTexture = 0;
+    bool runSeen = false;
+    for (int x = 0, k = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y, ++k) {
+            int index = toData(x, y);
+            unsigned int texture = TileTexture(*this, index);
+            if (k > 0 && texture != runTexture) {
+                if (runSeen)
+                    closeRun(runStart, k);
+                runStart = k;
+                runSeen = false;
+            }
+            runTexture = texture;
+            runSeen = runSeen || culling.TileVisible(index);
+        }
+    }
+    if (runSeen)
+        closeRun(runStart, width * height);
+
+    unsigned int lastTexture = 0;
+    int lastRoad = -1;
+    for (int x = 0, k = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y, ++k) {
+            int index = toData(x, y);
+            if (!culling.TileVisible(index))
+                continue;
+            unsigned int texture = TileTexture(*this, index);
+            if (texture == lastTexture && clipRoad[k] != lastRoad)
+                glBindTexture(GL_TEXTURE_2D, 0);
+            int type = tiles[index].type;
+            if (type == TILE_FLOOR) {
+                DrawFloor(x, y);
+                ++frameStats.floors;
+            } else {
+                DrawWall(x, y, type);
+                ++frameStats.walls;
+            }
+            if (clipRoad[k] && !TileLeavesView(x, y, clip))
+                VertexBehindTheEye(*this);
+            lastTexture = texture;
+            lastRoad = clipRoad[k];
+        }
+    }
+}
+
 void Level::Render()
 {
     glPushMatrix();
@@ -107,21 +190,24 @@ void Level::Render()
 
     frameStats = FrameStats();
     bool culled = cullHidden && culling.Compute(*this);
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            int index = toData(x, y);
-            if (index == -1 || (culled && !culling.TileVisible(index)))
-                continue;
-            int type = tiles[index].type;
-            if (type == TILE_FLOOR) {
-                DrawFloor(x, y);
-                ++frameStats.floors;
-            } else {
-                DrawWall(x, y, type);
-                ++frameStats.walls;
+    if (!culled) {
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y) {
+                int index = toData(x, y);
+                if (index == -1)
+                    continue;
+                int type = tiles[index].type;
+                if (type == TILE_FLOOR) {
+                    DrawFloor(x, y);
+                    ++frameStats.floors;
+                } else {
+                    DrawWall(x, y, type);
+                    ++frameStats.walls;
+                }
             }
-            VertexBehindTheEye(*this);
         }
+    } else {
+        DrawSeenTiles();
     }
 
     // Drawn far to near in an order of its own, the same one PrepareFrame

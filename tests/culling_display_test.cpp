@@ -1,15 +1,20 @@
 // Culling may only skip what cannot be seen: every shipped map and two
 // generated ones, from many poses (the start, all round, random places and
 // headings, pressed against walls, on tile edges looking along the grid,
-// tinted and faded), drawn with culling off and on in the same process, give
-// the same bytes in every pixel.
+// tinted and faded), drawn with culling off (everything, as the game drew
+// before it culled) and on in the same process, give the same bytes in
+// every pixel. No allowance is made for rounding: the renderer keeps every
+// seen tile on the road through the GL that it took when everything was
+// drawn (see Level::DrawSeenTiles), so any difference is a fault.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,14 +103,60 @@ protected:
         glFinish();
         GLint view[4];
         glGetIntegerv(GL_VIEWPORT, view);
-        std::vector<unsigned char> pixels(static_cast<size_t>(view[2]) * view[3] * 4);
+        std::vector<unsigned char> pixels(static_cast<size_t>(view[2]) * view[3] * BytesPerPixel());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, view[2], view[3], format, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
 
+    int BytesPerPixel() const { return format == GL_RGBA ? 4 : 3; }
+
+    // How two frames differ: the pixels that differ at all, the largest
+    // difference in any channel, and the most channels one pixel differs in.
+    struct Drift {
+        int pixels = 0;
+        int largest = 0;
+        int channels = 0;
+        void Widen(const Drift& d)
+        {
+            pixels = std::max(pixels, d.pixels);
+            largest = std::max(largest, d.largest);
+            channels = std::max(channels, d.channels);
+        }
+    };
+    Drift Measure(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) const
+    {
+        Drift drift;
+        const size_t step = BytesPerPixel();
+        for (size_t p = 0; p + step <= a.size(); p += step) {
+            int channels = 0;
+            for (size_t c = 0; c < step; ++c) {
+                int d = std::abs(a[p + c] - b[p + c]);
+                channels += d != 0;
+                drift.largest = std::max(drift.largest, d);
+            }
+            drift.pixels += channels != 0;
+            drift.channels = std::max(drift.channels, channels);
+        }
+        return drift;
+    }
+
+    // Culling against drawing everything: every byte the same. A frame that
+    // differs is reported with how much.
+    void Check(const std::vector<unsigned char>& all, const std::vector<unsigned char>& culled,
+               const std::string& where)
+    {
+        if (all == culled)
+            return;
+        Drift d = Measure(all, culled);
+        ADD_FAILURE() << where << ": " << d.pixels << " pixels differ, by up to " << d.largest
+                      << " in a channel, in up to " << d.channels << " channels of a pixel";
+        ++differing;
+        largest.Widen(d);
+    }
+
     // Draws every pose both ways; counts frames and the tiles culling left
-    // out, and reports each frame that differs.
+    // out.
     void Compare(Level& level, const std::string& name, const std::vector<Pose>& poses)
     {
         for (size_t i = 0; i < poses.size(); ++i) {
@@ -123,13 +174,9 @@ protected:
             skipped += submitted - (level.frameStats.floors + level.frameStats.walls);
             shown += level.frameStats.floors + level.frameStats.walls;
             ++frames;
-            if (all != culled) {
-                int pixels = 0;
-                for (size_t b = 0; b < all.size(); ++b)
-                    pixels += all[b] != culled[b];
-                ADD_FAILURE() << name << ": pose (" << pose.x << ", " << pose.y << ", " << pose.angle << ") differs in "
-                              << pixels << " bytes";
-            }
+            std::ostringstream where;
+            where << name << ": pose (" << pose.x << ", " << pose.y << ", " << pose.angle << ")";
+            Check(all, culled, where.str());
         }
     }
 
@@ -138,6 +185,8 @@ protected:
     ScopedSettings settings;
     int frames = 0;
     long skipped = 0, shown = 0;
+    int differing = 0;
+    Drift largest;
 };
 
 TEST_F(Culling, ChangesNoPixelOnAnyMap)
@@ -158,7 +207,9 @@ TEST_F(Culling, ChangesNoPixelOnAnyMap)
     } catch (const char* text) {
         FAIL() << text;
     }
-    printf("%d frames compared; culling drew %ld tiles and skipped %ld\n", frames, shown, skipped);
+    printf("%d frames compared byte for byte; culling drew %ld tiles and skipped %ld; %d frames differ, the "
+           "largest difference: %d pixels, %d in a channel\n",
+           frames, shown, skipped, differing, largest.pixels, largest.largest);
     // Culling did skip a good part: the comparison is not between two
     // pictures drawn the same way.
     EXPECT_GT(skipped, shown);
@@ -186,7 +237,7 @@ TEST_F(Culling, SeeThroughWallsHideNothing)
         level.wallTexture = wall;
         std::vector<unsigned char> all = Frame(level, false);
         std::vector<unsigned char> culled = Frame(level, true);
-        EXPECT_TRUE(all == culled) << "wall texture " << wall;
+        Check(all, culled, "wall texture " + std::to_string(wall));
         return level.frameStats.floors;
     };
     int behindSolid = floorsDrawn(textures[1]);
