@@ -21,11 +21,12 @@ namespace {
 
 const char* const kBiggestMap = SOURCE_DIR "/data/map12.bmp";
 
-void PlayTicks(benchmark::State& state)
+void PlayMap(benchmark::State& state, bool plainLoops)
 {
     PlayRig rig;
     Level level;
     EquipLevel(level);
+    level.referenceScans = plainLoops;
     level.maps = {kBiggestMap};
     level.LoadNextMap(0);
     srand(1);
@@ -36,7 +37,16 @@ void PlayTicks(benchmark::State& state)
     }
     state.counters["objects"] = static_cast<double>(level.objects.size());
 }
+void PlayTicks(benchmark::State& state)
+{
+    PlayMap(state, false);
+}
 BENCHMARK(PlayTicks);
+void PlayTicksPlainLoops(benchmark::State& state)
+{
+    PlayMap(state, true);
+}
+BENCHMARK(PlayTicksPlainLoops);
 
 // The stress world is put back to its first state every kWindow ticks,
 // outside the timing, so a figure is the mean over the same ticks however
