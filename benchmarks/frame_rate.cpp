@@ -130,6 +130,28 @@ struct Rate {
     double fps, cpuMs;
 };
 
+// Game and probe rates of every pair, reduced to their medians.
+class Pairs {
+public:
+    void Add(const Rate& g, const Rate& p)
+    {
+        game_.push_back(g.fps);
+        probe_.push_back(p.fps);
+        ratio_.push_back(g.fps / p.fps);
+        gameCpu_.push_back(g.cpuMs);
+        probeCpu_.push_back(p.cpuMs);
+        cpuRatio_.push_back(p.cpuMs / g.cpuMs);
+    }
+    Run Medians() const
+    {
+        return Run{Median(game_), Median(probe_), Median(ratio_), Median(gameCpu_), Median(probeCpu_),
+                   Median(cpuRatio_)};
+    }
+
+private:
+    std::vector<double> game_, probe_, ratio_, gameCpu_, probeCpu_, cpuRatio_;
+};
+
 template <class Frame>
 Rate FramesPerSecond(int frames, Frame frame)
 {
@@ -150,18 +172,13 @@ Run Measure(Level& level, const Options& options)
         GameFrame(level);
         ProbeFrame(level.floorTexture);
     }
-    std::vector<double> game, probe, ratio, gameCpu, probeCpu, cpuRatio;
+    Pairs pairs;
     for (int i = 0; i < options.pairs; ++i) {
         Rate g = FramesPerSecond(options.frames, [&] { GameFrame(level); });
         Rate p = FramesPerSecond(options.frames, [&] { ProbeFrame(level.floorTexture); });
-        game.push_back(g.fps);
-        probe.push_back(p.fps);
-        ratio.push_back(g.fps / p.fps);
-        gameCpu.push_back(g.cpuMs);
-        probeCpu.push_back(p.cpuMs);
-        cpuRatio.push_back(p.cpuMs / g.cpuMs);
+        pairs.Add(g, p);
     }
-    return Run{Median(game), Median(probe), Median(ratio), Median(gameCpu), Median(probeCpu), Median(cpuRatio)};
+    return pairs.Medians();
 }
 
 bool Floor(const Level& level, int x, int y)
@@ -265,7 +282,7 @@ int TimeDemo(const Options& options)
         return 1;
     }
     UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
-    std::vector<double> game, probe, ratio, gameCpu, probeCpu, cpuRatio;
+    Pairs pairs;
     long frames = 0, floors = 0, walls = 0, sprites = 0;
     bool matches = true;
     for (int i = 0; i < options.pairs; ++i) {
@@ -298,18 +315,14 @@ int TimeDemo(const Options& options)
         matches = matches && replay.Matches();
         Rate g{frames / took.count(), (ProcessorSeconds() - cpu) * 1000 / frames};
         Rate p = FramesPerSecond(static_cast<int>(frames), [&] { ProbeFrame(level->floorTexture); });
-        game.push_back(g.fps);
-        probe.push_back(p.fps);
-        ratio.push_back(g.fps / p.fps);
-        gameCpu.push_back(g.cpuMs);
-        probeCpu.push_back(p.cpuMs);
-        cpuRatio.push_back(p.cpuMs / g.cpuMs);
+        pairs.Add(g, p);
     }
     std::string name = options.timedemo.substr(options.timedemo.find_last_of('/') + 1);
+    const Run run = pairs.Medians();
     printf("| %s | | demo, %ld frames, %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f |\n",
            name.c_str(), frames, matches ? "ends as recorded" : "MISMATCH", double(floors) / frames,
-           double(walls) / frames, double(sprites) / frames, Median(game), Median(probe), Median(ratio),
-           Median(gameCpu), Median(probeCpu), Median(cpuRatio));
+           double(walls) / frames, double(sprites) / frames, run.gameFps, run.probeFps, run.ratio, run.gameCpuMs,
+           run.probeCpuMs, run.cpuRatio);
     if (!matches) {
         fprintf(stderr, "%s: a replay did not end as recorded\n", options.timedemo.c_str());
         return 1;

@@ -208,6 +208,7 @@ public:
     // through the GL's clipper (see DrawSeenTiles).
     std::vector<uint8_t> clipRoad;
     void DrawSeenTiles();
+    void DrawTile(int x, int y, int index);
     float zDist(float x, float y) const;
     void DrawFloor(int x, int y);
     void DrawWall(int x, int y, int type);

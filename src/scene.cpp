@@ -152,19 +152,25 @@ void Level::DrawSeenTiles()
             unsigned int texture = TileTexture(*this, index);
             if (texture == lastTexture && clipRoad[k] != lastRoad)
                 glBindTexture(GL_TEXTURE_2D, 0);
-            int type = tiles[index].type;
-            if (type == TILE_FLOOR) {
-                DrawFloor(x, y);
-                ++frameStats.floors;
-            } else {
-                DrawWall(x, y, type);
-                ++frameStats.walls;
-            }
+            DrawTile(x, y, index);
             if (clipRoad[k] && !TileLeavesView(x, y, clip))
                 VertexBehindTheEye(*this);
             lastTexture = texture;
             lastRoad = clipRoad[k];
         }
+    }
+}
+
+// One tile, counted in the frame's figures.
+void Level::DrawTile(int x, int y, int index)
+{
+    int type = tiles[index].type;
+    if (type == TILE_FLOOR) {
+        DrawFloor(x, y);
+        ++frameStats.floors;
+    } else {
+        DrawWall(x, y, type);
+        ++frameStats.walls;
     }
 }
 
@@ -196,14 +202,7 @@ void Level::Render()
                 int index = toData(x, y);
                 if (index == -1)
                     continue;
-                int type = tiles[index].type;
-                if (type == TILE_FLOOR) {
-                    DrawFloor(x, y);
-                    ++frameStats.floors;
-                } else {
-                    DrawWall(x, y, type);
-                    ++frameStats.walls;
-                }
+                DrawTile(x, y, index);
             }
         }
     } else {
