@@ -208,6 +208,12 @@ public:
     // through the GL's clipper (see DrawSeenTiles).
     std::vector<uint8_t> clipRoad;
     void DrawSeenTiles();
+    // While culling: the seen tiles, in the order they go to the GL.
+    std::vector<int> seenOrder;
+    // The depth test under which the seen tiles, sent in the opposite of
+    // the grid's order, give the same picture; 0 when they must go in the
+    // grid's order (see DrawSeenTiles).
+    unsigned int BackwardsDepthTest(const float* modelview) const;
     void DrawTile(int x, int y, int index);
     float zDist(float x, float y) const;
     void DrawFloor(int x, int y);

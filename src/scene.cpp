@@ -95,6 +95,38 @@ void Level::PrepareFrame()
     objects.sort();
 }
 
+unsigned int Level::BackwardsDepthTest(const float* modelview) const
+{
+    // How much deeper the next tile lies along x and along y: the grid's
+    // order runs far to near along its main axis when that is negative.
+    float alongX = -modelview[2] * tileSize, alongY = -modelview[10] * tileSize;
+    bool farToNear = std::fabs(alongX) >= std::fabs(alongY) ? alongX < 0 : alongY < 0;
+    if (!farToNear || !culling.TilesOpaque())
+        return 0;
+    // Opaque texels under a colour of alpha 1 replace what lies behind
+    // them, whatever was drawn first, as long as the blending is the usual.
+    GLint depthTest = 0, source = 0, destination = 0, sourceAlpha = 0, destinationAlpha = 0;
+    GLboolean depthWrites = GL_FALSE;
+    GLfloat colour[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DEPTH_FUNC, &depthTest);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &destinationAlpha);
+    bool replaces = !glIsEnabled(GL_BLEND) || (source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA &&
+                                               sourceAlpha == GL_SRC_ALPHA &&
+                                               destinationAlpha == GL_ONE_MINUS_SRC_ALPHA);
+    if (!replaces || colour[3] != 1.0f || !depthWrites || !glIsEnabled(GL_DEPTH_TEST))
+        return 0;
+    if (depthTest == GL_LESS)
+        return GL_LEQUAL;
+    if (depthTest == GL_LEQUAL)
+        return GL_LESS;
+    return 0;
+}
+
 // Mesa merges the consecutive tiles of one texture into one draw, and
 // llvmpipe sends a whole draw through its clipper when any vertex of it lies
 // outside the view, which rounds the window positions of all its vertices a
@@ -106,6 +138,19 @@ void Level::PrepareFrame()
 // eye with every tile that does not leave the view itself, and a draw is
 // ended (by unbinding the texture) where two seen tiles of one texture need
 // different roads. Then every pixel is the same as when drawing everything.
+//
+// llvmpipe tests depth before it shades, so tiles sent near to far cost
+// little past the nearest layer, and tiles sent far to near are shaded layer
+// over layer. The grid's order runs far to near when the camera looks
+// toward smaller x (or, looking mostly along y, toward smaller y); then the
+// seen tiles go in exactly the opposite order, under GL_LEQUAL where the
+// game tests GL_LESS. Where faces meet at equal depth, GL_LESS gives the
+// pixel to the one drawn first in the grid's order; sent in the opposite
+// order that one comes last, and GL_LEQUAL gives it the pixel. Every other
+// pixel goes to the nearest face either way, and opaque textures under the
+// usual blending replace what lies behind them, so the picture is the
+// same. A wall's own sides keep their order: a block is convex and only
+// the sides facing the eye are drawn, so none of them covers another.
 void Level::DrawSeenTiles()
 {
     float modelview[16], projection[16], clip[16];
@@ -142,23 +187,35 @@ void Level::DrawSeenTiles()
     if (runSeen)
         closeRun(runStart, width * height);
 
+    seenOrder.clear();
+    for (int k = 0; k < width * height; ++k)
+        if (culling.TileVisible(toData(k / height, k % height)))
+            seenOrder.push_back(k);
+
+    GLint depthTest = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthTest);
+    unsigned int backwardsTest = BackwardsDepthTest(modelview);
+    bool backwards = backwardsTest != 0;
+    if (backwards) {
+        std::reverse(seenOrder.begin(), seenOrder.end());
+        glDepthFunc(backwardsTest);
+    }
     unsigned int lastTexture = 0;
     int lastRoad = -1;
-    for (int x = 0, k = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y, ++k) {
-            int index = toData(x, y);
-            if (!culling.TileVisible(index))
-                continue;
-            unsigned int texture = TileTexture(*this, index);
-            if (texture == lastTexture && clipRoad[k] != lastRoad)
-                glBindTexture(GL_TEXTURE_2D, 0);
-            DrawTile(x, y, index);
-            if (clipRoad[k] && !TileLeavesView(x, y, clip))
-                VertexBehindTheEye(*this);
-            lastTexture = texture;
-            lastRoad = clipRoad[k];
-        }
+    for (int k : seenOrder) {
+        int x = k / height, y = k % height;
+        int index = toData(x, y);
+        unsigned int texture = TileTexture(*this, index);
+        if (texture == lastTexture && clipRoad[k] != lastRoad)
+            glBindTexture(GL_TEXTURE_2D, 0);
+        DrawTile(x, y, index);
+        if (clipRoad[k] && !TileLeavesView(x, y, clip))
+            VertexBehindTheEye(*this);
+        lastTexture = texture;
+        lastRoad = clipRoad[k];
     }
+    if (backwards)
+        glDepthFunc(depthTest);
 }
 
 // One tile, counted in the frame's figures.

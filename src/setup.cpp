@@ -4,6 +4,7 @@
 #include <alleggl.h>
 #include <dumb.h>
 #include <cstdlib>
+#include <malloc.h>
 
 #include "init.h"
 
@@ -18,10 +19,20 @@ const float kFogDensity = 0.02f;
 const double kFrustumHalf = 0.25;
 const double kNear = 0.5;
 const double kFar = 100.0;
+
+// The software GL allocates its per-frame working memory anew each frame
+// and frees it after. By default the C library hands freed memory at the
+// top of the heap back to the system once more than a little is free, so
+// depending on where things land, every frame could fault its working
+// memory in afresh, which cost up to a quarter of a frame's time. Freed memory is kept up to
+// this much instead; blocks this big or bigger still get pages of their own.
+const int kKeptFreeMemory = 32 << 20;
 }  // namespace
 
 void Setup()
 {
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+    mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
     if (!InitStandardAGL())
         throw "Failed to initialize basic features of allegro / allegrogl";
     // Without a sound card Allegro falls back to its silent driver; the

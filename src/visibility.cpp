@@ -56,6 +56,16 @@ bool Near(double value, double wanted)
 }
 }  // namespace
 
+bool ViewCulling::TextureOpacity::Of(unsigned int t)
+{
+    if (!known || texture != t) {
+        texture = t;
+        opaque = Opaque(t);
+        known = true;
+    }
+    return opaque;
+}
+
 bool ViewCulling::Compute(Level& level)
 {
     level_ = &level;
@@ -111,15 +121,10 @@ bool ViewCulling::Compute(Level& level)
     height_ = level.height;
     visible_.assign(static_cast<size_t>(std::max(width_, 0)) * std::max(height_, 0), 0);
     limit_.assign(static_cast<size_t>(view[2]), kNone);
-    if (wallTexture_ != level.wallTexture || !opacityKnown_) {
-        wallTexture_ = level.wallTexture;
-        wallOccludes_ = Opaque(level.wallTexture);
-    }
-    if (weakWallTexture_ != level.weakWallTexture || !opacityKnown_) {
-        weakWallTexture_ = level.weakWallTexture;
-        weakWallOccludes_ = Opaque(level.weakWallTexture);
-    }
-    opacityKnown_ = true;
+    wallOccludes_ = wall_.Of(level.wallTexture);
+    weakWallOccludes_ = weakWall_.Of(level.weakWallTexture);
+    tilesOpaque_ = wallOccludes_ && weakWallOccludes_ && floor_.Of(level.floorTexture) &&
+                   virus_.Of(level.virusTexture);
 
     // The eye's own tile and its neighbours are drawn whatever the rays do.
     int ex = static_cast<int>(std::floor(eyeX_)), ey = static_cast<int>(std::floor(eyeY_));

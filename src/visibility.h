@@ -38,6 +38,9 @@ public:
     // either side of its centre, may show. Sprites lie parallel to the
     // picture, so all of one is at the depth of its centre.
     bool SpriteVisible(float x, float y, float halfWidth) const;
+    // Whether every texture of the tile grid is fully opaque, as of the
+    // last Compute.
+    bool TilesOpaque() const { return tilesOpaque_; }
 
 private:
     void Mark(int x, int y);
@@ -58,8 +61,13 @@ private:
     double ax_ = 0, bx_ = 0, cx_ = 0, ad_ = 0, bd_ = 0, cd_ = 0;
     double p0_ = 0, p8_ = 0;        // the projection's x terms
     double viewX_ = 0, viewW_ = 0;  // viewport
-    // Whether the wall textures are fully opaque, asked once per texture.
-    unsigned int wallTexture_ = 0, weakWallTexture_ = 0;
-    bool opacityKnown_ = false;
+    // Whether a texture is fully opaque, asked once per texture.
+    struct TextureOpacity {
+        unsigned int texture = 0;
+        bool known = false, opaque = false;
+        bool Of(unsigned int t);
+    };
+    TextureOpacity wall_, weakWall_, floor_, virus_;
     bool wallOccludes_ = false, weakWallOccludes_ = false;
+    bool tilesOpaque_ = false;
 };

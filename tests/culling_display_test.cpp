@@ -216,7 +216,8 @@ TEST_F(Culling, ChangesNoPixelOnAnyMap)
 }
 
 // A wall texture with see-through texels hides nothing: the floor behind
-// such a wall is drawn, and the picture is the same as without culling.
+// such a wall is drawn, and the picture is the same as without culling,
+// whichever way the tiles are sent.
 TEST_F(Culling, SeeThroughWallsHideNothing)
 {
     Level level;
@@ -240,10 +241,22 @@ TEST_F(Culling, SeeThroughWallsHideNothing)
         Check(all, culled, "wall texture " + std::to_string(wall));
         return level.frameStats.floors;
     };
-    int behindSolid = floorsDrawn(textures[1]);
-    int behindHoled = floorsDrawn(textures[2]);
-    // The eight rows past the wall are drawn only when the wall has holes.
-    EXPECT_GE(behindHoled - behindSolid, 8 * 5);
+    // From both sides: the tiles go to the GL in the grid's order from one
+    // and in the opposite order from the other.
+    struct View {
+        float y, turn;
+        int rowsPast;
+    };
+    const float heading = level.playerAngle;
+    for (View view : {View{level.playerY, 0, 8}, View{12.5f, 180, 5}}) {
+        SCOPED_TRACE(view.turn);
+        level.playerY = view.y;
+        level.playerAngle = heading + view.turn;
+        int behindSolid = floorsDrawn(textures[1]);
+        int behindHoled = floorsDrawn(textures[2]);
+        // The rows past the wall are drawn only when the wall has holes.
+        EXPECT_GE(behindHoled - behindSolid, view.rowsPast * 5);
+    }
     glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
 }
 
