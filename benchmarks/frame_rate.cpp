@@ -11,6 +11,8 @@
 // --maps 1,5,12 (manifest positions; default all), --stress SIDE (a
 // generated map, repeatable; default 64), --no-stress, --poses N (spread
 // poses besides the start, default 3), --cull on|off (default on),
+// --probe-blend on|off (whether the probe blends as the game's state has
+// it, the default, or draws without blending as the game's opaque tiles do),
 // --root DIR (the folder holding data/), --timedemo FILE (a recorded demo
 // instead of maps and poses: its ticks replayed with a frame drawn after
 // each, as the game's own --timedemo does, then as many probe frames).
@@ -51,6 +53,7 @@ struct Options {
     std::vector<int> stress = {64};
     int poses = 3;
     bool cull = true;
+    bool probeBlend = true;
     std::string root = SOURCE_DIR;
     std::string timedemo;
 };
@@ -96,10 +99,12 @@ void GameFrame(Level& level, bool replay = false)
 }
 
 // The one-layer reference: the floor texture over the whole window, at
-// eye depth 2 where the view spans -1 to 1, with the game's fog, blending,
-// depth test, culling and grey tint.
-void ProbeFrame(unsigned int texture)
+// eye depth 2 where the view spans -1 to 1, with the game's fog, blending
+// (unless blend is false), depth test, culling and grey tint.
+void ProbeFrame(unsigned int texture, bool blend)
 {
+    if (!blend)
+        glDisable(GL_BLEND);
     glLoadIdentity();
     glColor4f(0.6f, 0.6f, 0.6f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -113,6 +118,7 @@ void ProbeFrame(unsigned int texture)
     glTexCoord2i(0, 1);
     glVertex3f(-1, 1, -2);
     glEnd();
+    glEnable(GL_BLEND);
     glFlush();
     allegro_gl_flip();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -170,12 +176,12 @@ Run Measure(Level& level, const Options& options)
 {
     for (int i = 0; i < 3; ++i) {
         GameFrame(level);
-        ProbeFrame(level.floorTexture);
+        ProbeFrame(level.floorTexture, options.probeBlend);
     }
     Pairs pairs;
     for (int i = 0; i < options.pairs; ++i) {
         Rate g = FramesPerSecond(options.frames, [&] { GameFrame(level); });
-        Rate p = FramesPerSecond(options.frames, [&] { ProbeFrame(level.floorTexture); });
+        Rate p = FramesPerSecond(options.frames, [&] { ProbeFrame(level.floorTexture, options.probeBlend); });
         pairs.Add(g, p);
     }
     return pairs.Medians();
@@ -243,11 +249,12 @@ void PrintHeader(const Options& options)
            depthBits);
     printf("cpus: %ld; load average at start: %s\n", sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str());
     if (options.timedemo.empty())
-        printf("%d frames per run, %d game/probe pairs per pose, medians; culling %s\n\n", options.frames,
-               options.pairs, options.cull ? "on" : "off");
+        printf("%d frames per run, %d game/probe pairs per pose, medians; culling %s; probe blending %s\n\n",
+               options.frames, options.pairs, options.cull ? "on" : "off", options.probeBlend ? "on" : "off");
     else
-        printf("a frame per tick of the demo, then as many probe frames; %d pairs, medians; culling %s\n\n",
-               options.pairs, options.cull ? "on" : "off");
+        printf("a frame per tick of the demo, then as many probe frames; %d pairs, medians; culling %s; probe "
+               "blending %s\n\n",
+               options.pairs, options.cull ? "on" : "off", options.probeBlend ? "on" : "off");
     printf("| map | tiles | pose (x, y, heading) | floors | walls | sprites | game fps | probe fps | ratio "
            "| game cpu ms | probe cpu ms | cpu ratio |\n");
     printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
@@ -314,7 +321,8 @@ int TimeDemo(const Options& options)
         }
         matches = matches && replay.Matches();
         Rate g{frames / took.count(), (ProcessorSeconds() - cpu) * 1000 / frames};
-        Rate p = FramesPerSecond(static_cast<int>(frames), [&] { ProbeFrame(level->floorTexture); });
+        Rate p = FramesPerSecond(static_cast<int>(frames),
+                                 [&] { ProbeFrame(level->floorTexture, options.probeBlend); });
         pairs.Add(g, p);
     }
     std::string name = options.timedemo.substr(options.timedemo.find_last_of('/') + 1);
@@ -364,6 +372,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.stress.push_back(atoi(v));
         } else if (arg == "--cull") {
             options.cull = std::strcmp(v, "off") != 0;
+        } else if (arg == "--probe-blend") {
+            options.probeBlend = std::strcmp(v, "off") != 0;
         } else if (arg == "--root") {
             options.root = v;
         } else if (arg == "--timedemo") {
@@ -387,7 +397,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         fprintf(stderr,
                 "usage: %s [--frames N] [--pairs N] [--maps 1,2,...] [--stress SIDE]... [--no-stress]\n"
-                "          [--poses N] [--cull on|off] [--root DIR] [--timedemo FILE]\n",
+                "          [--poses N] [--cull on|off] [--probe-blend on|off] [--root DIR] [--timedemo FILE]\n",
                 argv[0]);
         return 2;
     }

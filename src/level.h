@@ -210,9 +210,12 @@ public:
     void DrawSeenTiles();
     // While culling: the seen tiles, in the order they go to the GL.
     std::vector<int> seenOrder;
-    // The depth test under which the seen tiles, sent in the opposite of
-    // the grid's order, give the same picture; 0 when they must go in the
-    // grid's order (see DrawSeenTiles).
+    // Whether every tile replaces what lies behind it: opaque textures, a
+    // colour of alpha 1 and the usual blending (or none).
+    bool TilesReplace() const;
+    // For tiles that replace: the depth test under which the seen tiles,
+    // sent in the opposite of the grid's order, give the same picture; 0
+    // when they are better sent in the grid's order (see DrawSeenTiles).
     unsigned int BackwardsDepthTest(const float* modelview) const;
     void DrawTile(int x, int y, int index);
     float zDist(float x, float y) const;

@@ -95,30 +95,33 @@ void Level::PrepareFrame()
     objects.sort();
 }
 
+bool Level::TilesReplace() const
+{
+    if (!culling.TilesOpaque())
+        return false;
+    GLint source = 0, destination = 0, sourceAlpha = 0, destinationAlpha = 0;
+    GLfloat colour[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &destinationAlpha);
+    bool usualBlending = source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA &&
+                         sourceAlpha == GL_SRC_ALPHA && destinationAlpha == GL_ONE_MINUS_SRC_ALPHA;
+    return colour[3] == 1.0f && (usualBlending || !glIsEnabled(GL_BLEND));
+}
+
 unsigned int Level::BackwardsDepthTest(const float* modelview) const
 {
     // How much deeper the next tile lies along x and along y: the grid's
     // order runs far to near along its main axis when that is negative.
     float alongX = -modelview[2] * tileSize, alongY = -modelview[10] * tileSize;
     bool farToNear = std::fabs(alongX) >= std::fabs(alongY) ? alongX < 0 : alongY < 0;
-    if (!farToNear || !culling.TilesOpaque())
-        return 0;
-    // Opaque texels under a colour of alpha 1 replace what lies behind
-    // them, whatever was drawn first, as long as the blending is the usual.
-    GLint depthTest = 0, source = 0, destination = 0, sourceAlpha = 0, destinationAlpha = 0;
+    GLint depthTest = 0;
     GLboolean depthWrites = GL_FALSE;
-    GLfloat colour[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_DEPTH_FUNC, &depthTest);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &destinationAlpha);
-    bool replaces = !glIsEnabled(GL_BLEND) || (source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA &&
-                                               sourceAlpha == GL_SRC_ALPHA &&
-                                               destinationAlpha == GL_ONE_MINUS_SRC_ALPHA);
-    if (!replaces || colour[3] != 1.0f || !depthWrites || !glIsEnabled(GL_DEPTH_TEST))
+    if (!farToNear || !depthWrites || !glIsEnabled(GL_DEPTH_TEST))
         return 0;
     if (depthTest == GL_LESS)
         return GL_LEQUAL;
@@ -192,9 +195,15 @@ void Level::DrawSeenTiles()
         if (culling.TileVisible(toData(k / height, k % height)))
             seenOrder.push_back(k);
 
+    // Tiles that replace what lies behind them need no blending, and may go
+    // in the opposite order.
+    bool replace = TilesReplace();
+    bool blending = glIsEnabled(GL_BLEND);
+    if (replace && blending)
+        glDisable(GL_BLEND);
     GLint depthTest = GL_LESS;
     glGetIntegerv(GL_DEPTH_FUNC, &depthTest);
-    unsigned int backwardsTest = BackwardsDepthTest(modelview);
+    unsigned int backwardsTest = replace ? BackwardsDepthTest(modelview) : 0;
     bool backwards = backwardsTest != 0;
     if (backwards) {
         std::reverse(seenOrder.begin(), seenOrder.end());
@@ -216,6 +225,8 @@ void Level::DrawSeenTiles()
     }
     if (backwards)
         glDepthFunc(depthTest);
+    if (replace && blending)
+        glEnable(GL_BLEND);
 }
 
 // One tile, counted in the frame's figures.
