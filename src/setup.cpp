@@ -24,8 +24,9 @@ const double kFar = 100.0;
 // and frees it after. By default the C library hands freed memory at the
 // top of the heap back to the system once more than a little is free, so
 // depending on where things land, every frame could fault its working
-// memory in afresh, which cost up to a quarter of a frame's time. Freed memory is kept up to
-// this much instead; blocks this big or bigger still get pages of their own.
+// memory in afresh, which cost up to a quarter of a frame's time. Freed
+// memory is kept up to this much instead; blocks this big or bigger still
+// get pages of their own.
 const int kKeptFreeMemory = 32 << 20;
 }  // namespace
 
