@@ -161,8 +161,9 @@ void Level::DrawSeenTiles()
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     Multiply(projection, modelview, clip);
 
-    // The road of every run that has a seen tile, per tile in drawing
-    // order (column by column).
+    // The seen tiles, and the road of every run that has one, per tile in
+    // drawing order (column by column).
+    seenOrder.clear();
     clipRoad.assign(static_cast<size_t>(width) * height, 0);
     auto closeRun = [&](int from, int to) {
         bool leaves = false;
@@ -184,16 +185,14 @@ void Level::DrawSeenTiles()
                 runSeen = false;
             }
             runTexture = texture;
-            runSeen = runSeen || culling.TileVisible(index);
+            if (culling.TileVisible(index)) {
+                runSeen = true;
+                seenOrder.push_back(k);
+            }
         }
     }
     if (runSeen)
         closeRun(runStart, width * height);
-
-    seenOrder.clear();
-    for (int k = 0; k < width * height; ++k)
-        if (culling.TileVisible(toData(k / height, k % height)))
-            seenOrder.push_back(k);
 
     // Tiles that replace what lies behind them need no blending, and may go
     // in the opposite order.

@@ -121,10 +121,9 @@ bool ViewCulling::Compute(Level& level)
     height_ = level.height;
     visible_.assign(static_cast<size_t>(std::max(width_, 0)) * std::max(height_, 0), 0);
     limit_.assign(static_cast<size_t>(view[2]), kNone);
-    wallOccludes_ = wall_.Of(level.wallTexture);
-    weakWallOccludes_ = weakWall_.Of(level.weakWallTexture);
-    tilesOpaque_ = wallOccludes_ && weakWallOccludes_ && floor_.Of(level.floorTexture) &&
-                   virus_.Of(level.virusTexture);
+    bool wallOpaque = wall_.Of(level.wallTexture);
+    bool weakWallOpaque = weakWall_.Of(level.weakWallTexture);
+    tilesOpaque_ = wallOpaque && weakWallOpaque && floor_.Of(level.floorTexture) && virus_.Of(level.virusTexture);
 
     // The eye's own tile and its neighbours are drawn whatever the rays do.
     int ex = static_cast<int>(std::floor(eyeX_)), ey = static_cast<int>(std::floor(eyeY_));
@@ -151,7 +150,8 @@ bool ViewCulling::WallStops(int index)
     int type = level_->tiles[index].type;
     if (type == TILE_FLOOR)
         return false;
-    return type == TILE_WALL ? wallOccludes_ : weakWallOccludes_;
+    // Walls stop rays only when their textures are fully opaque.
+    return type == TILE_WALL ? wall_.opaque : weakWall_.opaque;
 }
 
 void ViewCulling::CastRay(int column, double dirX, double dirY)

@@ -68,6 +68,5 @@ private:
         bool Of(unsigned int t);
     };
     TextureOpacity wall_, weakWall_, floor_, virus_;
-    bool wallOccludes_ = false, weakWallOccludes_ = false;
     bool tilesOpaque_ = false;
 };
