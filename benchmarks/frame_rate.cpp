@@ -288,7 +288,6 @@ int TimeDemo(const Options& options)
         fprintf(stderr, "cannot read %s: %s\n", options.timedemo.c_str(), error.c_str());
         return 1;
     }
-    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
     Pairs pairs;
     long frames = 0, floors = 0, walls = 0, sprites = 0;
     bool matches = true;

@@ -29,7 +29,7 @@ void PlayMap(benchmark::State& state, bool plainLoops)
     level.referenceScans = plainLoops;
     level.maps = {kBiggestMap};
     level.LoadNextMap(0);
-    srand(1);
+    level.random.Seed(1);
     // Fire all the time so bursts, hits and broken walls are part of it.
     rig.Hold(KEY_SPACE);
     for (auto _ : state) {
@@ -66,8 +66,8 @@ public:
     void Reset()
     {
         LoadStressLevel(level, file_.path(), map_);
-        srand(kRandSeed);
-        timeToBullet = 0;
+        level.random.Seed(kRandSeed);
+        level.timeToBullet = 0;
         ticks_ = 0;
     }
 

@@ -3,7 +3,6 @@
 // sight between the player and a monster.
 #include "level.h"
 
-#include <allegro.h>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -83,7 +82,8 @@ void Level::Collide(float oldX, float& x, float oldY, float& y, float r)
 namespace {
 // The points of Allegro's do_line from (x1, y1) to (x2, y2), both ends
 // included and in the same order, handed to visit until it returns false.
-// The tests compare it with do_line point by point.
+// The tests compare it with do_line point by point, and the sight rule has
+// always been the walk of do_line.
 template <class Visit>
 void WalkLine(int x1, int y1, int x2, int y2, Visit visit)
 {
@@ -127,29 +127,22 @@ bool Level::SeesPlayer(const Object& monster)
 {
     int x1 = static_cast<int>(playerX), y1 = static_cast<int>(playerY);
     int x2 = static_cast<int>(monster.x), y2 = static_cast<int>(monster.y);
-    Visible = true;
+    // A point that is not floor, or lies outside the map, hides the player.
+    auto clear = [this](int x, int y) {
+        int index = toData(x, y);
+        return index >= 0 && tiles[index].type == TILE_FLOOR;
+    };
+    bool visible = true;
     if (referenceScans) {
-        // do_line only hands its first argument to the callback, so the
-        // level travels in place of a bitmap.
-        do_line(reinterpret_cast<BITMAP*>(this), x1, y1, x2, y2, 0, CheckVisibility);
-        return Visible;
+        // Every point of the walk, as do_line visits them.
+        WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+            visible = visible && clear(x, y);
+            return true;
+        });
+        return visible;
     }
     // The same points, but the walk ends at the first one that hides the
-    // player: nothing after it could make Visible true again.
-    WalkLine(x1, y1, x2, y2, [this](int x, int y) {
-        // CheckVisibility's test, without the trip through a callback.
-        int index = toData(x, y);
-        if (index < 0 || tiles[index].type != TILE_FLOOR)
-            Visible = false;
-        return Visible;
-    });
-    return Visible;
-}
-
-void CheckVisibility(BITMAP* bmp, int x, int y, int)
-{
-    const Level* level = reinterpret_cast<const Level*>(bmp);
-    int index = level->toData(x, y);
-    if (index < 0 || level->tiles[index].type != TILE_FLOOR)
-        Visible = false;
+    // player: nothing after it could make the player visible again.
+    WalkLine(x1, y1, x2, y2, [&](int x, int y) { return visible = clear(x, y); });
+    return visible;
 }

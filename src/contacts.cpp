@@ -7,7 +7,6 @@
 #include <iterator>
 #include <vector>
 
-#include "sound.h"
 
 namespace {
 // Two centres touch when they differ by less than this on both axes.
@@ -139,7 +138,7 @@ void Level::HandleContacts()
             // Every burst in contact hits, until the monster is calmed.
             meet(o, k, KIND_BURST);
             for (int j : met) {
-                PlayEffect(hitSample);
+                Play(SoundEffect::Hit);
                 if (--o.hits == 0) {
                     remove(j);
                     remove(k);
@@ -155,7 +154,7 @@ void Level::HandleContacts()
                 continue;
             int j = met.front();
             Object& monster = *order[j];
-            PlayEffect(hitSample);
+            Play(SoundEffect::Hit);
             if (--monster.hits == 0) {
                 remove(j);
                 remove(k);
@@ -184,7 +183,7 @@ void Level::HandleContactsByScan()
                 ++jt;
                 continue;
             }
-            PlayEffect(hitSample);
+            Play(SoundEffect::Hit);
             Object& monster = o.kind == KIND_MONSTER ? o : p;
             if (--monster.hits == 0) {
                 objects.erase(jt);

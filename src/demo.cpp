@@ -229,6 +229,9 @@ bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
     demo.seed = seed;
     demo.savedLevel = static_cast<int32_t>(level);
     demo.sensitivity = static_cast<int32_t>(sensitivity);
+    if (demo.sensitivity < 0 || demo.sensitivity > kDemoMaxSensitivity)
+        return Fail(error, "the sensitivity " + std::to_string(demo.sensitivity) + " is not 0 to " +
+                               std::to_string(kDemoMaxSensitivity));
     if (demo.savedLevel < 0 || demo.savedLevel >= mapCount)
         return Fail(error, "the saved level " + std::to_string(demo.savedLevel) + " is not one of the " +
                                std::to_string(mapCount) + " maps");
@@ -303,6 +306,10 @@ bool ReadEvent(Cursor& in, Demo& demo, std::string& error)
         return Fail(error, "an event of unknown kind " + std::to_string(kind));
     if (flags & ~kFlagFrame)
         return Fail(error, "an event with unknown flags");
+    if (kind == DEMO_EVENT_SENSITIVITY &&
+        (static_cast<int32_t>(value) < 0 || static_cast<int32_t>(value) > kDemoMaxSensitivity))
+        return Fail(error, "a sensitivity event of " + std::to_string(static_cast<int32_t>(value)) + ", not 0 to " +
+                               std::to_string(kDemoMaxSensitivity));
     if (event.tick != demo.tickCount)
         return Fail(error, "an event at tick " + std::to_string(event.tick) + " where the ticks stand at " +
                                std::to_string(demo.tickCount));

@@ -70,6 +70,8 @@ constexpr size_t kDemoMaxMapName = 255;
 constexpr uint32_t kDemoMaxTicks = 1u << 22;  // about 18 hours
 constexpr size_t kDemoMaxEvents = 100000;
 constexpr uint32_t kDemoMaxBlock = 1u << 20;
+// The options' sensitivity slider runs from 0 to this.
+constexpr int32_t kDemoMaxSensitivity = 10;
 
 // Reads a whole demo from bytes. False with a one-line reason in `error` for
 // anything malformed: truncated, wrong magic or version, counts that do not

@@ -1,16 +1,13 @@
 #include "demorun.h"
 
-#include <allegro.h>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "debug.h"
 #include "digest.h"
 #include "input.h"
 #include "level.h"
-#include "player.h"
 #include "settings.h"
 
 namespace {
@@ -28,20 +25,20 @@ const char* Thrown(const std::string& text)
 TickVerdict RunJudgedTick(Level& level, const TickInput& input)
 {
     TickVerdict verdict;
-    int loads = level.mapLoads;
-    int map = level.MapNumber();
+    TickResult result = TickResult::Played;
     try {
-        level.RunTick(input);
+        result = level.RunTick(input);
     } catch (const char* text) {
+        // A map that failed to load.
         verdict.thrown = text;
-        // Only the end of the map list throws with the cursor past the last
-        // map; a map that fails to load leaves it on that map.
-        if (level.currentSet && level.current == level.maps.end())
-            verdict.outcome = DEMO_GAME_WON;
         return verdict;
     }
-    if (level.mapLoads != loads)
-        verdict.outcome = level.MapNumber() > map ? DEMO_MAP_FINISHED : DEMO_DIED;
+    switch (result) {
+    case TickResult::MapFinished: verdict.outcome = DEMO_MAP_FINISHED; break;
+    case TickResult::Retried: verdict.outcome = DEMO_DIED; break;
+    case TickResult::GameWon: verdict.outcome = DEMO_GAME_WON; break;
+    case TickResult::Played: break;
+    }
     return verdict;
 }
 
@@ -68,10 +65,13 @@ void StartDemoRun(Level& level, const Demo& demo)
         throw Thrown("This demo was recorded with other maps than the level list names (" +
                      std::to_string(demo.maps.size()) + " maps in the demo, " + std::to_string(maps.size()) +
                      " in the list)");
-    for (int i = 0; i <= demo.savedLevel; ++i)
-        level.LoadNextMap(0);
-    srand(demo.seed);
-    timeToBullet = 0;
+    for (int i = 0; i <= demo.savedLevel; ++i) {
+        if (!level.LoadNextMap(0))
+            throw "The demo's saved level lies past the last map";
+    }
+    level.sensitivity = demo.sensitivity;
+    level.random.Seed(demo.seed);
+    level.timeToBullet = 0;
 }
 
 // ---- DemoReplay
@@ -85,15 +85,15 @@ void DemoReplay::ApplyEvents()
         switch (e.kind) {
         case DEMO_EVENT_RESTART:
             // What the pause menu's Restart does, after the fresh seed.
-            srand(static_cast<unsigned>(e.value));
-            WriteSetting("Level", 0);
-            level_.LoadNextMap(-1);
+            level_.random.Seed(static_cast<uint32_t>(e.value));
+            if (!level_.LoadNextMap(-1))
+                throw "The level list has no maps";
             break;
         case DEMO_EVENT_CONTINUE:
-            srand(static_cast<unsigned>(e.value));
+            level_.random.Seed(static_cast<uint32_t>(e.value));
             break;
         case DEMO_EVENT_SENSITIVITY:
-            WriteSetting("Sensitivity", e.value);
+            level_.sensitivity = e.value;
             break;
         }
     }
@@ -179,9 +179,9 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
 {
     Demo header;
     header.seed = seed;
-    // A negative "Level" resumes at the first map, as 0 does.
-    header.savedLevel = std::max(0, ReadSetting("Level"));
-    header.sensitivity = ReadSetting("Sensitivity");
+    // The maps skipped to reach the one being played.
+    header.savedLevel = std::max(0, level.MapNumber() - 1);
+    header.sensitivity = level.sensitivity;
     header.maps.assign(level.maps.begin(), level.maps.end());
     std::string error;
     if (!writer_.Open(path, header, error))
@@ -193,8 +193,8 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     ticks_ = 0;
     outcome_ = DEMO_UNFINISHED;
     digest_ = 0;
-    srand(seed);
-    timeToBullet = 0;
+    level.random.Seed(seed);
+    level.timeToBullet = 0;
 }
 
 void DemoRecorder::End(DemoOutcome outcome, const Level& level)
@@ -207,12 +207,10 @@ void DemoRecorder::End(DemoOutcome outcome, const Level& level)
           << (writer_.Failed() ? " (writing the file failed)" : "") << std::endl;
 }
 
-void DemoRecorder::RunTick(Level& level, const TickInput& input)
+TickResult DemoRecorder::RunTick(Level& level, const TickInput& input)
 {
-    if (!active_) {
-        level.RunTick(input);
-        return;
-    }
+    if (!active_)
+        return level.RunTick(input);
     writer_.Tick(input, frame_);
     frame_ = false;
     ++ticks_;
@@ -223,26 +221,30 @@ void DemoRecorder::RunTick(Level& level, const TickInput& input)
         // A fatal error: keep what was recorded, without an end.
         writer_.Close();
         active_ = false;
+        throw verdict.thrown;
     } else {
         writer_.FlushIfDue();
     }
-    if (verdict.thrown)
-        throw verdict.thrown;
+    switch (verdict.outcome) {
+    case DEMO_MAP_FINISHED: return TickResult::MapFinished;
+    case DEMO_DIED: return TickResult::Retried;
+    case DEMO_GAME_WON: return TickResult::GameWon;
+    default: return TickResult::Played;
+    }
 }
 
-void DemoRecorder::PauseEnded(int choice)
+void DemoRecorder::PauseEnded(int choice, Level& level)
 {
     if (!active_)
         return;
-    int sensitivity = ReadSetting("Sensitivity");
-    if (sensitivity != sensitivity_) {
+    if (level.sensitivity != sensitivity_) {
         DemoEvent event;
         event.kind = DEMO_EVENT_SENSITIVITY;
         event.frameBefore = frame_;
-        event.value = sensitivity;
+        event.value = level.sensitivity;
         writer_.Event(event);
         frame_ = false;
-        sensitivity_ = sensitivity;
+        sensitivity_ = level.sensitivity;
     }
     uint32_t seed = SeedFromClock();
     DemoEvent event;
@@ -251,7 +253,7 @@ void DemoRecorder::PauseEnded(int choice)
     event.value = static_cast<int32_t>(seed);
     writer_.Event(event);
     frame_ = false;
-    srand(seed);
+    level.random.Seed(seed);
 }
 
 void DemoRecorder::Quit(const Level& level)

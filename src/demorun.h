@@ -15,14 +15,15 @@
 
 #include "demo.h"
 
-class Level;
+#include "level.h"
+
 struct TickInput;
 
 // One tick of the rules and whether it ended the attempt: DEMO_MAP_FINISHED
 // (a portal loaded the next map), DEMO_DIED (the breakdown reloaded the
-// map), DEMO_GAME_WON (the last portal threw the congratulation text), or
-// DEMO_UNFINISHED when play goes on. Any text the rules threw is in
-// `thrown`, the congratulations too.
+// map), DEMO_GAME_WON (the last portal, with no map left), or
+// DEMO_UNFINISHED when play goes on. A text the rules threw (a map that
+// failed to load) is in `thrown`.
 struct TickVerdict {
     DemoOutcome outcome = DEMO_UNFINISHED;
     const char* thrown = nullptr;
@@ -32,14 +33,13 @@ TickVerdict RunJudgedTick(Level& level, const TickInput& input);
 // "map finished after 812 ticks, digest 00c0ffee00c0ffee"
 std::string DemoSummary(DemoOutcome outcome, uint32_t ticks, uint64_t digest);
 
-// Points Allegro's settings at memory holding just these four, so whatever
-// the rules write (the portal's "Level" + 1) goes nowhere near virus.cfg.
+// Points the settings at memory holding just these four, so that a demo
+// playing back in the game leaves virus.cfg alone.
 void UseSettingsInMemory(int level, int sensitivity, int music, int sound);
 
 // Readies a level for a demo's replay: refuses (throws a text) a demo made
-// for other maps, loads the saved map the way the game resumes, seeds the
-// generator and clears the fire cooldown. The settings must already hold
-// the demo's "Sensitivity" (UseSettingsInMemory).
+// for other maps, loads the saved map the way the game resumes, and gives
+// the world the demo's sensitivity and seed and a cleared fire cooldown.
 void StartDemoRun(Level& level, const Demo& demo);
 
 // Steps a started level through a demo, one tick per Step.
@@ -86,8 +86,8 @@ private:
 class DemoRecorder {
 public:
     // Creates the file (throws a text if it cannot), writes the header from
-    // the settings "Level" and "Sensitivity" and the level's map list, then
-    // seeds the generator and clears the fire cooldown.
+    // the level (the map being played, its sensitivity and map list), then
+    // seeds the world's generator and clears the fire cooldown.
     void Start(const std::string& path, Level& level, uint32_t seed);
     // The same with a seed from the clock.
     void Start(const std::string& path, Level& level);
@@ -95,14 +95,14 @@ public:
 
     // The game drew a frame (Level::Draw, which includes PrepareFrame).
     void FrameDrawn() { frame_ = true; }
-    // Runs one tick of the rules, recording it. What the rules throw is
-    // thrown on after the demo is closed (with the end block for the
-    // congratulation text).
-    void RunTick(Level& level, const TickInput& input);
+    // Runs one tick of the rules, recording it, and says what it did. What
+    // the rules throw is thrown on after the demo is closed.
+    TickResult RunTick(Level& level, const TickInput& input);
     // The pause menu chose Continue (1) or Restart (-1), before the game
-    // acts on it. The menu drew random numbers, so the generator takes a
-    // fresh seed, which the event carries.
-    void PauseEnded(int choice);
+    // acts on it, and the game has given the level the sensitivity the
+    // options left. The world's generator takes a fresh seed, which the
+    // event carries, and a changed sensitivity is an event of its own.
+    void PauseEnded(int choice, Level& level);
     // The player quit (pause menu, Escape on it, the close button).
     void Quit(const Level& level);
     // Writes what is pending; the tools call it before they look at the file.

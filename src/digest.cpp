@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "level.h"
-#include "player.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ uint64_t WorldDigest(const Level& level)
         h.Int(anim.frame);
         h.Int(anim.countdown);
     }
-    h.Int(timeToBullet);
+    h.Int(level.timeToBullet);
     return h.value();
 }
 

@@ -2,9 +2,6 @@
 
 #include <allegro.h>
 
-Level* thisGlobal = nullptr;
-bool Visible = false;
-
 Level::Level() = default;
 
 Level::~Level()

@@ -12,6 +12,7 @@
 
 #include "anim.h"
 #include "buckets.h"
+#include "random.h"
 #include "visibility.h"
 
 struct FONT;
@@ -87,8 +88,34 @@ struct FrameStats {
     int sprites = 0;
 };
 
-// Far-to-near ordering along the view of the level in thisGlobal.
-bool operator<(const Object& a, const Object& b);
+// What one tick did to the attempt at the map.
+enum class TickResult {
+    Played,       // play goes on
+    MapFinished,  // the player reached a portal and the next map is loaded
+    Retried,      // the breakdown ran out and the map started over
+    GameWon,      // the player reached the last portal: no map is left
+};
+
+// The sound effects of the rules.
+enum class SoundEffect {
+    Hit,      // a burst hits a monster
+    WallHit,  // a burst or shot hits a wall
+};
+
+class Level;
+
+// What the world tells whoever runs it, as it happens. The rules never
+// touch the settings, the speakers or the screen; the game, the demo code
+// and the tools each listen for what they need.
+class WorldEvents {
+public:
+    virtual ~WorldEvents() = default;
+    virtual void Sound(SoundEffect) {}
+    // The attempt ends in this tick (MapFinished or Retried): called
+    // before the map changes, while the world still shows how it ended.
+    // The game saves its progress here, before the next map loads.
+    virtual void AttemptEnded(const Level&, TickResult) {}
+};
 
 class Level {
 public:
@@ -132,6 +159,15 @@ public:
     int deathTimer = 200;      // ticks left of the breakdown fade
     int weapon = WEAPON_SINGLE;
     int weaponTimer = 0;       // ticks left of a power-up's weapon change
+    // Ticks until the next burst may leave. It runs on across map changes
+    // and retries: a cooldown running at a level change carries over.
+    int timeToBullet = 0;
+    // The player's mouse sensitivity, 0 to 10; whoever runs the world sets
+    // it from the settings (the game) or the recording (a demo).
+    int sensitivity = 0;
+    // Every random number of the rules comes from here: the virus and the
+    // stress wobble share it.
+    Random random;
 
     // Position in maps of the map to load next; set by the first LoadNextMap.
     std::list<std::string>::iterator current;
@@ -150,7 +186,9 @@ public:
 
     // Loading and progression.
     void LoadBitmapMap(const char* filename);
-    void LoadNextMap(int mode);  // 0 next, 1 retry, -1 first map
+    // 0 next, 1 retry, -1 first map. False when the list has run out: the
+    // game is won and nothing was loaded.
+    bool LoadNextMap(int mode);
     // Place in the list of the map being played, from 1; 0 before the first load.
     int MapNumber() const;
 
@@ -162,10 +200,14 @@ public:
 
     // Player control, from one tick of the player's input.
     void HandleInput(const TickInput& input);
+    // The breakdown has run out: the player control starts the map over.
+    bool BreakdownOver() const { return deathTimer <= 0; }
 
     // One logic tick: the virus, the objects with their contacts, then the
-    // player. Throws what LoadNextMap throws.
-    void RunTick(const TickInput& input);
+    // player. Throws what a map load throws.
+    TickResult RunTick(const TickInput& input);
+    // Where the sounds and the end of an attempt go; none by default.
+    WorldEvents* events = nullptr;
 
     // The tick asks "what is near this point?" through a grid of object
     // buckets, runs the virus's countdowns in memory order (only its
@@ -182,8 +224,9 @@ public:
     void Collide(float oldX, float& x, float oldY, float& y, float r);
     bool SeesPlayer(const Object& monster);
 
-    // Object simulation and contacts.
-    void HandleObjects();
+    // Object simulation and contacts. HandleObjects stops at a portal the
+    // player reached and says so; the contacts are not looked at then.
+    bool HandleObjects();
     void HandleContacts();
     void HandleContactsByScan();
     bool TouchPlayer(Object& o);
@@ -230,14 +273,15 @@ public:
     void DrawPower(unsigned int texture);
     void DrawHealth();
     void DrawDirectionTip();
+
+private:
+    void Play(SoundEffect effect)
+    {
+        if (events)
+            events->Sound(effect);
+    }
 };
 
-// The level being drawn; the object ordering reads the player through it.
-extern Level* thisGlobal;
-// Result of the last line-of-sight walk.
-extern bool Visible;
-// Point callback of the line-of-sight walk: bmp is the Level.
-void CheckVisibility(BITMAP* bmp, int x, int y, int d);
 // The points the line-of-sight walk visits from (x1, y1) to (x2, y2): those
 // of Allegro's do_line, in its order. For the tests that hold the two equal.
 void WalkLinePoints(int x1, int y1, int x2, int y2, std::vector<std::pair<int, int>>& points);

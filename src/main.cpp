@@ -19,6 +19,7 @@
 #include "menu.h"
 #include "music.h"
 #include "init.h"
+#include "progress.h"
 #include "settings.h"
 #include "setup.h"
 #include "signals.h"
@@ -79,7 +80,8 @@ void PlayLoop(Level& level, MusicPlayer* player, DemoRecorder& recorder)
 {
     auto tick = [&]() {
         PollMusic(player);
-        recorder.RunTick(level, ReadTickInput());
+        if (recorder.RunTick(level, ReadTickInput()) == TickResult::GameWon)
+            WinGame();
     };
     while (!closeRequested) {
         poll_keyboard();
@@ -89,10 +91,11 @@ void PlayLoop(Level& level, MusicPlayer* player, DemoRecorder& recorder)
             int choice = Menu(true);
             if (choice == 0 || closeRequested)
                 return;
-            recorder.PauseEnded(choice);
+            level.sensitivity = ReadSetting("Sensitivity");
+            recorder.PauseEnded(choice, level);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
             if (choice == -1)
-                level.LoadNextMap(-1);
+                EnterMap(level, -1);
             logic = 0;
             al_resume_duh(player);
         }
@@ -131,10 +134,10 @@ int main(int argc, char** argv)
     DUH* module = nullptr;
     MusicPlayer* player = nullptr;
     Level* level = nullptr;
+    GameEvents* events = nullptr;
     try {
         Setup();
         InstallQuitSignals();
-        srand(static_cast<unsigned>(time(nullptr)));
         OpenSettings(kSettingsFile);
         LOCK_VARIABLE(closeRequested);
         LOCK_FUNCTION(closeButton);
@@ -145,6 +148,10 @@ int main(int argc, char** argv)
         else
             quit = Menu(false) == 0 || closeRequested;
         level = new Level(kManifest);
+        level->random.Seed(static_cast<uint32_t>(time(nullptr)));
+        level->sensitivity = ReadSetting("Sensitivity");
+        events = new GameEvents(*level, !playback);
+        level->events = events;
         if (!quit && !timed) {
             module = dumb_load_it(kSoundtrack);
             if (!module)
@@ -157,11 +164,11 @@ int main(int argc, char** argv)
         if (!quit && playback) {
             StartDemoRun(*level, demo);
         } else if (!quit) {
-            level->LoadNextMap(0);
+            EnterMap(*level, 0);
             // Resume at the saved map: each call loads its map fully.
             int finished = ReadSetting("Level");
             for (int i = 0; i < finished; ++i)
-                level->LoadNextMap(0);
+                EnterMap(*level, 0);
             if (options.mode == RunMode::Record)
                 recorder.Start(options.file, *level);
         }
@@ -185,6 +192,7 @@ int main(int argc, char** argv)
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         allegro_message("%s", text);
     }
+    delete events;
     al_stop_duh(player);
     if (module)
         unload_duh(module);

@@ -5,7 +5,7 @@
 
 #include <allegro.h>
 #include <alleggl.h>
-#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "fontcheck.h"
 #include "global.h"
 #include "loop.h"
+#include "random.h"
 #include "settings.h"
 #include "widget.h"
 
@@ -153,10 +154,16 @@ bool RunLanguage(FONT* font, std::string& chosen)
     return true;
 }
 
+Random& TitleRandom()
+{
+    static Random titles(static_cast<uint32_t>(time(nullptr)));
+    return titles;
+}
+
 // False on Escape; otherwise `chosen` is the entry's stored name.
 bool RunMain(FONT* font, bool inGame, std::string& chosen)
 {
-    std::string title = std::string("The ") + kTitleWords[rand() % kTitleWordCount] + " Virus";
+    std::string title = std::string("The ") + kTitleWords[TitleRandom().Next() % kTitleWordCount] + " Virus";
     Screen screen;
     if (inGame || ReadSetting("Level") > 0) {
         screen.Add<Link>("Continue", kColumn, 0.0f, font);
@@ -203,6 +210,11 @@ void RunHelp(FONT* font)
 }
 
 }  // namespace
+
+void SeedTitleWords(unsigned seed)
+{
+    TitleRandom().Seed(seed);
+}
 
 int Menu(bool inGame)
 {

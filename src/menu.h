@@ -3,3 +3,8 @@
 
 // Returns 1 to play or continue, -1 to restart from the first map, 0 to quit.
 int Menu(bool inGame);
+
+// The main menu's title word is drawn from a generator of the menus' own,
+// seeded from the clock; the world's numbers are never touched. Tests seed
+// it to know the words.
+void SeedTitleWords(unsigned seed);

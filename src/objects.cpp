@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-#include "settings.h"
-#include "sound.h"
 
 namespace {
 const float kVirusBite = 0.004f;  // calmness lost per tick on infected floor
@@ -23,7 +21,7 @@ const int kShotLife = 80;
 const float kPortalReach = 1.0f;
 }  // namespace
 
-void Level::HandleObjects()
+bool Level::HandleObjects()
 {
     for (Anim& anim : monsterAnims)
         anim.Tick();
@@ -83,7 +81,7 @@ void Level::HandleObjects()
                 break;
             if (tiles[index].type == TILE_WEAK_WALL)
                 tiles[index].type = TILE_FLOOR;
-            PlayEffect(hit2Sample);
+            Play(SoundEffect::WallHit);
             it = objects.erase(it);
             continue;
         }
@@ -120,14 +118,10 @@ void Level::HandleObjects()
         case KIND_PORTAL: {
             float ddx = o.x - playerX, ddy = o.y - playerY;
             float distance2 = ddx * ddx + ddy * ddy;
-            if (distance2 < kPortalReach && calmness > 0) {
-                // Count the level as finished before loading the next, so
-                // the progress is on disk even if that load ends the game.
-                WriteSetting("Level", ReadSetting("Level") + 1);
-                LoadNextMap(0);
-                // Every object of this map is gone.
-                return;
-            }
+            // The map is finished: the tick goes on with the next one
+            // (RunTick), once whoever runs the world has saved the progress.
+            if (distance2 < kPortalReach && calmness > 0)
+                return true;
             // The arrow points at the nearest portal; on a tie the earlier.
             if (!portalSeen || distance2 < nearestPortal) {
                 portalSeen = true;
@@ -146,4 +140,5 @@ void Level::HandleObjects()
 
     buckets.active = false;
     HandleContacts();
+    return false;
 }

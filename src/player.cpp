@@ -1,15 +1,9 @@
 // Player control: restart after a breakdown, turning, the stress wobble,
 // walking and firing relaxation bursts. Runs last in every logic tick.
-#include "player.h"
-
 #include <cmath>
-#include <cstdlib>
 
 #include "input.h"
 #include "level.h"
-#include "settings.h"
-
-int timeToBullet = 0;
 
 namespace {
 
@@ -51,13 +45,13 @@ void Level::HandleInput(const TickInput& input)
 
     // The wobble draws on every tick, so the virus and the wobble always
     // share the generator the same way.
-    if (rand() % kWobbleOneIn == kWobbleDraw) {
+    if (random.Next() % kWobbleOneIn == kWobbleDraw) {
         float stress = 1.0f - calmness;
-        playerAngle += (rand() % kWobbleSpread - kWobbleCentre) * stress * stress * kWobbleScale;
+        playerAngle += (random.Next() % kWobbleSpread - kWobbleCentre) * stress * stress * kWobbleScale;
     }
 
     // The platform read the mickeys and put the pointer back in the middle.
-    playerAngle += (ReadSetting("Sensitivity") + 1) * input.mickeysX * kDegreesPerMickey;
+    playerAngle += (sensitivity + 1) * input.mickeysX * kDegreesPerMickey;
 
     float radians = static_cast<float>(playerAngle * M_PI / 180.0);
     float sinA = std::sin(radians);

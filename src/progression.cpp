@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "level.h"
-#include "settings.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ void CheckMonsterAnims(const Level& level)
 
 }  // namespace
 
-void Level::LoadNextMap(int mode)
+bool Level::LoadNextMap(int mode)
 {
     if (!currentSet) {
         current = maps.begin();
@@ -35,17 +34,15 @@ void Level::LoadNextMap(int mode)
         weapon = WEAPON_SINGLE;
         --current;
     }
-    if (current == maps.end()) {
-        // The next run starts from the first map again.
-        WriteSetting("Level", 0);
-        throw "Perhaps congratulations!  You may or may not have won the game.  You may or may not have saved the world.  Possibly good work?";
-    }
+    if (current == maps.end())
+        return false;
     playerAngle = 0.0f;
     LoadBitmapMap(current->c_str());
     CheckMonsterAnims(*this);
     ++current;
     ++mapLoads;
     calmness = 1.0f;
+    return true;
 }
 
 int Level::MapNumber() const

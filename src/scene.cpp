@@ -71,11 +71,6 @@ float Level::zDist(float x, float y) const
     return -std::sin(a) * (x - playerX) + std::cos(a) * (y - playerY);
 }
 
-bool operator<(const Object& a, const Object& b)
-{
-    return thisGlobal->zDist(a.x, a.y) > thisGlobal->zDist(b.x, b.y);
-}
-
 void Level::Draw()
 {
     PrepareFrame();
@@ -91,8 +86,7 @@ void Level::PrepareFrame()
     // Far to near, so the clear texels of a near sprite show what was drawn
     // behind it. The list keeps this order for the next ticks; a stable sort
     // keeps objects at equal depth in their old order.
-    thisGlobal = this;
-    objects.sort();
+    objects.sort([this](const Object& a, const Object& b) { return zDist(a.x, a.y) > zDist(b.x, b.y); });
 }
 
 bool Level::TilesReplace() const

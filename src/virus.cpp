@@ -24,7 +24,7 @@ const float kProbeSlack = 0.01f;
 
 namespace {
 // Tries the four neighbours of (x, y) in the order (x-1, y), (x, y-1),
-// (x, y+1), (x+1, y); every one of them costs exactly one rand() draw,
+// (x, y+1), (x+1, y); every one of them costs exactly one random draw,
 // whatever it turns out to be. Calls infected(index) for each tile it
 // infects.
 template <class Infected>
@@ -34,7 +34,7 @@ void TryNeighbours(Level& level, int x, int y, Infected infected)
         for (int j = -1; j <= 1; ++j) {
             if (std::abs(i) == std::abs(j))
                 continue;
-            if (rand() % kSpareOneIn == kSpareDraw)
+            if (level.random.Next() % kSpareOneIn == kSpareDraw)
                 continue;
             int index = level.toData(x + i, y + j);
             if (index < 0)
@@ -61,7 +61,7 @@ void Level::SpreadVirus()
     // The countdowns of the tiles infected when the step begins depend on
     // nothing but themselves, so they all run down in one pass in memory
     // order. Only the attempts to spread need the scan's order: they draw
-    // rand() and infect neighbours, which may then be counted in this same
+    // random numbers and infect neighbours, which may then be counted in this same
     // step. The few tiles whose countdown ran out are gathered here...
     if (width <= 0 || height <= 0)
         return;

@@ -211,9 +211,7 @@ TEST_P(LineOfSight, WallsAndBreakableWallsHide)
     Object monster;
     monster.x = c.mx;
     monster.y = c.my;
-    Visible = false;  // the walk starts from a clear view itself
     EXPECT_EQ(level.SeesPlayer(monster), c.sees);
-    EXPECT_EQ(Visible, c.sees);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,25 +225,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SightCase{"MonsterInWallTile", 1.5f, 1.5f, 0.5f, 1.5f, false}),
     [](const ::testing::TestParamInfo<SightCase>& info) { return std::string(info.param.name); });
 
-TEST(CheckVisibility, ClearsOnlyForBlockingOrOutsideCells)
+// A monster outside the map does not see the player, even across open
+// floor.
+TEST(LineOfSightOutside, HidesThePlayer)
 {
     Level level;
-    FillLevel(level, {"#.", ".."});
-    BITMAP* asBitmap = reinterpret_cast<BITMAP*>(&level);
-    const struct {
-        int x, y;
-        bool visible;
-    } cases[] = {{1, 0, true}, {0, 1, true}, {0, 0, false}, {-1, 0, false}, {2, 0, false}, {0, 2, false}};
-    for (const auto& c : cases) {
-        Visible = true;
-        CheckVisibility(asBitmap, c.x, c.y, 0);
-        EXPECT_EQ(Visible, c.visible) << c.x << "," << c.y;
+    FillLevel(level, {"...", "...", "..."});
+    level.playerX = 1.5f;
+    level.playerY = 0.5f;
+    const float monsters[][2] = {{1.5f, -1.5f}, {4.5f, 0.5f}, {-1.5f, 0.5f}};
+    for (bool reference : {false, true}) {
+        level.referenceScans = reference;
+        for (const auto& m : monsters) {
+            Object monster;
+            monster.x = m[0];
+            monster.y = m[1];
+            EXPECT_FALSE(level.SeesPlayer(monster)) << m[0] << "," << m[1] << (reference ? " reference" : "");
+        }
     }
-    // Once cleared, a floor cell does not bring the view back.
-    Visible = true;
-    CheckVisibility(asBitmap, 0, 0, 0);
-    CheckVisibility(asBitmap, 1, 1, 0);
-    EXPECT_FALSE(Visible);
 }
 
 // The sight walk visits Allegro's points, in Allegro's order: every line
@@ -279,7 +276,7 @@ TEST(SightWalk, VisitsTheSamePointsAsDoLine)
 
 // A maze of walls, breakable walls and floor with a gap in its border, and
 // the player and monsters anywhere (outside the map too): the walk that ends
-// at the first wall answers as the whole walk does, and leaves the same flag.
+// at the first wall answers as the whole walk does.
 TEST(SightWalk, EndingAtTheFirstWallChangesNoAnswer)
 {
     Level level;
@@ -299,10 +296,9 @@ TEST(SightWalk, EndingAtTheFirstWallChangesNoAnswer)
         monster.y = (rand() % 2600) / 100.0f - 1;
         level.referenceScans = true;
         bool whole = level.SeesPlayer(monster);
-        bool wholeFlag = Visible;
         level.referenceScans = false;
         bool ended = level.SeesPlayer(monster);
-        differences += whole != ended || wholeFlag != Visible;
+        differences += whole != ended;
         hidden += !whole;
     }
     EXPECT_EQ(differences, 0);

@@ -18,6 +18,7 @@ protected:
     {
         FillLevel(level, kRoom);
         EquipLevel(level);
+        rig.Listen(level);
     }
     Object& Add(int kind, float x, float y, int hits = 2)
     {

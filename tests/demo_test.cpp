@@ -78,7 +78,7 @@ Demo SampleDemo()
     Demo demo;
     demo.seed = 0xdeadbeef;
     demo.savedLevel = 1;
-    demo.sensitivity = -3;
+    demo.sensitivity = kDemoMaxSensitivity;
     demo.maps = {"data/a.bmp", "data/b b.bmp", std::string(kDemoMaxMapName, 'x')};
     demo.runs = {MakeRun(INPUT_W, 0, true, 5), MakeRun(INPUT_W | INPUT_SPACE, -7, false, 1),
                  MakeRun(kInputAllButtons, INT32_MIN, true, 200), MakeRun(0, INT32_MAX, false, 1)};
@@ -206,10 +206,10 @@ struct Bytes {
     }
 };
 
-Bytes Header(uint16_t version = 1, uint16_t maps = 1, int32_t level = 0)
+Bytes Header(uint16_t version = 1, uint16_t maps = 1, int32_t level = 0, int32_t sensitivity = 2)
 {
     Bytes b;
-    b.raw("VDEM").u16(version).u16(maps).u32(9).u32(static_cast<uint32_t>(level)).u32(2);
+    b.raw("VDEM").u16(version).u16(maps).u32(9).u32(static_cast<uint32_t>(level)).u32(static_cast<uint32_t>(sensitivity));
     for (int i = 0; i < maps && i < 3; ++i)
         b.u16(5).raw("m.bmp");
     return b;
@@ -270,6 +270,12 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
         {"too many maps", Header(1, 1025).s, "1025 maps"},
         {"saved level past the maps", Header(1, 1, 1).s, "saved level 1 is not one of the 1 maps"},
         {"negative saved level", Header(1, 1, -1).s, "saved level -1"},
+        // The options' slider runs from 0 to 10; a recording holds nothing else.
+        {"sensitivity past the slider", Header(1, 1, 0, 11).s, "sensitivity 11 is not 0 to 10"},
+        {"negative sensitivity", Header(1, 1, 0, INT32_MIN).s, "sensitivity -2147483648 is not 0 to 10"},
+        {"sensitivity event past the slider",
+         Bytes(one).block('E', Bytes().u32(0).u8(DEMO_EVENT_SENSITIVITY).u8(0).u32(11)).s,
+         "sensitivity event of 11, not 0 to 10"},
         {"map name too long", tooLongName.s, "map name of 256 bytes"},
         {"empty map name", emptyName.s, "map name of 0 bytes"},
         {"control character", controlName.s, "control character"},
@@ -380,9 +386,9 @@ protected:
         recorder_.reset(new DemoRecorder);
         Level& level = *level_;
         LoadHeadless(level, manifest.c_str());
-        UseSettingsInMemory(savedLevel, 1, 0, 0);
         for (int i = 0; i <= savedLevel; ++i)
             level.LoadNextMap(0);
+        level.sensitivity = 1;
         recorder_->Start(path, level, seed);
         try {
             for (int t = 0; t < ticks && recorder_->Active(); ++t) {
@@ -390,10 +396,8 @@ protected:
                     if (p.tick != static_cast<uint32_t>(t))
                         continue;
                     if (p.sensitivity >= 0)
-                        WriteSetting("Sensitivity", p.sensitivity);
-                    if (p.choice == -1)
-                        WriteSetting("Level", 0);
-                    recorder_->PauseEnded(p.choice);
+                        level.sensitivity = p.sensitivity;
+                    recorder_->PauseEnded(p.choice, level);
                     if (p.choice == -1)
                         level.LoadNextMap(-1);
                     level.PrepareFrame();
@@ -403,7 +407,9 @@ protected:
                     level.PrepareFrame();
                     recorder_->FrameDrawn();
                 }
-                recorder_->RunTick(level, input(t));
+                // As the game's loop: the last portal ends the game.
+                if (recorder_->RunTick(level, input(t)) == TickResult::GameWon)
+                    WinGame();
             }
             recorder_->Quit(level);
         } catch (const char* text) {
@@ -423,7 +429,6 @@ protected:
     {
         Level level;
         LoadHeadless(level, manifest.c_str());
-        UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
         StartDemoRun(level, demo);
         DemoReplay replay(level, demo);
         while (!replay.Done())
@@ -602,7 +607,6 @@ TEST_F(DemoRecording, AMapThatFailsToLoadIsNotAWin)
 
     Level level;
     LoadHeadless(level, manifest.c_str());
-    UseSettingsInMemory(0, demo.sensitivity, 0, 0);
     StartDemoRun(level, demo);
     DemoReplay replay(level, demo);
     while (!replay.Done())
@@ -630,7 +634,7 @@ TEST_F(DemoRecording, RefusesADemoForOtherMaps)
     EXPECT_EQ(level.mapLoads, 0);
 }
 
-// Replays write "Level" and "Sensitivity" to memory only.
+// Playback in the game keeps its settings in memory only.
 TEST(DemoSettings, LeaveThePlayersFileAlone)
 {
     ScopedSettings settings;

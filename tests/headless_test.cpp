@@ -10,13 +10,11 @@
 #include "headless.h"
 #include "input.h"
 #include "level.h"
-#include "player.h"
 
 namespace {
 
 class Headless : public ::testing::Test {
 protected:
-    void SetUp() override { timeToBullet = 0; }
     std::string Anim(const std::string& name, const std::string& text)
     {
         std::string path = dir.file(name);
@@ -86,8 +84,7 @@ TEST_F(Headless, SameTicksSameDigestOtherInputOtherDigest)
         level.monsterAnims.resize(1);
         level.monsterAnims[0].frames = {0};
         level.monsterAnims[0].loaded = true;
-        timeToBullet = 0;
-        srand(7);
+        level.random.Seed(7);
         TickInput input;
         input.buttons = buttons;
         for (int i = 0; i < 120; ++i) {

@@ -15,6 +15,7 @@
 #include "gl_probe.h"
 #include "loop.h"
 #include "menu.h"
+#include "random.h"
 #include "menu_fixtures.h"
 #include "settings.h"
 #include "widget.h"
@@ -297,8 +298,9 @@ const LayoutCase kLayoutCases[] = {
 INSTANTIATE_TEST_SUITE_P(Menu, Layout, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The title word is drawn from rand() each time the main menu is built.
-TEST_F(MenuTest, TitleWordComesFromRandEachTime)
+// The title word is drawn from the menus' generator each time the main menu
+// is built.
+TEST_F(MenuTest, TitleWordIsDrawnEachTime)
 {
     static const char* const words[] = {"Fantastic", "Space",  "Mutant", "Awesome",   "Deranged",
                                         "Intergalactic", "Robotic", "Zombie", "Villainous"};
@@ -306,13 +308,13 @@ TEST_F(MenuTest, TitleWordComesFromRandEachTime)
     unsigned seed = 1;
     int first = 0, second = 0;
     for (;; ++seed) {
-        srand(seed);
-        first = rand() % 9;
-        second = rand() % 9;
+        Random draws(seed);
+        first = draws.Next() % 9;
+        second = draws.Next() % 9;
         if (first != second)
             break;
     }
-    srand(seed);
+    SeedTitleWords(seed);
     const LabelBox titleBox = LabelAt(-0.8f, 0.5f);
     std::vector<std::vector<unsigned char>> titles;
     // Main menu, then Help and Back to a rebuilt one.

@@ -15,6 +15,7 @@ protected:
     {
         FillLevel(level, rows);
         EquipLevel(level);
+        rig.Listen(level);
     }
     Object& Add(int kind, float x, float y, float dx = 0, float dy = 0, int life = 20)
     {
@@ -343,8 +344,7 @@ TEST_F(ObjectsTest, ExhaustedPlayerCannotLeaveByThePortal)
     Fill({"#####", "#...#", "#.@P#", "#...#", "#####"});
     WriteSetting("Level", 2);
     level.calmness = 0;
-    // No map list: a level change would throw.
-    EXPECT_NO_THROW(level.HandleObjects());
+    EXPECT_FALSE(level.HandleObjects());
     EXPECT_EQ(ReadSetting("Level"), 2);
     EXPECT_EQ(level.exitX, 3);
     EXPECT_EQ(level.exitY, 2);
@@ -358,6 +358,7 @@ protected:
         second = dir.file("second.pcx");
         WriteMapImage(first, {"#####", "#...#", "#.@P#", "#...#", "#####"});
         EquipLevel(level);
+        rig.Listen(level);
     }
     // Loads the first map and puts the player within reach of its portal.
     void Start()
@@ -377,7 +378,11 @@ TEST_F(PortalTest, PortalCountsTheLevelAndLoadsTheNext)
     WriteSetting("Level", 3);
     level.playerAngle = 30;
     level.calmness = 0.5f;
-    level.HandleObjects();
+    // The object pass stops at the portal, before anything else happens.
+    EXPECT_TRUE(level.HandleObjects());
+    EXPECT_EQ(level.width, 5);
+    level.calmness = 0.5f;
+    EXPECT_EQ(GameTick(level), TickResult::MapFinished);
     // On disk at once.
     EXPECT_NE(ReadTextFile(settings.path()).find("Level = 4"), std::string::npos);
     EXPECT_EQ(level.width, 6);
@@ -406,7 +411,7 @@ TEST_P(PortalCounting, EditedLevelCountsSafely)
     Start();
     WriteTextFile(settings.path(), std::string("[config]\nLevel = ") + GetParam().stored + "\n");
     settings.Reopen();
-    level.HandleObjects();
+    GameTick(level);
     ASSERT_EQ(level.width, 6) << "the portal was taken";
     EXPECT_NE(ReadTextFile(settings.path()).find(std::string("Level = ") + GetParam().after + "\n"),
               std::string::npos)
@@ -426,10 +431,10 @@ TEST_F(PortalTest, PortalEndsTheTickAtOnce)
     WriteMapImage(second, {"######", "#....#", "#.c..#", "#....#", "######"});
     level.maps = {first, second};
     Start();
-    level.HandleObjects();
+    GameTick(level);
     ASSERT_EQ(level.width, 6);
     EXPECT_EQ(Count(KIND_PILL), 1);
-    level.HandleObjects();
+    GameTick(level);
     EXPECT_EQ(Count(KIND_PILL), 0);
 }
 
@@ -440,7 +445,7 @@ TEST_F(PortalTest, LastPortalEndsTheGame)
     WriteSetting("Level", 5);
     std::string message;
     try {
-        level.HandleObjects();
+        GameTick(level);
     } catch (const char* text) {
         message = text;
     }

@@ -7,7 +7,6 @@
 #include "fixtures.h"
 #include "level.h"
 #include "play_rig.h"
-#include "player.h"
 #include "settings.h"
 
 namespace {
@@ -28,7 +27,7 @@ protected:
     void SetUp() override
     {
         FillLevel(level, kOpenRoom);
-        srand(1);
+        level.random.Seed(1);
     }
     int Bursts() const
     {
@@ -112,7 +111,9 @@ class MouseTurning : public PlayerTest, public ::testing::WithParamInterface<Mou
 
 TEST_P(MouseTurning, SensitivityScalesTheMickeys)
 {
+    // The game hands the level the setting as the options slider keeps it.
     WriteSetting("Sensitivity", GetParam().sensitivity);
+    level.sensitivity = ReadSetting("Sensitivity");
     rig.MoveMouse(GetParam().mickeys);
     level.HandleInput(rig.Input());
     EXPECT_FLOAT_EQ(level.playerAngle, GetParam().degrees);
@@ -152,22 +153,22 @@ TEST_F(PlayerTest, WobbleDrawsEveryTickAndScalesWithStress)
     int wobbled = 0;
     for (float calmness : kCalmness) {
         for (unsigned seed = 1; seed <= 200; ++seed) {
-            srand(seed);
-            int r1 = rand();
+            Random draws(seed);
+            int r1 = draws.Next();
             float expected = 0;
             if (r1 % 8 == 1) {
                 float stress = 1.0f - calmness;
-                expected = (rand() % 101 - 50) * stress * stress * 0.1f;
+                expected = (draws.Next() % 101 - 50) * stress * stress * 0.1f;
                 wobbled += expected != 0;
             }
-            int next = rand();
+            int next = draws.Next();
 
-            srand(seed);
+            level.random.Seed(seed);
             level.playerAngle = 0;
             level.calmness = calmness;
             level.HandleInput(rig.Input());
             ASSERT_FLOAT_EQ(level.playerAngle, expected) << "seed " << seed << " calmness " << calmness;
-            ASSERT_EQ(rand(), next) << "seed " << seed << ": wrong number of draws";
+            ASSERT_EQ(level.random.Next(), next) << "seed " << seed << ": wrong number of draws";
         }
     }
     EXPECT_GT(wobbled, 0);
@@ -200,18 +201,18 @@ TEST_F(PlayerTest, ReleasedFireLeavesTheNextPressReady)
     // the last shot fires at once.
     for (int i = 0; i < 20; ++i)
         level.HandleInput(rig.Input());
-    EXPECT_LT(timeToBullet, 0);
+    EXPECT_LT(level.timeToBullet, 0);
     rig.Hold(KEY_SPACE);
     level.HandleInput(rig.Input());
     EXPECT_EQ(Bursts(), 1);
-    EXPECT_EQ(timeToBullet, 10);
+    EXPECT_EQ(level.timeToBullet, 10);
 }
 
 TEST_F(PlayerTest, BurstStartsInFrontWithItsOwnFields)
 {
     level.playerX = 2.5f;
     level.playerY = 2.5f;
-    timeToBullet = -1;
+    level.timeToBullet = -1;
     rig.Hold(KEY_SPACE);
     level.HandleInput(rig.Input());
     ASSERT_EQ(level.objects.size(), 1u);
@@ -230,7 +231,7 @@ TEST_F(PlayerTest, BurstStartsInFrontWithItsOwnFields)
 
 TEST_F(PlayerTest, BurstLeavesFromThePositionAfterTheStep)
 {
-    timeToBullet = -1;
+    level.timeToBullet = -1;
     rig.Hold(KEY_SPACE);
     rig.Hold(KEY_A);
     level.HandleInput(rig.Input());
@@ -242,7 +243,7 @@ TEST_F(PlayerTest, BurstLeavesFromThePositionAfterTheStep)
 TEST_F(PlayerTest, TripleBurstFansOutFromOnePlace)
 {
     level.weapon = 2;
-    timeToBullet = -1;
+    level.timeToBullet = -1;
     rig.Hold(KEY_SPACE);
     level.HandleInput(rig.Input());
     ASSERT_EQ(Bursts(), 3);
@@ -260,12 +261,12 @@ TEST_F(PlayerTest, TripleBurstFansOutFromOnePlace)
 TEST_F(PlayerTest, BadPowerUpStopsFiringAndTheCooldown)
 {
     level.weapon = 0;
-    timeToBullet = 4;
+    level.timeToBullet = 4;
     rig.Hold(KEY_SPACE);
     for (int i = 0; i < 30; ++i)
         level.HandleInput(rig.Input());
     EXPECT_EQ(Bursts(), 0);
-    EXPECT_EQ(timeToBullet, 4);
+    EXPECT_EQ(level.timeToBullet, 4);
 }
 
 TEST_F(PlayerTest, WallStopsTheStep)

@@ -42,31 +42,31 @@ struct Outcome {
 };
 
 // The main loop's tick: virus, objects (with contacts), then input. Space
-// is held throughout; W from tick 60 walks the player down to the portal.
+// is held until tick 60; then W walks the player down to the portal.
 Outcome Play(unsigned seed, const std::string& first, const std::string& second)
 {
     PlayRig rig;
     Level level;
     EquipLevel(level);
+    rig.Listen(level);
     level.maps = {first, second};
     level.LoadNextMap(0);
-    srand(seed);
+    level.random.Seed(seed);
 
     Outcome out;
     rig.Hold(KEY_SPACE);
     const int kGap = level.toData(3, 3);
     for (int tick = 1; tick <= 400 && out.portalTick < 0; ++tick) {
-        if (tick == 60)
+        if (tick == 60) {
+            rig.Hold(KEY_SPACE, false);
             rig.Hold(KEY_W);
+        }
         float calmness = level.calmness;
-        level.SpreadVirus();
-        level.HandleObjects();
-        if (ReadSetting("Level") == 1) {
+        if (GameTick(level, rig.Input()) == TickResult::MapFinished) {
             out.portalTick = tick;
             out.calmnessBeforePortal = calmness;
             break;
         }
-        level.HandleInput(rig.Input());
         if (out.wallBrokenTick < 0 && level.tiles[kGap].type == TILE_FLOOR)
             out.wallBrokenTick = tick;
         bool monster = false;

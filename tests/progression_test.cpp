@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "level.h"
+#include "progress.h"
 #include "settings.h"
 
 namespace {
@@ -26,11 +27,12 @@ protected:
         }
     }
 
-    // Which map the call loaded (1-based), or 0 when it ended the game.
+    // Which map the game's load of the next map loaded (1-based), or 0 when
+    // it ended the game.
     int Load(int mode)
     {
         try {
-            level.LoadNextMap(mode);
+            EnterMap(level, mode);
         } catch (const char* text) {
             EXPECT_STREQ(text, kWon);
             return 0;
@@ -79,6 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{5, {0, 0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 0}, {1, 2, 2, 3, 1, 2, 3, 4, 5, 5, 5, 0}},
         // Modes other than 1 and -1 mean next.
         SequenceCase{5, {7, -3, 2}, {1, 2, 3}}));
+
+// The world only says that the list has run out; the saved level and the
+// congratulation are the game's.
+TEST_F(Progression, EndOfTheListLoadsNothingAndSavesNothing)
+{
+    MakeMaps(1);
+    WriteSetting("Level", 4);
+    ASSERT_TRUE(level.LoadNextMap(0));
+    int loads = level.mapLoads;
+    EXPECT_FALSE(level.LoadNextMap(0));
+    EXPECT_FALSE(level.LoadNextMap(0));
+    EXPECT_EQ(level.mapLoads, loads);
+    EXPECT_EQ(level.width, 1);
+    EXPECT_EQ(ReadSetting("Level"), 4);
+}
 
 TEST_F(Progression, EndOfTheListResetsTheSavedLevel)
 {

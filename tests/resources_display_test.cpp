@@ -11,6 +11,7 @@
 
 #include "fixtures.h"
 #include "level.h"
+#include "progress.h"
 #include "log_capture.h"
 #include "settings.h"
 
@@ -181,7 +182,7 @@ TEST_F(Resources, NoMonstersAndNoMapsMeansTheGameIsOverAtOnce)
     EXPECT_TRUE(level.monsterAnims.empty());
     EXPECT_TRUE(level.maps.empty());
     try {
-        level.LoadNextMap(0);
+        EnterMap(level, 0);
         FAIL() << "a map was loaded";
     } catch (const char* text) {
         EXPECT_STREQ(text, kWon);
@@ -277,12 +278,12 @@ TEST_F(Resources, LevelPlaysItsMapsInOrder)
     Level level(Manifest(Tokens(2, {Map(0, "@M"), Map(1, "S"), Map(2, "Pcu")})).c_str());
     std::vector<int> widths;
     for (int mode : {0, 0, 1, 0, -1, 0, 0}) {
-        level.LoadNextMap(mode);
+        EnterMap(level, mode);
         widths.push_back(level.width);
     }
     EXPECT_EQ(widths, (std::vector<int>{4, 8, 8, 12, 4, 8, 12}));
     try {
-        level.LoadNextMap(0);
+        EnterMap(level, 0);
         FAIL() << "played past the last map";
     } catch (const char* text) {
         EXPECT_STREQ(text, kWon);
@@ -305,7 +306,7 @@ TEST(ShippedLevel, EveryMapLoadsInManifestOrder)
         ASSERT_FALSE(level.maps.empty());
         for (const std::string& name : level.maps) {
             SCOPED_TRACE(name);
-            level.LoadNextMap(0);
+            EnterMap(level, 0);
             BITMAP* image = load_bitmap(name.c_str(), nullptr);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(level.width, image->w);
@@ -314,11 +315,11 @@ TEST(ShippedLevel, EveryMapLoadsInManifestOrder)
             // A retry gives the same map again, objects and all.
             size_t objects = level.objects.size();
             level.objects.clear();
-            level.LoadNextMap(1);
+            EnterMap(level, 1);
             EXPECT_EQ(level.objects.size(), objects);
         }
         try {
-            level.LoadNextMap(0);
+            EnterMap(level, 0);
             ADD_FAILURE() << "played past the last map";
         } catch (const char* text) {
             EXPECT_STREQ(text, kWon);

@@ -203,7 +203,6 @@ TEST_P(Sort, ObjectsRunFarToNearStableWithThoseBehindLast)
     for (const Object& o : level.objects)
         same = same || &o == first;
     EXPECT_TRUE(same);
-    EXPECT_EQ(thisGlobal, &level);
 }
 
 INSTANTIATE_TEST_SUITE_P(

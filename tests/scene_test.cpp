@@ -1,6 +1,8 @@
 // The depth measure and the object order, which need no window.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "level.h"
 
 namespace {
@@ -31,24 +33,30 @@ INSTANTIATE_TEST_SUITE_P(Views, Depth,
                                            DepthCase{2.5f, 4.5f, 45, 1.5f, 5.5f, 1.4142135f},
                                            DepthCase{2.5f, 4.5f, -90, 2.5f, 4.5f, 0}));
 
-TEST(ObjectOrder, FartherAlongTheViewOfThisGlobalComesFirst)
+// A frame sorts the objects far to near along the player's view; objects at
+// the same depth keep their order.
+TEST(ObjectOrder, FartherAlongTheViewComesFirst)
 {
-    Level ahead, back;
-    back.playerAngle = 180;
-    Object near, far;
-    near.x = far.x = ahead.playerX;
-    near.y = ahead.playerY + 1;
-    far.y = ahead.playerY + 3;
-
-    thisGlobal = &ahead;
-    EXPECT_TRUE(far < near);
-    EXPECT_FALSE(near < far);
-    EXPECT_FALSE(near < near);
-    // The same two objects, seen by a player facing the other way.
-    thisGlobal = &back;
-    EXPECT_TRUE(near < far);
-    EXPECT_FALSE(far < near);
-    thisGlobal = nullptr;
+    auto order = [](float angle) {
+        Level level;
+        level.playerAngle = angle;
+        for (int i = 0; i < 4; ++i) {
+            Object o;
+            o.hits = i;  // a name for each
+            o.x = level.playerX + (i == 3 ? 1.0f : 0.0f);
+            o.y = level.playerY + (i == 0 ? 1.0f : 3.0f);
+            level.objects.push_back(o);
+        }
+        level.PrepareFrame();
+        std::vector<int> names;
+        for (const Object& o : level.objects)
+            names.push_back(o.hits);
+        return names;
+    };
+    // Objects 1, 2 and 3 stand 3 ahead, object 0 one ahead.
+    EXPECT_EQ(order(0), (std::vector<int>{1, 2, 3, 0}));
+    // Facing the other way the nearest is the farthest.
+    EXPECT_EQ(order(180), (std::vector<int>{0, 1, 2, 3}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // visit every object and every tile (the tick as it was before it got its
 // buckets, its countdowns in memory order and its early-ending sight walk,
 // built from the commit that added this test). Any change in a result, a
-// rand() draw, the order of visits or of hits shows.
+// random draw, the order of visits or of hits shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,8 +22,8 @@
 namespace {
 
 // The player's input as a made-up session: buttons held for a while, then
-// another set, and the mouse now and then. Its own generator, so rand()
-// stays the game's.
+// another set, and the mouse now and then. Its own generator, so the
+// world's stays the game's.
 class SessionInput {
 public:
     explicit SessionInput(uint32_t seed) : state_(seed) {}
@@ -100,13 +100,14 @@ std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int
     Level level;
     level.referenceScans = referenceScans;
     EquipLevel(level);
+    rig.Listen(level);
     // Pills and power-ups that flicker, so taking one depends on the tick.
     level.pillAnim.frameDelay = level.pillAnim.countdown = 7;
     level.powerAnim.frameDelay = level.powerAnim.countdown = 11;
     StressMap map = GenerateStressMap(c.spec);
     StressMapFile file(map);
     LoadStressLevel(level, file.path(), map);
-    srand(c.randSeed);
+    level.random.Seed(c.randSeed);
     SessionInput input(c.inputSeed);
     std::vector<std::pair<std::string, std::string>> seen;
     for (int tick = 1; tick <= ticks; ++tick) {

@@ -8,15 +8,15 @@
 
 namespace {
 
-// The next values of rand() after `skip` draws from `seed`.
+// The next random numbers after `skip` draws from `seed`.
 std::vector<int> DrawsAfter(unsigned seed, int skip, int count)
 {
-    srand(seed);
+    Random random(seed);
     for (int i = 0; i < skip; ++i)
-        rand();
+        random.Next();
     std::vector<int> values;
     for (int i = 0; i < count; ++i)
-        values.push_back(rand());
+        values.push_back(random.Next());
     return values;
 }
 
@@ -50,9 +50,9 @@ TEST(InfectNeighbors, DrawsFourTimesAndSparesOneInFour)
         Level level;
         FillLevel(level, {".....", ".....", "..v..", ".....", "....."});
         std::vector<int> draws = DrawsAfter(seed, 0, 5);
-        srand(seed);
+        level.random.Seed(seed);
         level.InfectNeighbors(2, 2);
-        EXPECT_EQ(rand(), draws[4]) << "seed " << seed;
+        EXPECT_EQ(level.random.Next(), draws[4]) << "seed " << seed;
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(Infected(level, nx[k], ny[k]), draws[k] % 4 != 1) << "seed " << seed << " n " << k;
         // Diagonals are never touched.
@@ -68,11 +68,10 @@ TEST(InfectNeighbors, BlockedNeighboursStillCostADraw)
     Level level;
     FillLevel(level, {"#.", "vv", "%."});
     level.tiles[level.toData(1, 1)].spreadTimer = 7;
-    srand(99);
     std::vector<int> draws = DrawsAfter(99, 4, 1);
-    srand(99);
+    level.random.Seed(99);
     level.InfectNeighbors(0, 1);
-    EXPECT_EQ(rand(), draws[0]);
+    EXPECT_EQ(level.random.Next(), draws[0]);
     EXPECT_EQ(level.tiles[level.toData(0, 0)].type, TILE_WALL);
     EXPECT_FALSE(Infected(level, 0, 0));
     EXPECT_FALSE(Infected(level, 0, 2));
@@ -98,7 +97,7 @@ TEST(SpreadVirus, FirstAttemptOnStep32ThenEvery102)
     // source's own rhythm is all that is measured.
     Level level;
     FillLevel(level, {"###", "#v#", "###"});
-    srand(5);
+    level.random.Seed(5);
     EXPECT_EQ(StepsUntilSpread(level, 1, 1), 32);
     EXPECT_EQ(StepsUntilSpread(level, 1, 1), 102);
     EXPECT_EQ(StepsUntilSpread(level, 1, 1), 102);
@@ -112,14 +111,14 @@ TEST(SpreadVirus, UninfectedTimersStayAndDrawsOnlyOnAttempts)
     const unsigned seed = 11;
     std::vector<int> first = DrawsAfter(seed, 0, 1);
     std::vector<int> afterAttempt = DrawsAfter(seed, 4, 1);
-    srand(seed);
+    level.random.Seed(seed);
     for (int i = 0; i < 31; ++i)
         level.SpreadVirus();
-    EXPECT_EQ(rand(), first[0]) << "no draw before the first attempt";
-    srand(seed);
+    EXPECT_EQ(level.random.Next(), first[0]) << "no draw before the first attempt";
+    level.random.Seed(seed);
     for (int i = 0; i < 32; ++i)
         level.SpreadVirus();
-    EXPECT_EQ(rand(), afterAttempt[0]) << "four draws on the attempt";
+    EXPECT_EQ(level.random.Next(), afterAttempt[0]) << "four draws on the attempt";
     for (const Tile& t : level.tiles) {
         if (!t.infected) {
             EXPECT_EQ(t.spreadTimer, 30);
@@ -138,7 +137,7 @@ TEST(SpreadVirus, NewTilesLaterInScanStartCountingInTheSameStep)
             continue;
         Level level;
         FillLevel(level, {"#.#", ".v.", "#.#", "###"});
-        srand(seed);
+        level.random.Seed(seed);
         for (int i = 0; i < 32; ++i)
             level.SpreadVirus();
         ASSERT_TRUE(Infected(level, 0, 1));
@@ -160,7 +159,7 @@ TEST(SpreadVirus, EarlierTileSpreads32StepsLater)
             continue;
         Level level;
         FillLevel(level, {"#.#", ".v.", "#.#"});
-        srand(seed);
+        level.random.Seed(seed);
         for (int i = 0; i < 32; ++i)
             level.SpreadVirus();
         ASSERT_TRUE(Infected(level, 0, 1));
@@ -210,7 +209,7 @@ TEST(OnVirus, OnlyInfectionCountsNotWalls)
 // Maps with walls, breakable walls, infection and timers that are about to
 // run out, on tiles infected or not (an uninfected tile with a spent timer
 // spreads in the very step it is infected): counting down in memory order
-// and spreading in scan order gives the same tiles and the same rand()
+// and spreading in scan order gives the same tiles and the same random
 // draws as the column scan, step after step, on maps wider than tall and
 // taller than wide.
 TEST(SpreadVirus, MemoryOrderCountdownsMatchTheColumnScan)
@@ -231,12 +230,12 @@ TEST(SpreadVirus, MemoryOrderCountdownsMatchTheColumnScan)
         byScan.tiles = byList.tiles;
         byScan.referenceScans = true;
         for (int step = 0; step < 120; ++step) {
-            srand(seed * 1000 + step);
+            byList.random.Seed(seed * 1000 + step);
             byList.SpreadVirus();
-            int nextFromList = rand();
-            srand(seed * 1000 + step);
+            int nextFromList = byList.random.Next();
+            byScan.random.Seed(seed * 1000 + step);
             byScan.SpreadVirus();
-            int nextFromScan = rand();
+            int nextFromScan = byScan.random.Next();
             bool same = nextFromList == nextFromScan;
             for (size_t i = 0; i < byScan.tiles.size(); ++i)
                 same = same && byList.tiles[i].infected == byScan.tiles[i].infected &&

@@ -1,16 +1,17 @@
 // What a gameplay test drives and watches: the tick input the player
-// control reads (keys, fire button, mickeys), the fire cooldown, and every
-// sound effect played. Also gives a level built without resources the
+// control reads (keys, fire button, mickeys), and every sound effect the
+// game plays for the world. Also gives a level built without resources the
 // animations and samples the simulation touches.
 #pragma once
 
 #include <allegro.h>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "level.h"
 #include "input.h"
-#include "player.h"
+#include "progress.h"
 #include "sound.h"
 
 struct PlayedEffect {
@@ -22,7 +23,6 @@ class PlayRig {
 public:
     PlayRig()
     {
-        timeToBullet = 0;
         effects().clear();
         savedSink_ = effectSink;
         effectSink = Record;
@@ -30,6 +30,14 @@ public:
     ~PlayRig() { effectSink = savedSink_; }
     PlayRig(const PlayRig&) = delete;
     PlayRig& operator=(const PlayRig&) = delete;
+
+    // The level's events go where the game sends them: its sounds to the
+    // speakers (here, the record) and its finished maps into "Level".
+    void Listen(Level& level)
+    {
+        events_.reset(new GameEvents(level, true));
+        level.events = events_.get();
+    }
 
     // Keys by Allegro scancode, as a player holds them.
     void Hold(int scancode, bool down = true)
@@ -70,7 +78,17 @@ private:
 
     TickInput input_;
     void (*savedSink_)(SAMPLE*, int) = nullptr;
+    std::unique_ptr<GameEvents> events_;
 };
+
+// One tick as the game runs it: past the last portal the game is won.
+inline TickResult GameTick(Level& level, const TickInput& input = TickInput())
+{
+    TickResult result = level.RunTick(input);
+    if (result == TickResult::GameWon)
+        WinGame();
+    return result;
+}
 
 // Two-frame animations for the portal, the pill, the power-up and two
 // monster variants, held on frame 0 for a long time, and two short silent

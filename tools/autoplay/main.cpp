@@ -20,8 +20,6 @@
 //   --record MAP:SEED FILE
 //                      play one run and write it as a demo that finishes the
 //                      map (starting there, as a saved game would)
-//
-// Settings live in memory only: a real virus.cfg is never read or written.
 #include <allegro.h>
 
 #include <cerrno>
@@ -167,8 +165,6 @@ int main(int argc, char** argv)
         return 1;
     }
     set_color_depth(32);
-    // Reaching a portal writes "Level"; keep it away from any real file.
-    UseSettingsInMemory(0, 0, 0, 0);
 
     try {
         if (!record.empty()) {

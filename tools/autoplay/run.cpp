@@ -11,7 +11,6 @@
 #include "demorun.h"
 #include "headless.h"
 #include "level.h"
-#include "player.h"
 
 namespace {
 
@@ -64,9 +63,7 @@ RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
     Level level;
     LoadHeadless(level, setup.manifest.c_str());
     LoadMap(level, setup.map);
-    // The cooldown lives for the whole program; a run starts as the game does.
-    timeToBullet = 0;
-    srand(setup.seed);
+    level.random.Seed(setup.seed);
 
     Bot bot;
     RunResult result;
@@ -85,16 +82,13 @@ RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
         if (hook)
             hook(tick, input, activity, level);
         float calmness = level.calmness;
-        TickVerdict verdict = RunJudgedTick(level, input);
-        // The portal loads the next map, or past the last map ends the game
-        // with the congratulation; any other text is a real failure.
-        if (verdict.outcome == DEMO_MAP_FINISHED || verdict.outcome == DEMO_GAME_WON) {
+        // The portal loads the next map, or past the last map ends the game.
+        TickResult tickResult = level.RunTick(input);
+        if (tickResult == TickResult::MapFinished || tickResult == TickResult::GameWon) {
             result.finished = true;
             result.calmness = calmness;
             break;
         }
-        if (verdict.thrown)
-            throw verdict.thrown;
         // The game draws about a frame per tick, and a frame re-sorts the
         // objects, which the next ticks visit in that order.
         level.PrepareFrame();
@@ -123,7 +117,6 @@ bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& err
     // The same inputs again, now through the recorder, from the state the
     // game resumes a saved game in. The bot decided from the world alone,
     // so the second run goes where the first went.
-    UseSettingsInMemory(setup.map - 1, 0, 0, 0);
     Level level;
     LoadHeadless(level, setup.manifest.c_str());
     LoadMap(level, setup.map);
@@ -135,11 +128,7 @@ bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& err
             level.PrepareFrame();
             recorder.FrameDrawn();
         }
-        try {
-            recorder.RunTick(level, inputs[i]);
-        } catch (const char*) {
-            // The last map's portal ends the game; the demo is closed as won.
-        }
+        recorder.RunTick(level, inputs[i]);
     }
     recorder.Flush();
     if (recorder.Active() || (recorder.Outcome() != DEMO_MAP_FINISHED && recorder.Outcome() != DEMO_GAME_WON)) {

@@ -55,7 +55,6 @@ bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::o
     Level level;
     try {
         LoadHeadless(level, manifest.c_str());
-        UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
         StartDemoRun(level, demo);
     } catch (const char* text) {
         out << "refused: " << text << "\n";
@@ -139,11 +138,13 @@ bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& optio
     DemoRecorder recorder;
     try {
         LoadHeadless(level, options.manifest.c_str());
-        UseSettingsInMemory(options.level, options.sensitivity, 0, 0);
         if (options.level < 0 || options.level >= static_cast<int>(level.maps.size()))
             throw "the saved level is not one of the manifest's maps";
+        if (options.sensitivity < 0 || options.sensitivity > kDemoMaxSensitivity)
+            throw "the sensitivity is not one the options give (0 to 10)";
         for (int i = 0; i <= options.level; ++i)
             level.LoadNextMap(0);
+        level.sensitivity = options.sensitivity;
         recorder.Start(outPath, level, options.seed);
         for (const DemoRun& run : script) {
             for (uint32_t i = 0; i < run.count && recorder.Active(); ++i) {
@@ -155,10 +156,8 @@ bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& optio
         }
         recorder.Quit(level);
     } catch (const char* text) {
-        if (recorder.Outcome() != DEMO_GAME_WON) {
-            log << "cannot record: " << text << "\n";
-            return false;
-        }
+        log << "cannot record: " << text << "\n";
+        return false;
     }
     log << outPath << ": " << DemoSummary(recorder.Outcome(), recorder.Ticks(), recorder.Digest()) << "\n";
     return true;

@@ -25,7 +25,6 @@
 #include "headless.h"
 #include "input.h"
 #include "level.h"
-#include "settings.h"
 
 namespace {
 
@@ -90,21 +89,16 @@ Report Soak(const char* manifest, int index, long ticks, unsigned seed)
     Level level;
     LoadHeadless(level, manifest);
     LoadMap(level, index);
-    srand(seed);
+    level.random.Seed(seed);
     RandomPlayer player(seed);
     for (long t = 0; t < ticks; ++t) {
-        int loads = level.mapLoads;
-        try {
-            level.RunTick(player.Next());
-        } catch (const char*) {
-            // Past the last map: the game would end here; play it again.
+        TickResult result = level.RunTick(player.Next());
+        // A portal (past the last map the game would end here): play the
+        // same map again.
+        if (result == TickResult::MapFinished || result == TickResult::GameWon) {
             ++report.portals;
             LoadMap(level, index);
-        }
-        if (level.mapLoads != loads && level.MapNumber() != index + 1) {
-            ++report.portals;
-            LoadMap(level, index);
-        } else if (level.mapLoads != loads) {
+        } else if (result == TickResult::Retried) {
             ++report.retries;
         }
         level.PrepareFrame();
@@ -156,8 +150,6 @@ int main(int argc, char** argv)
         return 2;
     }
     set_color_depth(32);
-    // Portals count levels in the settings: keep them off the disk.
-    UseSettingsText("");
     const char* manifest = "data/level.txt";
     int count;
     try {

@@ -1,0 +1,96 @@
+// What a tick tells whoever runs the world: its result, and the end of an
+// attempt while the world still shows it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "digest.h"
+#include "fixtures.h"
+#include "input.h"
+#include "level.h"
+#include "play_rig.h"
+
+namespace {
+
+// Keeps what the world looked like when each attempt ended.
+class Watch : public WorldEvents {
+public:
+    void AttemptEnded(const Level& level, TickResult how) override
+    {
+        ended.push_back(how);
+        widths.push_back(level.width);
+        digests.push_back(WorldDigest(level));
+    }
+    std::vector<TickResult> ended;
+    std::vector<int> widths;
+    std::vector<uint64_t> digests;
+};
+
+class Tick : public ::testing::Test {
+protected:
+    // Maps of widths 5, 6, ...: the width tells which one is loaded.
+    void Maps(const std::vector<std::vector<std::string>>& rows)
+    {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::string path = dir.file("map" + std::to_string(i) + ".bmp");
+            WriteMapImage(path, rows[i]);
+            level.maps.push_back(path);
+        }
+        EquipLevel(level);
+        ASSERT_TRUE(level.LoadNextMap(0));
+        level.events = &watch;
+    }
+    TempDir dir;
+    Level level;
+    Watch watch;
+};
+
+const std::vector<std::string> kAtPortal = {"#####", "#...#", "#.@P#", "#...#", "#####"};
+const std::vector<std::string> kWide = {"######", "#.@..#", "#....#", "######"};
+
+TEST_F(Tick, APortalEndsTheAttemptBeforeTheNextMapLoads)
+{
+    Maps({kAtPortal, kWide});
+    level.playerX = 2.9f;
+    uint64_t before = WorldDigest(level);
+    EXPECT_EQ(level.RunTick(TickInput()), TickResult::MapFinished);
+    EXPECT_EQ(watch.ended, (std::vector<TickResult>{TickResult::MapFinished}));
+    EXPECT_EQ(watch.widths, (std::vector<int>{5}));
+    EXPECT_NE(watch.digests[0], before) << "the virus and the objects had their turn";
+    EXPECT_EQ(level.width, 6);
+    EXPECT_EQ(level.RunTick(TickInput()), TickResult::Played);
+    EXPECT_EQ(watch.ended.size(), 1u);
+}
+
+TEST_F(Tick, TheLastPortalWinsAndLoadsNothing)
+{
+    Maps({kAtPortal});
+    level.playerX = 2.9f;
+    int loads = level.mapLoads;
+    TickInput right;
+    right.buttons = INPUT_RIGHT;
+    EXPECT_EQ(level.RunTick(right), TickResult::GameWon);
+    EXPECT_EQ(watch.ended, (std::vector<TickResult>{TickResult::MapFinished}));
+    EXPECT_EQ(level.mapLoads, loads);
+    EXPECT_EQ(level.playerAngle, 0.0f) << "the player's input of that tick is not played";
+}
+
+TEST_F(Tick, ABreakdownThatRunsOutStartsTheMapOver)
+{
+    Maps({kWide, kAtPortal});
+    level.calmness = 0;
+    level.deathTimer = 2;
+    EXPECT_EQ(level.RunTick(TickInput()), TickResult::Played);
+    EXPECT_TRUE(watch.ended.empty());
+    level.objects.push_back(Object());
+    TickInput walk;
+    walk.buttons = INPUT_W;
+    EXPECT_EQ(level.RunTick(walk), TickResult::Retried);
+    ASSERT_EQ(watch.ended, (std::vector<TickResult>{TickResult::Retried}));
+    EXPECT_EQ(level.width, 6) << "the same map";
+    EXPECT_TRUE(level.objects.empty());
+    EXPECT_FLOAT_EQ(level.playerY, 1.6f) << "the tick's keys act on the reloaded map";
+}
+
+}  // namespace
