@@ -8,7 +8,8 @@
 // map:      the shipped maps, and one as PCX and TGA at 8 and 24/32 bits;
 // texture:  a corner of a shipped texture in each format;
 // anim, manifest: the shipped files; settings: a file as the game writes it;
-// demo: a short finished run over the shipped maps, with an event.
+// demo: a short finished run over the shipped maps, with an event, in the
+// first version of the format and in the current one.
 // Image inputs start with a byte that picks the extension (fuzz/image.h).
 #include <allegro.h>
 
@@ -223,7 +224,20 @@ int main(int argc, char** argv)
     demo.events = {options};
     demo.finished = true;
     demo.outcome = DEMO_QUIT;
-    demo.digest = 0x0123456789ABCDEFull;
+    // The first version: the end digest only.
+    demo.version = kDemoFirstVersion;
+    demo.end.digest = 0x0123456789ABCDEFull;
+    Write("demo", "first.demo", EncodeDemo(demo));
+    // The current one: a checkpoint after tick 35 and the end in parts.
+    demo.version = kDemoVersion;
+    DemoCheckpoint checkpoint;
+    checkpoint.tick = kDemoCheckpointTicks;
+    checkpoint.print.digest = 0xFEDCBA9876543210ull;
+    for (int part = 0; part < kDigestParts; ++part) {
+        checkpoint.print.parts[part] = 0x01010101u * (part + 1);
+        demo.end.parts[part] = 0x10101010u * (part + 1);
+    }
+    demo.checkpoints = {checkpoint};
     Write("demo", "run.demo", EncodeDemo(demo));
     return 0;
 }

@@ -7,15 +7,18 @@
 namespace {
 
 const char kMagic[4] = {'V', 'D', 'E', 'M'};
-const uint16_t kVersion = 1;
 const size_t kFixedHeader = 20;  // magic, version, map count, seed, level, sensitivity
 
 const uint8_t kBlockTicks = 'T';
 const uint8_t kBlockEvent = 'E';
+const uint8_t kBlockCheckpoint = 'C';
 const uint8_t kBlockEnd = 'Z';
 const size_t kBlockHead = 5;  // kind, payload length
 const uint32_t kEventPayload = 10;
-const uint32_t kEndPayload = 14;
+const uint32_t kPrintBytes = 8 + 4 * kDigestParts;
+const uint32_t kCheckpointPayload = 4 + kPrintBytes;
+const uint32_t kFirstEndPayload = 14;  // version 1: the digest without its parts
+const uint32_t kEndPayload = 6 + kPrintBytes;
 
 // The frame bit rides in the top bit of the buttons word.
 const uint16_t kFrameBit = 0x8000;
@@ -72,7 +75,7 @@ std::string Block(uint8_t kind, const std::string& payload)
 std::string HeaderBytes(const Demo& demo)
 {
     std::string out(kMagic, sizeof kMagic);
-    PutU16(out, kVersion);
+    PutU16(out, demo.version);
     PutU16(out, static_cast<uint16_t>(demo.maps.size()));
     PutU32(out, demo.seed);
     PutU32(out, static_cast<uint32_t>(demo.savedLevel));
@@ -110,13 +113,31 @@ std::string EventBlock(const DemoEvent& event)
     return Block(kBlockEvent, payload);
 }
 
-std::string EndBlock(DemoOutcome outcome, bool frameAtEnd, uint32_t ticks, uint64_t digest)
+void PutPrint(std::string& out, const WorldPrint& print)
+{
+    PutU64(out, print.digest);
+    for (uint32_t part : print.parts)
+        PutU32(out, part);
+}
+
+std::string CheckpointBlock(const DemoCheckpoint& checkpoint)
+{
+    std::string payload;
+    PutU32(payload, checkpoint.tick);
+    PutPrint(payload, checkpoint.print);
+    return Block(kBlockCheckpoint, payload);
+}
+
+std::string EndBlock(uint16_t version, DemoOutcome outcome, bool frameAtEnd, uint32_t ticks, const WorldPrint& end)
 {
     std::string payload;
     PutU8(payload, outcome);
     PutU8(payload, frameAtEnd ? kFlagFrame : 0);
     PutU32(payload, ticks);
-    PutU64(payload, digest);
+    if (version == kDemoFirstVersion)
+        PutU64(payload, end.digest);
+    else
+        PutPrint(payload, end);
     return Block(kBlockEnd, payload);
 }
 
@@ -214,9 +235,10 @@ bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
         return Fail(error, "not a demo: wrong magic word");
     if (!in.U16(version))
         return Fail(error, "truncated in the header");
-    if (version != kVersion)
-        return Fail(error, "demo version " + std::to_string(version) + ", this game reads version " +
-                               std::to_string(kVersion));
+    if (version < kDemoFirstVersion || version > kDemoVersion)
+        return Fail(error, "demo version " + std::to_string(version) + ", this game reads versions " +
+                               std::to_string(kDemoFirstVersion) + " to " + std::to_string(kDemoVersion));
+    demo.version = version;
     if (in.Left() < kFixedHeader - sizeof kMagic - 2)
         return Fail(error, "truncated in the header");
     in.U16(mapCount);
@@ -322,18 +344,57 @@ bool ReadEvent(Cursor& in, Demo& demo, std::string& error)
     return true;
 }
 
+void ReadPrint(Cursor& in, WorldPrint& print)
+{
+    in.U64(print.digest);
+    for (uint32_t& part : print.parts)
+        in.U32(part);
+}
+
+// Version 2 has a checkpoint after every kDemoCheckpointTicks-th tick that
+// did not end the attempt, each in its place and none missing.
+uint32_t CheckpointsDue(uint32_t ticks, bool endedInATick)
+{
+    uint32_t due = ticks / kDemoCheckpointTicks;
+    if (endedInATick && ticks > 0 && ticks % kDemoCheckpointTicks == 0)
+        --due;
+    return due;
+}
+
+bool ReadCheckpoint(Cursor& in, Demo& demo, std::string& error)
+{
+    if (demo.version == kDemoFirstVersion)
+        return Fail(error, "a checkpoint block in a version 1 demo");
+    if (in.Left() != kCheckpointPayload)
+        return Fail(error, "a checkpoint block of " + std::to_string(in.Left()) + " bytes, not " +
+                               std::to_string(kCheckpointPayload));
+    DemoCheckpoint checkpoint;
+    in.U32(checkpoint.tick);
+    ReadPrint(in, checkpoint.print);
+    uint32_t expected = static_cast<uint32_t>(demo.checkpoints.size() + 1) * kDemoCheckpointTicks;
+    if (checkpoint.tick != expected || checkpoint.tick != demo.tickCount)
+        return Fail(error, "a checkpoint at tick " + std::to_string(checkpoint.tick) + " where the ticks stand at " +
+                               std::to_string(demo.tickCount) + " and the next checkpoint is due at tick " +
+                               std::to_string(expected));
+    demo.checkpoints.push_back(checkpoint);
+    return true;
+}
+
 bool ReadEnd(Cursor& in, Demo& demo, std::string& error)
 {
     uint8_t outcome = 0, flags = 0;
     uint32_t ticks = 0;
-    uint64_t digest = 0;
-    if (in.Left() != kEndPayload)
-        return Fail(error, "an end block of " + std::to_string(in.Left()) + " bytes, not " +
-                               std::to_string(kEndPayload));
+    WorldPrint end;
+    uint32_t size = demo.version == kDemoFirstVersion ? kFirstEndPayload : kEndPayload;
+    if (in.Left() != size)
+        return Fail(error, "an end block of " + std::to_string(in.Left()) + " bytes, not " + std::to_string(size));
     in.U8(outcome);
     in.U8(flags);
     in.U32(ticks);
-    in.U64(digest);
+    if (demo.version == kDemoFirstVersion)
+        in.U64(end.digest);
+    else
+        ReadPrint(in, end);
     if (outcome == DEMO_UNFINISHED || outcome >= kDemoOutcomeCount)
         return Fail(error, "an end block with unknown outcome " + std::to_string(outcome));
     if (flags & ~kFlagFrame)
@@ -341,10 +402,16 @@ bool ReadEnd(Cursor& in, Demo& demo, std::string& error)
     if (ticks != demo.tickCount)
         return Fail(error, "the end block counts " + std::to_string(ticks) + " ticks, the blocks hold " +
                                std::to_string(demo.tickCount));
+    if (demo.version != kDemoFirstVersion) {
+        uint32_t due = CheckpointsDue(ticks, outcome != DEMO_QUIT);
+        if (demo.checkpoints.size() != due)
+            return Fail(error, "the end comes after " + std::to_string(demo.checkpoints.size()) +
+                                   " checkpoints, not " + std::to_string(due));
+    }
     demo.finished = true;
     demo.outcome = static_cast<DemoOutcome>(outcome);
     demo.frameAtEnd = flags & kFlagFrame;
-    demo.digest = digest;
+    demo.end = end;
     return true;
 }
 
@@ -390,6 +457,8 @@ bool ParseDemo(const uint8_t* data, size_t size, Demo& demo, std::string& error)
             ok = ReadTicks(block, demo, error);
         else if (kind == kBlockEvent)
             ok = ReadEvent(block, demo, error);
+        else if (kind == kBlockCheckpoint)
+            ok = ReadCheckpoint(block, demo, error);
         else if (kind == kBlockEnd)
             ok = ReadEnd(block, demo, error);
         else
@@ -425,8 +494,9 @@ bool ReadDemoFile(const std::string& path, Demo& demo, std::string& error)
 std::string EncodeDemo(const Demo& demo)
 {
     std::string out = HeaderBytes(demo);
-    // Ticks up to each event's tick, then the event; a run that straddles
-    // an event is split there.
+    // Ticks up to each checkpoint's or event's tick, then the block; a run
+    // that straddles one is split there. A checkpoint comes before the
+    // events of its tick: it was taken right after the tick.
     size_t run = 0;
     uint32_t usedOfRun = 0;  // ticks of runs[run] already written
     uint32_t written = 0;
@@ -447,13 +517,22 @@ std::string EncodeDemo(const Demo& demo)
         if (!block.empty())
             out += TicksBlock(first, block);
     };
+    size_t checkpoint = 0;
     for (const DemoEvent& event : demo.events) {
+        for (; checkpoint < demo.checkpoints.size() && demo.checkpoints[checkpoint].tick <= event.tick; ++checkpoint) {
+            ticksUpTo(demo.checkpoints[checkpoint].tick);
+            out += CheckpointBlock(demo.checkpoints[checkpoint]);
+        }
         ticksUpTo(event.tick);
         out += EventBlock(event);
     }
+    for (; checkpoint < demo.checkpoints.size(); ++checkpoint) {
+        ticksUpTo(demo.checkpoints[checkpoint].tick);
+        out += CheckpointBlock(demo.checkpoints[checkpoint]);
+    }
     ticksUpTo(UINT32_MAX);
     if (demo.finished)
-        out += EndBlock(demo.outcome, demo.frameAtEnd, written, demo.digest);
+        out += EndBlock(demo.version, demo.outcome, demo.frameAtEnd, written, demo.end);
     return out;
 }
 
@@ -480,8 +559,11 @@ bool DemoWriter::Open(const std::string& path, const Demo& header, std::string& 
     pendingFirst_ = 0;
     ticks_ = 0;
     events_ = 0;
+    checkpoints_ = 0;
     failed_ = false;
-    Write(HeaderBytes(header));
+    Demo current = header;
+    current.version = kDemoVersion;
+    Write(HeaderBytes(current));
     Flush();
     return true;
 }
@@ -537,6 +619,22 @@ void DemoWriter::Event(const DemoEvent& event)
     Flush();
 }
 
+void DemoWriter::Checkpoint(const WorldPrint& print)
+{
+    if (!file_ || checkpoints_ == kDemoMaxCheckpoints)
+        return;
+    if (!pending_.empty()) {
+        Write(TicksBlock(pendingFirst_, pending_));
+        pending_.clear();
+    }
+    pendingFirst_ = ticks_;
+    DemoCheckpoint checkpoint;
+    checkpoint.tick = ticks_;
+    checkpoint.print = print;
+    Write(CheckpointBlock(checkpoint));
+    ++checkpoints_;
+}
+
 void DemoWriter::Flush()
 {
     if (!file_)
@@ -557,12 +655,12 @@ void DemoWriter::FlushIfDue()
         Flush();
 }
 
-void DemoWriter::End(DemoOutcome outcome, bool frameAtEnd, uint64_t digest)
+void DemoWriter::End(DemoOutcome outcome, bool frameAtEnd, const WorldPrint& end)
 {
     if (!file_)
         return;
     Flush();
-    Write(EndBlock(outcome, frameAtEnd, ticks_, digest));
+    Write(EndBlock(kDemoVersion, outcome, frameAtEnd, ticks_, end));
     Close();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "digest.h"
 #include "input.h"
 
 // How a recorded attempt ended.
@@ -47,20 +48,39 @@ struct DemoRun {
     uint32_t count = 0;
 };
 
+// The world's print after a tick, taken every kDemoCheckpointTicks ticks
+// during the attempt, so a replay that parts from the recording is caught
+// near where it does.
+struct DemoCheckpoint {
+    uint32_t tick = 0;  // ticks run when it was taken
+    WorldPrint print;
+};
+
+// The versions the reader takes: 1 (an end digest only, taken after the
+// tick that ended the attempt, the next map loaded) and 2 (checkpoints, and
+// the end print taken where the attempt ended, before the map changed).
+constexpr uint16_t kDemoFirstVersion = 1;
+constexpr uint16_t kDemoVersion = 2;
+constexpr uint32_t kDemoCheckpointTicks = 35;
+
 struct Demo {
-    uint32_t seed = 0;         // what srand() took right before the first tick
+    uint16_t version = kDemoVersion;
+    uint32_t seed = 0;         // the world's generator's seed right before the first tick
     int32_t savedLevel = 0;    // the "Level" setting the run started from
     int32_t sensitivity = 0;   // the "Sensitivity" setting at the start
     std::vector<std::string> maps;  // the manifest's map list
     std::vector<DemoRun> runs;
     uint32_t tickCount = 0;    // the sum of the runs' counts
     std::vector<DemoEvent> events;  // in the order they happened
+    std::vector<DemoCheckpoint> checkpoints;  // version 2, in tick order
     // The end block; without it the demo is unfinished and the fields
     // below keep their defaults.
     bool finished = false;
     DemoOutcome outcome = DEMO_UNFINISHED;
     bool frameAtEnd = false;   // a frame was drawn after the last tick
-    uint64_t digest = 0;       // WorldDigest at the end
+    // The world at the end: version 2's print (the digest and its parts),
+    // version 1's LegacyDigest (the parts stay 0).
+    WorldPrint end;
 };
 
 // Hard limits of the reader; the writer keeps within them.
@@ -69,6 +89,7 @@ constexpr size_t kDemoMaxMaps = 1024;
 constexpr size_t kDemoMaxMapName = 255;
 constexpr uint32_t kDemoMaxTicks = 1u << 22;  // about 18 hours
 constexpr size_t kDemoMaxEvents = 100000;
+constexpr size_t kDemoMaxCheckpoints = kDemoMaxTicks / kDemoCheckpointTicks + 1;
 constexpr uint32_t kDemoMaxBlock = 1u << 20;
 // The options' sensitivity slider runs from 0 to this.
 constexpr int32_t kDemoMaxSensitivity = 10;
@@ -97,14 +118,16 @@ public:
     DemoWriter& operator=(const DemoWriter&) = delete;
 
     // Creates the file and writes the header from demo's seed, savedLevel,
-    // sensitivity and maps.
+    // sensitivity and maps, in the current version.
     bool Open(const std::string& path, const Demo& header, std::string& error);
     bool IsOpen() const { return file_ != nullptr; }
     void Tick(const TickInput& input, bool frameBefore);
     // Pending ticks go out first, so the event sits at its tick.
     void Event(const DemoEvent& event);
+    // The world after the tick just recorded; pending ticks go out first.
+    void Checkpoint(const WorldPrint& print);
     // Writes the end block and closes the file.
-    void End(DemoOutcome outcome, bool frameAtEnd, uint64_t digest);
+    void End(DemoOutcome outcome, bool frameAtEnd, const WorldPrint& end);
     // Writes the pending ticks and hands them to the system.
     void Flush();
     // Flush() once half a second has passed since the last one.
@@ -123,6 +146,7 @@ private:
     uint32_t pendingFirst_ = 0;
     uint32_t ticks_ = 0;
     size_t events_ = 0;
+    size_t checkpoints_ = 0;
     bool failed_ = false;
     std::chrono::steady_clock::time_point lastFlush_;
 };

@@ -42,8 +42,8 @@ void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay,
     }
     debug << LOG_AT << "Demo played " << path << ": " << DemoSummary(replay.Outcome(), replay.Ticks(), replay.Digest());
     if (demo.finished)
-        debug << "; recorded " << DemoSummary(demo.outcome, demo.tickCount, demo.digest) << " ("
-              << (replay.Matches() ? "match" : "MISMATCH") << ")";
+        debug << "; recorded " << DemoSummary(demo.outcome, demo.tickCount, demo.end.digest) << " ("
+              << (replay.Matches() ? "match" : "MISMATCH " + DescribeDifference(replay.Difference())) << ")";
     else
         debug << "; the recording is unfinished";
     debug << std::endl;

@@ -22,10 +22,42 @@ const char* Thrown(const std::string& text)
 
 }  // namespace
 
+namespace {
+
+// Passes the level's events on to whoever listened before, and keeps the
+// world as it was when the attempt ended, before the map changed.
+class EndWatch : public WorldEvents {
+public:
+    explicit EndWatch(Level& level) : level_(level), inner_(level.events) { level.events = this; }
+    ~EndWatch() override { level_.events = inner_; }
+    EndWatch(const EndWatch&) = delete;
+    EndWatch& operator=(const EndWatch&) = delete;
+
+    void Sound(SoundEffect effect) override
+    {
+        if (inner_)
+            inner_->Sound(effect);
+    }
+    void AttemptEnded(const Level& level, TickResult how) override
+    {
+        end = TakeWorldPrint(level);
+        if (inner_)
+            inner_->AttemptEnded(level, how);
+    }
+    WorldPrint end;
+
+private:
+    Level& level_;
+    WorldEvents* inner_;
+};
+
+}  // namespace
+
 TickVerdict RunJudgedTick(Level& level, const TickInput& input)
 {
     TickVerdict verdict;
     TickResult result = TickResult::Played;
+    EndWatch watch(level);
     try {
         result = level.RunTick(input);
     } catch (const char* text) {
@@ -39,6 +71,7 @@ TickVerdict RunJudgedTick(Level& level, const TickInput& input)
     case TickResult::GameWon: verdict.outcome = DEMO_GAME_WON; break;
     case TickResult::Played: break;
     }
+    verdict.end = watch.end;
     return verdict;
 }
 
@@ -99,11 +132,46 @@ void DemoReplay::ApplyEvents()
     }
 }
 
-void DemoReplay::Finish(DemoOutcome outcome)
+void DemoReplay::CompareCheckpoint()
+{
+    if (checkpoint_ >= demo_.checkpoints.size() || demo_.checkpoints[checkpoint_].tick != ticks_)
+        return;
+    const DemoCheckpoint& recorded = demo_.checkpoints[checkpoint_++];
+    WorldPrint now = TakeWorldPrint(level_);
+    if (difference_.found)
+        return;
+    if (now == recorded.print) {
+        difference_.lastAgreed = ticks_;
+        return;
+    }
+    difference_.found = true;
+    difference_.tick = ticks_;
+    difference_.what = now.Differences(recorded.print);
+}
+
+void DemoReplay::Finish(DemoOutcome outcome, const WorldPrint& end)
 {
     done_ = true;
     outcome_ = outcome;
-    digest_ = WorldDigest(level_);
+    end_ = end;
+    if (demo_.version == kDemoFirstVersion) {
+        // The first files took the end after the tick, in a digest of
+        // their own.
+        end_ = WorldPrint();
+        end_.digest = LegacyDigest(level_);
+    }
+    if (difference_.found || !demo_.finished || error_)
+        return;
+    if (outcome_ != demo_.outcome || ticks_ != demo_.tickCount) {
+        difference_.what = "the attempt ends otherwise";
+    } else if (end_ != demo_.end) {
+        difference_.what = end_.Differences(demo_.end);
+    } else {
+        return;
+    }
+    difference_.found = true;
+    difference_.atEnd = true;
+    difference_.tick = ticks_;
 }
 
 bool DemoReplay::Step()
@@ -117,7 +185,7 @@ bool DemoReplay::Step()
         } catch (const char* text) {
             // Restart could not load the first map.
             error_ = text;
-            Finish(DEMO_UNFINISHED);
+            Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
             return false;
         }
         const DemoRun& run = demo_.runs[run_];
@@ -131,14 +199,15 @@ bool DemoReplay::Step()
         ++ticks_;
         ran = true;
         if (verdict.outcome != DEMO_UNFINISHED) {
-            Finish(verdict.outcome);
+            Finish(verdict.outcome, verdict.end);
             return ran;
         }
         if (verdict.thrown) {
             error_ = verdict.thrown;
-            Finish(DEMO_UNFINISHED);
+            Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
             return ran;
         }
+        CompareCheckpoint();
     }
     if (ticks_ == demo_.tickCount) {
         // Out of ticks: what happened after the last one, then the end.
@@ -146,20 +215,29 @@ bool DemoReplay::Step()
             ApplyEvents();
         } catch (const char* text) {
             error_ = text;
-            Finish(DEMO_UNFINISHED);
+            Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
             return ran;
         }
         if (demo_.finished && demo_.frameAtEnd)
             level_.PrepareFrame();
-        Finish(demo_.finished && demo_.outcome == DEMO_QUIT ? DEMO_QUIT : DEMO_UNFINISHED);
+        Finish(demo_.finished && demo_.outcome == DEMO_QUIT ? DEMO_QUIT : DEMO_UNFINISHED, TakeWorldPrint(level_));
     }
     return ran;
 }
 
+std::string DescribeDifference(const DemoDifference& difference)
+{
+    std::string tick = std::to_string(difference.tick);
+    if (difference.atEnd)
+        return "at the end, tick " + tick + ": " + difference.what;
+    return "first at tick " + tick + ": " + difference.what +
+           (difference.lastAgreed ? " (the checkpoint at tick " + std::to_string(difference.lastAgreed) + " agreed)"
+                                  : " (at the first checkpoint)");
+}
+
 bool DemoReplay::Matches() const
 {
-    return done_ && !error_ && demo_.finished && outcome_ == demo_.outcome && ticks_ == demo_.tickCount &&
-           digest_ == demo_.digest;
+    return done_ && !error_ && demo_.finished && !difference_.found && checkpoint_ == demo_.checkpoints.size();
 }
 
 // ---- DemoRecorder
@@ -192,18 +270,18 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     sensitivity_ = header.sensitivity;
     ticks_ = 0;
     outcome_ = DEMO_UNFINISHED;
-    digest_ = 0;
+    end_ = WorldPrint();
     level.random.Seed(seed);
     level.timeToBullet = 0;
 }
 
-void DemoRecorder::End(DemoOutcome outcome, const Level& level)
+void DemoRecorder::End(DemoOutcome outcome, const WorldPrint& end)
 {
-    digest_ = WorldDigest(level);
+    end_ = end;
     outcome_ = outcome;
-    writer_.End(outcome, frame_, digest_);
+    writer_.End(outcome, frame_, end_);
     active_ = false;
-    debug << LOG_AT << "Demo recorded to " << path_ << ": " << DemoSummary(outcome, ticks_, digest_)
+    debug << LOG_AT << "Demo recorded to " << path_ << ": " << DemoSummary(outcome, ticks_, end_.digest)
           << (writer_.Failed() ? " (writing the file failed)" : "") << std::endl;
 }
 
@@ -216,13 +294,15 @@ TickResult DemoRecorder::RunTick(Level& level, const TickInput& input)
     ++ticks_;
     TickVerdict verdict = RunJudgedTick(level, input);
     if (verdict.outcome != DEMO_UNFINISHED) {
-        End(verdict.outcome, level);
+        End(verdict.outcome, verdict.end);
     } else if (verdict.thrown) {
         // A fatal error: keep what was recorded, without an end.
         writer_.Close();
         active_ = false;
         throw verdict.thrown;
     } else {
+        if (ticks_ % kDemoCheckpointTicks == 0)
+            writer_.Checkpoint(TakeWorldPrint(level));
         writer_.FlushIfDue();
     }
     switch (verdict.outcome) {
@@ -235,6 +315,11 @@ TickResult DemoRecorder::RunTick(Level& level, const TickInput& input)
 
 void DemoRecorder::PauseEnded(int choice, Level& level)
 {
+    PauseEnded(choice, level, SeedFromClock());
+}
+
+void DemoRecorder::PauseEnded(int choice, Level& level, uint32_t seed)
+{
     if (!active_)
         return;
     if (level.sensitivity != sensitivity_) {
@@ -246,7 +331,6 @@ void DemoRecorder::PauseEnded(int choice, Level& level)
         frame_ = false;
         sensitivity_ = level.sensitivity;
     }
-    uint32_t seed = SeedFromClock();
     DemoEvent event;
     event.kind = choice == -1 ? DEMO_EVENT_RESTART : DEMO_EVENT_CONTINUE;
     event.frameBefore = frame_;
@@ -259,5 +343,5 @@ void DemoRecorder::PauseEnded(int choice, Level& level)
 void DemoRecorder::Quit(const Level& level)
 {
     if (active_)
-        End(DEMO_QUIT, level);
+        End(DEMO_QUIT, TakeWorldPrint(level));
 }

@@ -14,18 +14,20 @@
 #include <string>
 
 #include "demo.h"
-
+#include "digest.h"
 #include "level.h"
 
 struct TickInput;
 
 // One tick of the rules and whether it ended the attempt: DEMO_MAP_FINISHED
-// (a portal loaded the next map), DEMO_DIED (the breakdown reloaded the
+// (a portal, and the next map loaded), DEMO_DIED (the breakdown reloaded the
 // map), DEMO_GAME_WON (the last portal, with no map left), or
-// DEMO_UNFINISHED when play goes on. A text the rules threw (a map that
-// failed to load) is in `thrown`.
+// DEMO_UNFINISHED when play goes on. When the attempt ended, `end` is the
+// world where it ended, before the map changed. A text the rules threw (a
+// map that failed to load) is in `thrown`.
 struct TickVerdict {
     DemoOutcome outcome = DEMO_UNFINISHED;
+    WorldPrint end;
     const char* thrown = nullptr;
 };
 TickVerdict RunJudgedTick(Level& level, const TickInput& input);
@@ -42,31 +44,51 @@ void UseSettingsInMemory(int level, int sensitivity, int music, int sound);
 // the world the demo's sensitivity and seed and a cleared fire cooldown.
 void StartDemoRun(Level& level, const Demo& demo);
 
+// Where a replay first parted from the recording.
+struct DemoDifference {
+    bool found = false;
+    uint32_t tick = 0;        // the checkpoint (or the end) that differs
+    bool atEnd = false;       // the end of the attempt, not a checkpoint
+    uint32_t lastAgreed = 0;  // the last checkpoint that agreed; 0 for none
+    std::string what;         // "the player and the objects", or how the end differs
+};
+
+// "first at tick 70: the player and the objects (the checkpoint at tick 35
+// agreed)", "at the end, tick 181: the attempt ends otherwise"
+std::string DescribeDifference(const DemoDifference& difference);
+
 // Steps a started level through a demo, one tick per Step.
 class DemoReplay {
 public:
     DemoReplay(Level& level, const Demo& demo) : level_(level), demo_(demo) {}
 
     // Applies the events due, a frame's changes where the game drew one,
-    // then runs one tick; after the last tick it also ends the replay.
-    // Returns whether a tick ran (a demo of no ticks runs none).
+    // then runs one tick and compares the checkpoint that follows it; after
+    // the last tick it also ends the replay. Returns whether a tick ran (a
+    // demo of no ticks runs none).
     bool Step();
     bool Done() const { return done_; }
     uint32_t Ticks() const { return ticks_; }
     // When done: how the replayed attempt ended. Running out of ticks gives
     // DEMO_QUIT where the recording quit there, DEMO_UNFINISHED otherwise.
     DemoOutcome Outcome() const { return outcome_; }
-    uint64_t Digest() const { return digest_; }
+    // The world at the end, taken as the demo's version takes it.
+    uint64_t Digest() const { return end_.digest; }
+    const WorldPrint& End() const { return end_; }
     // A text the rules threw that is not the end of the game (a map that
     // failed to load); the replay stopped there.
     const char* Error() const { return error_; }
-    // Outcome, ticks and digest all as recorded (a demo without an end
-    // block never matches).
+    // The first place the replay parted from the recording; once done, the
+    // end of the attempt too (its outcome, its tick, the world there).
+    const DemoDifference& Difference() const { return difference_; }
+    // Outcome, ticks, every checkpoint and the end all as recorded (a demo
+    // without an end block never matches).
     bool Matches() const;
 
 private:
     void ApplyEvents();
-    void Finish(DemoOutcome outcome);
+    void CompareCheckpoint();
+    void Finish(DemoOutcome outcome, const WorldPrint& end);
 
     Level& level_;
     const Demo& demo_;
@@ -74,9 +96,11 @@ private:
     size_t run_ = 0;
     uint32_t usedOfRun_ = 0;
     size_t event_ = 0;
+    size_t checkpoint_ = 0;
     bool done_ = false;
     DemoOutcome outcome_ = DEMO_UNFINISHED;
-    uint64_t digest_ = 0;
+    WorldPrint end_;
+    DemoDifference difference_;
     const char* error_ = nullptr;
 };
 
@@ -95,14 +119,17 @@ public:
 
     // The game drew a frame (Level::Draw, which includes PrepareFrame).
     void FrameDrawn() { frame_ = true; }
-    // Runs one tick of the rules, recording it, and says what it did. What
-    // the rules throw is thrown on after the demo is closed.
+    // Runs one tick of the rules, recording it and the checkpoints, and
+    // says what it did. What the rules throw is thrown on after the demo is
+    // closed.
     TickResult RunTick(Level& level, const TickInput& input);
     // The pause menu chose Continue (1) or Restart (-1), before the game
     // acts on it, and the game has given the level the sensitivity the
     // options left. The world's generator takes a fresh seed, which the
     // event carries, and a changed sensitivity is an event of its own.
     void PauseEnded(int choice, Level& level);
+    // The same with a given seed, for recording a demo's events again.
+    void PauseEnded(int choice, Level& level, uint32_t seed);
     // The player quit (pause menu, Escape on it, the close button).
     void Quit(const Level& level);
     // Writes what is pending; the tools call it before they look at the file.
@@ -112,10 +139,10 @@ public:
     // the tools).
     DemoOutcome Outcome() const { return outcome_; }
     uint32_t Ticks() const { return ticks_; }
-    uint64_t Digest() const { return digest_; }
+    uint64_t Digest() const { return end_.digest; }
 
 private:
-    void End(DemoOutcome outcome, const Level& level);
+    void End(DemoOutcome outcome, const WorldPrint& end);
 
     DemoWriter writer_;
     std::string path_;
@@ -124,8 +151,8 @@ private:
     int sensitivity_ = 0;
     uint32_t ticks_ = 0;
     DemoOutcome outcome_ = DEMO_UNFINISHED;
-    uint64_t digest_ = 0;
+    WorldPrint end_;
 };
 
-// A seed for srand from the clock.
+// A seed for the world's generator from the clock.
 uint32_t SeedFromClock();

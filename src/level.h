@@ -117,20 +117,10 @@ public:
     virtual void AttemptEnded(const Level&, TickResult) {}
 };
 
-class Level {
-public:
-    // Loads every resource the manifest names; no map is loaded yet.
-    explicit Level(const char* manifest);
-    // A level without resources (no font, samples or textures): what tests
-    // and tools build maps on.
-    Level();
-    ~Level();
-    Level(const Level&) = delete;
-    Level& operator=(const Level&) = delete;
-
-    FONT* font = nullptr;
-    SAMPLE* hitSample = nullptr;   // a burst hits a monster
-    SAMPLE* hit2Sample = nullptr;  // a burst or shot hits a wall
+// Everything the rules read or write, and nothing else. The digest takes
+// it field by field (digest.cpp names every one, so a field added here does
+// not build until the digest covers it).
+struct WorldState {
     int width = 0;
     int height = 0;
     int exitX = 0;  // tile of the nearest portal, for the arrow
@@ -139,17 +129,10 @@ public:
     std::vector<Tile> tiles;  // row-major, width * height
     std::list<Object> objects;
     std::list<std::string> maps;
-    unsigned int wallTexture = 0;
-    unsigned int weakWallTexture = 0;
-    unsigned int floorTexture = 0;
-    unsigned int virusTexture = 0;
-    unsigned int burstTexture = 0;
-    unsigned int shotTexture = 0;
     Anim portalAnim;
     Anim pillAnim;
     Anim powerAnim;
     std::vector<Anim> monsterAnims;
-    float tileSize = -3.0f;  // tile units to GL units; world axes run opposite
     float playerX = 2.5f;
     float playerY = 2.5f;
     float playerAngle = 0.0f;  // degrees; 0 looks toward increasing y
@@ -168,13 +151,36 @@ public:
     // Every random number of the rules comes from here: the virus and the
     // stress wobble share it.
     Random random;
-
     // Position in maps of the map to load next; set by the first LoadNextMap.
     std::list<std::string>::iterator current;
     bool currentSet = false;
     // Maps loaded so far (a retry counts too): the main loop and the tools
     // notice a map change by it.
     int mapLoads = 0;
+};
+
+class Level : public WorldState {
+public:
+    // Loads every resource the manifest names; no map is loaded yet.
+    explicit Level(const char* manifest);
+    // A level without resources (no font, samples or textures): what tests
+    // and tools build maps on.
+    Level();
+    ~Level();
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    FONT* font = nullptr;
+    SAMPLE* hitSample = nullptr;   // a burst hits a monster
+    SAMPLE* hit2Sample = nullptr;  // a burst or shot hits a wall
+    unsigned int wallTexture = 0;
+    unsigned int weakWallTexture = 0;
+    unsigned int floorTexture = 0;
+    unsigned int virusTexture = 0;
+    unsigned int burstTexture = 0;
+    unsigned int shotTexture = 0;
+    // Tile units to GL units; the world's axes run opposite the map's.
+    static constexpr float tileSize = -3.0f;
 
     // Index of cell (x, y) in tiles, or -1 outside the map.
     int toData(int x, int y) const

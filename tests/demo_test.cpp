@@ -86,15 +86,27 @@ Demo SampleDemo()
     demo.events = {Event(0, DEMO_EVENT_SENSITIVITY, false, 4), Event(3, DEMO_EVENT_CONTINUE, true, INT32_MIN),
                    Event(6, DEMO_EVENT_RESTART, false, 77), Event(6, DEMO_EVENT_CONTINUE, true, 1),
                    Event(207, DEMO_EVENT_CONTINUE, true, 5)};
+    // A checkpoint after every 35th tick; the quit came after the last tick.
+    for (uint32_t tick = kDemoCheckpointTicks; tick <= demo.tickCount; tick += kDemoCheckpointTicks) {
+        DemoCheckpoint checkpoint;
+        checkpoint.tick = tick;
+        checkpoint.print.digest = 0x1111111111111111ULL * tick;
+        for (int part = 0; part < kDigestParts; ++part)
+            checkpoint.print.parts[part] = tick * 100 + part + (part == 0 ? 0x80000000u : 0);
+        demo.checkpoints.push_back(checkpoint);
+    }
     demo.finished = true;
     demo.outcome = DEMO_QUIT;
     demo.frameAtEnd = true;
-    demo.digest = 0x0123456789abcdefULL;
+    demo.end.digest = 0x0123456789abcdefULL;
+    for (int part = 0; part < kDigestParts; ++part)
+        demo.end.parts[part] = 0xfedcba98u - part;
     return demo;
 }
 
 void ExpectSame(const Demo& a, const Demo& b)
 {
+    EXPECT_EQ(a.version, b.version);
     EXPECT_EQ(a.seed, b.seed);
     EXPECT_EQ(a.savedLevel, b.savedLevel);
     EXPECT_EQ(a.sensitivity, b.sensitivity);
@@ -105,7 +117,12 @@ void ExpectSame(const Demo& a, const Demo& b)
     EXPECT_EQ(a.finished, b.finished);
     EXPECT_EQ(a.outcome, b.outcome);
     EXPECT_EQ(a.frameAtEnd, b.frameAtEnd);
-    EXPECT_EQ(a.digest, b.digest);
+    EXPECT_TRUE(a.end == b.end);
+    ASSERT_EQ(a.checkpoints.size(), b.checkpoints.size());
+    for (size_t i = 0; i < a.checkpoints.size(); ++i) {
+        EXPECT_EQ(a.checkpoints[i].tick, b.checkpoints[i].tick) << i;
+        EXPECT_TRUE(a.checkpoints[i].print == b.checkpoints[i].print) << i;
+    }
 }
 
 bool Parse(const std::string& bytes, Demo& demo, std::string& error)
@@ -128,13 +145,15 @@ TEST(DemoFormat, RoundTripsThroughTheEncoderAndTheWriter)
     DemoWriter writer;
     ASSERT_TRUE(writer.Open(path, sample, error)) << error;
     std::vector<Tick> ticks = Expand(sample);
-    size_t event = 0;
+    size_t event = 0, checkpoint = 0;
     for (size_t t = 0; t <= ticks.size(); ++t) {
         while (event < sample.events.size() && sample.events[event].tick == t)
             writer.Event(sample.events[event++]);
         if (t == ticks.size())
             break;
         writer.Tick(ticks[t].input, ticks[t].frame);
+        if (checkpoint < sample.checkpoints.size() && sample.checkpoints[checkpoint].tick == t + 1)
+            writer.Checkpoint(sample.checkpoints[checkpoint++].print);
         if (t % 7 == 0)
             writer.Flush();
     }
@@ -143,7 +162,7 @@ TEST(DemoFormat, RoundTripsThroughTheEncoderAndTheWriter)
     EXPECT_FALSE(read.finished);
     EXPECT_EQ(read.outcome, DEMO_UNFINISHED);
     EXPECT_EQ(read.tickCount, sample.tickCount);
-    writer.End(sample.outcome, sample.frameAtEnd, sample.digest);
+    writer.End(sample.outcome, sample.frameAtEnd, sample.end);
     ASSERT_TRUE(ReadDemoFile(path, read, error)) << error;
     ExpectSame(read, sample);
 }
@@ -235,14 +254,39 @@ Bytes EndBlock(uint8_t outcome, uint32_t ticks)
     return Bytes().block('Z', Bytes().u8(outcome).u8(0).u32(ticks).u64(42));
 }
 
+// Version 2: the end's digest with its parts, and checkpoints.
+Bytes Print()
+{
+    Bytes b;
+    b.u64(42);
+    for (int part = 0; part < kDigestParts; ++part)
+        b.u32(7);
+    return b;
+}
+
+Bytes EndBlock2(uint8_t outcome, uint32_t ticks)
+{
+    return Bytes().block('Z', Bytes().u8(outcome).u8(0).u32(ticks).raw(Print().s));
+}
+
+Bytes CheckpointBlock(uint32_t tick)
+{
+    return Bytes().block('C', Bytes().u32(tick).raw(Print().s));
+}
+
 TEST(DemoFormat, RefusesMalformedFilesWithAReason)
 {
     Bytes one = Header();
-    ASSERT_TRUE([&] {
+    Bytes two = Header(2);
+    // 70 ticks with their two checkpoints.
+    Bytes seventy = Bytes(two).raw(Ticks(0, 35, {35}).s).raw(CheckpointBlock(35).s).raw(Ticks(35, 35, {35}).s);
+    for (const std::string& valid : {Bytes(one).raw(Ticks(0, 3, {2, 1}).s).raw(EndBlock(DEMO_DIED, 3).s).s,
+                                     Bytes(seventy).raw(CheckpointBlock(70).s).raw(EndBlock2(DEMO_QUIT, 70).s).s,
+                                     Bytes(seventy).raw(EndBlock2(DEMO_DIED, 70).s).s}) {
         Demo d;
         std::string e;
-        return Parse(Bytes(one).raw(Ticks(0, 3, {2, 1}).s).raw(EndBlock(DEMO_DIED, 3).s).s, d, e);
-    }()) << "the base of the table must be valid";
+        ASSERT_TRUE(Parse(valid, d, e)) << "the bases of the table must be valid: " << e;
+    }
 
     Bytes tooLongName = Bytes().raw("VDEM").u16(1).u16(1).u32(0).u32(0).u32(0).u16(256).raw(std::string(256, 'a'));
     Bytes controlName = Bytes().raw("VDEM").u16(1).u16(1).u32(0).u32(0).u32(0).u16(3).raw("a\nb");
@@ -264,7 +308,8 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
     } cases[] = {
         {"empty", "", "shorter than its magic word"},
         {"wrong magic", "VDEX" + Header().s.substr(4), "wrong magic word"},
-        {"version 2", Header(2).s, "demo version 2, this game reads version 1"},
+        {"version 3", Header(3).s, "demo version 3, this game reads versions 1 to 2"},
+        {"version 0", Header(0).s, "demo version 0, this game reads versions 1 to 2"},
         {"header cut", Header().s.substr(0, 12), "truncated in the header"},
         {"no maps", Header(1, 0).s, "0 maps"},
         {"too many maps", Header(1, 1025).s, "1025 maps"},
@@ -302,6 +347,18 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
         {"after the end", Bytes(one).raw(EndBlock(DEMO_QUIT, 0).s).raw(Ticks(0, 1, {1}).s).s,
          "bytes after the end block"},
         {"unknown block", Bytes(one).block('X', Bytes()).s, "block of unknown kind 88"},
+        {"checkpoint in version 1", Bytes(one).raw(Ticks(0, 35, {35}).s).raw(CheckpointBlock(35).s).s,
+         "checkpoint block in a version 1 demo"},
+        {"checkpoint of odd size", Bytes(two).raw(Ticks(0, 35, {35}).s).block('C', Bytes().u32(35).u64(1)).s,
+         "checkpoint block of 12 bytes, not 32"},
+        {"checkpoint off its tick", Bytes(two).raw(Ticks(0, 36, {36}).s).raw(CheckpointBlock(36).s).s,
+         "checkpoint at tick 36 where the ticks stand at 36 and the next checkpoint is due at tick 35"},
+        {"checkpoint left out", Bytes(seventy).raw(Ticks(70, 1, {1}).s).raw(EndBlock2(DEMO_QUIT, 71).s).s,
+         "end comes after 1 checkpoints, not 2"},
+        {"checkpoint where the attempt ended", Bytes(seventy).raw(CheckpointBlock(70).s).raw(EndBlock2(DEMO_DIED, 70).s).s,
+         "end comes after 2 checkpoints, not 1"},
+        {"version 1 end in version 2", Bytes(two).raw(Ticks(0, 3, {3}).s).raw(EndBlock(DEMO_QUIT, 3).s).s,
+         "end block of 14 bytes, not 34"},
         {"huge block", hugeBlock.s, "a block of 1048577 bytes"},
         {"block past the end", blockPastEnd.s, "truncated inside a block"},
         {"block header cut", Bytes(one).u8('T').u16(0).s, "truncated in a block header"},
@@ -495,16 +552,18 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
         Demo demo = ReadBack();
         ASSERT_EQ(demo.events.size(), r.events) << r.what;
         EXPECT_EQ(demo.events.back().tick, r.pauses.back().tick) << r.what;
-        EXPECT_EQ(demo.digest, recorder.Digest()) << r.what;
+        EXPECT_EQ(demo.end.digest, recorder.Digest()) << r.what;
 
         Replayed replayed = Replay(manifest, demo);
         EXPECT_TRUE(replayed.matches) << r.what;
         EXPECT_EQ(replayed.outcome, DEMO_QUIT) << r.what;
-        EXPECT_EQ(replayed.digest, demo.digest) << r.what;
+        EXPECT_EQ(replayed.digest, demo.end.digest) << r.what;
         for (const auto& change : r.changes) {
             Demo changed = demo;
             change.second(changed);
-            EXPECT_NE(Replay(manifest, changed).digest, demo.digest) << change.first;
+            Replayed again = Replay(manifest, changed);
+            EXPECT_NE(again.digest, demo.end.digest) << change.first;
+            EXPECT_FALSE(again.matches) << change.first;
         }
     }
 }
@@ -568,7 +627,7 @@ TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
     Demo cut = demo;
     cut.finished = false;
     cut.outcome = DEMO_UNFINISHED;
-    cut.digest = 0;
+    cut.end = WorldPrint();
     std::vector<Tick> ticks = Expand(demo);
     ticks.resize(ticks.size() - 3);
     cut.runs.clear();

@@ -5,7 +5,8 @@
 // visit every object and every tile (the tick as it was before it got its
 // buckets, its countdowns in memory order and its early-ending sight walk,
 // built from the commit that added this test). Any change in a result, a
-// random draw, the order of visits or of hits shows.
+// random draw, the order of visits or of hits shows. The figures were taken
+// with the digest of the first demo files, which is kept for them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -114,7 +115,7 @@ std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int
         level.RunTick(input.Next());
         level.PrepareFrame();
         if (keep(tick))
-            seen.push_back({DigestText(WorldDigest(level)), DigestText(EffectsDigest(rig, level))});
+            seen.push_back({DigestText(LegacyDigest(level)), DigestText(EffectsDigest(rig, level))});
     }
     return seen;
 }

@@ -1,6 +1,8 @@
 // demorecord [--manifest FILE] [--level N] [--sensitivity N] [--seed N] SCRIPT OUT
+// demorecord [--manifest FILE] --again OLD OUT
 // Records a demo without a window from a script of inputs (see verify.h),
-// e.g. to make a proof that a map can be finished.
+// e.g. to make a proof that a map can be finished; or records an older
+// demo's run again in the current version of the format.
 #include <allegro.h>
 #include <cerrno>
 #include <cstdlib>
@@ -15,10 +17,13 @@
 namespace {
 const char* const kUsage =
     "Usage: demorecord [--manifest FILE] [--level N] [--sensitivity N] [--seed N] SCRIPT OUT\n"
+    "       demorecord [--manifest FILE] --again OLD OUT\n"
     "Plays SCRIPT headless from the saved level N (default 0) and records the\n"
     "demo in OUT, up to the end of the attempt or of the script. Each script\n"
     "line is a tick count and what is held in those ticks:\n"
-    "  60 w space          right left w up s down a d space fire, mouse=N\n";
+    "  60 w space          right left w up s down a d space fire, mouse=N\n"
+    "With --again it checks the demo OLD and records its run again in OUT in\n"
+    "the current version, with checkpoints.\n";
 
 bool Number(const char* text, long& value)
 {
@@ -33,6 +38,7 @@ int main(int argc, char** argv)
 {
     RecordOptions options;
     std::vector<std::string> files;
+    bool again = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         long value = 0;
@@ -42,6 +48,8 @@ int main(int argc, char** argv)
         }
         if (arg == "--manifest" && i + 1 < argc) {
             options.manifest = argv[++i];
+        } else if (arg == "--again") {
+            again = true;
         } else if ((arg == "--level" || arg == "--sensitivity" || arg == "--seed") && i + 1 < argc) {
             if (!Number(argv[++i], value)) {
                 std::cerr << "demorecord: " << arg << " takes a number\n";
@@ -63,6 +71,16 @@ int main(int argc, char** argv)
     if (files.size() != 2) {
         std::cerr << kUsage;
         return 2;
+    }
+    if (again) {
+        if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+            std::cerr << "demorecord: cannot start Allegro\n";
+            return 1;
+        }
+        set_color_depth(32);
+        if (!VerifyDemoFile(files[0], options.manifest, std::cout))
+            return 1;
+        return RecordAgain(files[0], options.manifest, files[1], std::cout) ? 0 : 1;
     }
     std::ifstream in(files[0]);
     if (!in) {

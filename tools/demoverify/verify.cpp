@@ -76,12 +76,8 @@ bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::o
         out << "digest ok\n";
         return true;
     }
-    out << "digest MISMATCH (";
-    if (replay.Outcome() != demo.outcome || replay.Ticks() != demo.tickCount)
-        out << "recorded " << DemoSummary(demo.outcome, demo.tickCount, demo.digest);
-    else
-        out << "recorded " << DigestText(demo.digest);
-    out << ", replayed " << DigestText(replay.Digest()) << ")\n";
+    out << "digest MISMATCH " << DescribeDifference(replay.Difference()) << "; recorded "
+        << DemoSummary(demo.outcome, demo.tickCount, demo.end.digest) << "\n";
     return false;
 }
 
@@ -157,6 +153,79 @@ bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& optio
         recorder.Quit(level);
     } catch (const char* text) {
         log << "cannot record: " << text << "\n";
+        return false;
+    }
+    log << outPath << ": " << DemoSummary(recorder.Outcome(), recorder.Ticks(), recorder.Digest()) << "\n";
+    return true;
+}
+
+bool RecordAgain(const std::string& inPath, const std::string& manifest, const std::string& outPath,
+                 std::ostream& log)
+{
+    Demo old;
+    std::string error;
+    if (!ReadDemoFile(inPath, old, error)) {
+        log << inPath << ": cannot read it: " << error << "\n";
+        return false;
+    }
+    if (!old.finished) {
+        log << inPath << ": the recording is unfinished\n";
+        return false;
+    }
+    Level level;
+    DemoRecorder recorder;
+    try {
+        LoadHeadless(level, manifest.c_str());
+        StartDemoRun(level, old);
+        recorder.Start(outPath, level, old.seed);
+        size_t event = 0;
+        // What the game did between two ticks: frames, a pause's changes.
+        auto pauses = [&](uint32_t tick) {
+            for (; event < old.events.size() && old.events[event].tick == tick; ++event) {
+                const DemoEvent& e = old.events[event];
+                if (e.frameBefore) {
+                    level.PrepareFrame();
+                    recorder.FrameDrawn();
+                }
+                if (e.kind == DEMO_EVENT_SENSITIVITY) {
+                    // Recorded by the pause's end that follows it.
+                    level.sensitivity = e.value;
+                    continue;
+                }
+                int choice = e.kind == DEMO_EVENT_RESTART ? -1 : 1;
+                recorder.PauseEnded(choice, level, static_cast<uint32_t>(e.value));
+                if (choice == -1 && !level.LoadNextMap(-1))
+                    throw "the level list has no maps";
+            }
+        };
+        uint32_t tick = 0;
+        for (const DemoRun& run : old.runs) {
+            for (uint32_t i = 0; i < run.count && recorder.Active(); ++i, ++tick) {
+                pauses(tick);
+                if (run.frameBefore) {
+                    level.PrepareFrame();
+                    recorder.FrameDrawn();
+                }
+                recorder.RunTick(level, run.input);
+            }
+        }
+        if (recorder.Active()) {
+            pauses(tick);
+            if (old.frameAtEnd) {
+                level.PrepareFrame();
+                recorder.FrameDrawn();
+            }
+            if (old.outcome == DEMO_QUIT)
+                recorder.Quit(level);
+        }
+        recorder.Flush();
+    } catch (const char* text) {
+        log << inPath << ": cannot record it again: " << text << "\n";
+        return false;
+    }
+    if (recorder.Active() || recorder.Outcome() != old.outcome || recorder.Ticks() != old.tickCount) {
+        log << inPath << ": the run no longer ends as recorded: " << DemoSummary(recorder.Outcome(), recorder.Ticks(), 0)
+            << "\n";
         return false;
     }
     log << outPath << ": " << DemoSummary(recorder.Outcome(), recorder.Ticks(), recorder.Digest()) << "\n";

@@ -15,6 +15,15 @@
 // recording or any difference gives false.
 bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::ostream& out);
 
+// Records the demo at `inPath` again in the current version: the same
+// header, inputs, frames and pause events played through the recorder, so
+// the new file holds the same run with checkpoints and the end taken where
+// the attempt ended. Prints the outcome line; false with the reason on
+// `log` when the demo cannot be read or replayed, or the run it records no
+// longer ends as the old file says.
+bool RecordAgain(const std::string& inPath, const std::string& manifest, const std::string& outPath,
+                 std::ostream& log);
+
 // A script of inputs, one line per stretch of ticks: the count, then what is
 // held, from right left w up s down a d space fire, and mouse=N for N mickeys
 // in each of those ticks. Blank lines and lines from '#' on are skipped.

@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "demo.h"
+#include "demorun.h"
 #include "fixtures.h"
+#include "headless.h"
+#include "level.h"
 #include "verify.h"
 
 namespace {
@@ -95,11 +99,12 @@ TEST_F(DemoTools, ARecordedScriptVerifiesAndEveryFaultIsReported)
     std::string error;
     ASSERT_TRUE(ParseDemo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed, error)) << error;
 
-    // The digest is the file's last eight bytes; the end block is 19.
+    // The end block is the file's last 39 bytes: its kind and length, the
+    // outcome, a flag, the ticks, then the digest and its five parts.
     std::string wrongDigest = bytes;
-    wrongDigest[wrongDigest.size() - 1] ^= 1;
+    wrongDigest[wrongDigest.size() - 28] ^= 1;
     WriteTextFile(dir.file("digest.demo"), wrongDigest);
-    WriteTextFile(dir.file("cut.demo"), bytes.substr(0, bytes.size() - 19));
+    WriteTextFile(dir.file("cut.demo"), bytes.substr(0, bytes.size() - 39));
     WriteTextFile(dir.file("torn.demo"), bytes.substr(0, bytes.size() - 3));
     WriteTextFile(dir.file("text.demo"), "hello\n");
     // The same inputs from the second map walk away from its portal.
@@ -114,7 +119,7 @@ TEST_F(DemoTools, ARecordedScriptVerifiesAndEveryFaultIsReported)
         std::string manifest;
         const char* says;
     } cases[] = {
-        {"a changed digest", "digest.demo", "", "digest MISMATCH (recorded "},
+        {"a changed digest", "digest.demo", "", "digest MISMATCH at the end, tick 17: the digest alone; recorded "},
         {"no end block", "cut.demo", "", ", not verified: the recording is unfinished"},
         {"a torn end block", "torn.demo", "", ": cannot read it: truncated inside a block"},
         {"not a demo", "text.demo", "", ": cannot read it: not a demo: wrong magic word"},
@@ -136,6 +141,89 @@ TEST_F(DemoTools, ARecordedScriptVerifiesAndEveryFaultIsReported)
     Ran mixed = Verify(Quote(demo) + " " + Quote(dir.file("text.demo")) + " " + Quote(demo));
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(std::count(mixed.out.begin(), mixed.out.end(), '\n'), 3) << mixed.out;
+}
+
+// Copies of a shipped demo, each with one tick of its input altered, are all
+// refused, at a checkpoint or the end no earlier than the altered tick.
+TEST(ShippedDemo, EveryAlteredCopyIsRefusedWhereItParts)
+{
+    const std::string root = VIRUS_ROOT;
+    Demo demo;
+    std::string error;
+    ASSERT_TRUE(ReadDemoFile(root + "/demos/map02.demo", demo, error)) << error;
+
+    // The demo tick by tick, and the first tick whose held fire let a burst
+    // leave (the rest of the held ticks fall in the cooldown).
+    std::vector<DemoRun> ticks;
+    for (const DemoRun& run : demo.runs)
+        for (uint32_t i = 0; i < run.count; ++i)
+            ticks.push_back(DemoRun{run.input, run.frameBefore, 1});
+    int firing = -1;
+    {
+        char oldDir[4096];
+        ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        Level level;
+        LoadHeadless(level, "data/level.txt");
+        StartDemoRun(level, demo);
+        DemoReplay replay(level, demo);
+        for (int t = 0; firing < 0 && !replay.Done(); ++t) {
+            int cooldown = level.timeToBullet;
+            replay.Step();
+            if (ticks[t].input.Held(INPUT_SPACE) && cooldown < 0)
+                firing = t;
+        }
+        ASSERT_EQ(chdir(oldDir), 0);
+    }
+    ASSERT_GE(firing, 0) << "the demo never fires";
+    auto first = [&](auto held) {
+        for (size_t t = 0; t < ticks.size(); ++t)
+            if (held(ticks[t].input, t))
+                return static_cast<int>(t);
+        return -1;
+    };
+    const int turn = first([](const TickInput& in, size_t) { return in.Held(INPUT_RIGHT) || in.Held(INPUT_LEFT); });
+    // The last tick of the first stretch of walking forward.
+    const int walkEnds = first([&](const TickInput& in, size_t t) {
+        return in.Held(INPUT_W) && t + 1 < ticks.size() && !ticks[t + 1].input.Held(INPUT_W);
+    });
+    ASSERT_GE(turn, 0);
+    ASSERT_GE(walkEnds, 0);
+
+    struct Case {
+        const char* what;
+        int tick;
+        void (*alter)(TickInput&);
+    } cases[] = {
+        {"a turn removed", turn, [](TickInput& in) { in.buttons &= ~(INPUT_RIGHT | INPUT_LEFT); }},
+        {"a mouse move changed", 40, [](TickInput& in) { in.mickeysX += 7; }},
+        {"forward held a tick longer", walkEnds + 1, [](TickInput& in) { in.buttons |= INPUT_W; }},
+        {"a fire dropped", firing, [](TickInput& in) { in.buttons &= ~INPUT_SPACE; }},
+    };
+    TempDir dir;
+    const std::string verify = "cd " + Quote(root) + " && " + DEMOVERIFY_BIN + " ";
+    Ran unaltered = Shell(verify + "demos/map02.demo");
+    EXPECT_EQ(unaltered.status, 0) << unaltered.out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Demo altered = demo;
+        altered.runs = ticks;
+        c.alter(altered.runs[c.tick].input);
+        std::string file = dir.file("altered.demo");
+        WriteTextFile(file, EncodeDemo(altered));
+        Ran ran = Shell(verify + Quote(file));
+        EXPECT_EQ(ran.status, 1) << ran.out;
+        // "digest MISMATCH first at tick 70: ..." or "... at the end, tick 181: ..."
+        size_t at = ran.out.find("digest MISMATCH ");
+        ASSERT_NE(at, std::string::npos) << ran.out;
+        size_t number = ran.out.find("tick ", at);
+        ASSERT_NE(number, std::string::npos) << ran.out;
+        int named = std::atoi(ran.out.c_str() + number + 5);
+        // Tick t (from 0) is the (t + 1)-th tick run.
+        EXPECT_GE(named, c.tick + 1) << ran.out;
+        EXPECT_LE(named, c.tick + static_cast<int>(kDemoCheckpointTicks)) << "caught at the next checkpoint: "
+                                                                        << ran.out;
+    }
 }
 
 TEST_F(DemoTools, RecordsEachWayAnAttemptEnds)
