@@ -41,6 +41,7 @@
 #include "../tests/support/stress_map.h"
 #include "demo.h"
 #include "demorun.h"
+#include "game_rig.h"
 #include "level.h"
 #include "setup.h"
 
@@ -85,13 +86,13 @@ std::string LoadAverage()
 
 // One frame the way the main loop draws it; a replay draws with Render
 // only, its world having been prepared where the recording drew.
-void GameFrame(Level& level, bool replay = false)
+void GameFrame(LoadedGame& game, bool replay = false)
 {
     glLoadIdentity();
     if (replay)
-        level.Render();
+        game.renderer.Render(game.level);
     else
-        level.Draw();
+        game.renderer.Draw(game.level);
     glFlush();
     allegro_gl_flip();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -172,16 +173,16 @@ Rate FramesPerSecond(int frames, Frame frame)
 
 // Game and probe runs interleaved, so a change in the machine's load hits
 // both alike.
-Run Measure(Level& level, const Options& options)
+Run Measure(LoadedGame& game, const Options& options)
 {
     for (int i = 0; i < 3; ++i) {
-        GameFrame(level);
-        ProbeFrame(level.floorTexture, options.probeBlend);
+        GameFrame(game);
+        ProbeFrame(game.assets.floorTexture, options.probeBlend);
     }
     Pairs pairs;
     for (int i = 0; i < options.pairs; ++i) {
-        Rate g = FramesPerSecond(options.frames, [&] { GameFrame(level); });
-        Rate p = FramesPerSecond(options.frames, [&] { ProbeFrame(level.floorTexture, options.probeBlend); });
+        Rate g = FramesPerSecond(options.frames, [&] { GameFrame(game); });
+        Rate p = FramesPerSecond(options.frames, [&] { ProbeFrame(game.assets.floorTexture, options.probeBlend); });
         pairs.Add(g, p);
     }
     return pairs.Medians();
@@ -260,14 +261,15 @@ void PrintHeader(const Options& options)
     printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
-void MeasureMap(Level& level, const std::string& name, const Options& options)
+void MeasureMap(LoadedGame& game, const std::string& name, const Options& options)
 {
+    Level& level = game.level;
     for (const Pose& pose : Poses(level, options.poses)) {
         level.playerX = pose.x;
         level.playerY = pose.y;
         level.playerAngle = pose.angle;
-        Run run = Measure(level, options);
-        const FrameStats& stats = level.frameStats;
+        Run run = Measure(game, options);
+        const FrameStats& stats = game.renderer.frameStats;
         printf("| %s | %d | %s (%.1f, %.1f, %.1f) | %d | %d | %d | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f |\n",
                name.c_str(), level.width * level.height, pose.name.c_str(), pose.x, pose.y, pose.angle,
                stats.floors, stats.walls, stats.sprites, run.gameFps, run.probeFps, run.ratio, run.gameCpuMs,
@@ -292,21 +294,21 @@ int TimeDemo(const Options& options)
     long frames = 0, floors = 0, walls = 0, sprites = 0;
     bool matches = true;
     for (int i = 0; i < options.pairs; ++i) {
-        std::unique_ptr<Level> level(new Level("data/level.txt"));
-        level->cullHidden = options.cull;
-        StartDemoRun(*level, demo);
-        DemoReplay replay(*level, demo);
+        std::unique_ptr<LoadedGame> game(new LoadedGame("data/level.txt"));
+        game->renderer.cullHidden = options.cull;
+        StartDemoRun(game->level, demo);
+        DemoReplay replay(game->level, demo);
         frames = floors = walls = sprites = 0;
         double cpu = ProcessorSeconds();
         auto start = std::chrono::steady_clock::now();
         while (!replay.Done()) {
             if (!replay.Step())
                 continue;
-            GameFrame(*level, true);
+            GameFrame(*game, true);
             ++frames;
-            floors += level->frameStats.floors;
-            walls += level->frameStats.walls;
-            sprites += level->frameStats.sprites;
+            floors += game->renderer.frameStats.floors;
+            walls += game->renderer.frameStats.walls;
+            sprites += game->renderer.frameStats.sprites;
         }
         glFinish();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -321,7 +323,7 @@ int TimeDemo(const Options& options)
         matches = matches && replay.Matches();
         Rate g{frames / took.count(), (ProcessorSeconds() - cpu) * 1000 / frames};
         Rate p = FramesPerSecond(static_cast<int>(frames),
-                                 [&] { ProbeFrame(level->floorTexture, options.probeBlend); });
+                                 [&] { ProbeFrame(game->assets.floorTexture, options.probeBlend); });
         pairs.Add(g, p);
     }
     std::string name = options.timedemo.substr(options.timedemo.find_last_of('/') + 1);
@@ -413,8 +415,9 @@ int main(int argc, char** argv)
             printf("\nload average at end: %s\n", LoadAverage().c_str());
             return status;
         }
-        Level level("data/level.txt");
-        level.cullHidden = options.cull;
+        LoadedGame game("data/level.txt");
+        Level& level = game.level;
+        game.renderer.cullHidden = options.cull;
         std::vector<std::string> maps(level.maps.begin(), level.maps.end());
         for (int n = 1; n <= static_cast<int>(maps.size()); ++n) {
             if (!options.maps.empty() && std::find(options.maps.begin(), options.maps.end(), n) == options.maps.end())
@@ -424,13 +427,13 @@ int main(int argc, char** argv)
             level.LoadNextMap(0);
             std::string name = maps[n - 1];
             name = name.substr(name.find_last_of('/') + 1);
-            MeasureMap(level, name, options);
+            MeasureMap(game, name, options);
         }
         for (int side : options.stress) {
             StressMap map = GenerateStressMap(StressSpecForSize(side, side));
             StressMapFile file(map);
             LoadStressLevel(level, file.path(), map);
-            MeasureMap(level, "stress " + std::to_string(side) + "x" + std::to_string(side), options);
+            MeasureMap(game, "stress " + std::to_string(side) + "x" + std::to_string(side), options);
         }
         printf("\nload average at end: %s\n", LoadAverage().c_str());
     } catch (const char* text) {

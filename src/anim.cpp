@@ -2,9 +2,6 @@
 
 #include <fstream>
 
-#include "aglhelper.h"
-#include "debug.h"
-
 AnimFile ReadAnimFile(const char* filename)
 {
     std::ifstream in(filename);
@@ -30,17 +27,12 @@ AnimFile ReadAnimFile(const char* filename)
     return file;
 }
 
-void Anim::Load(const char* filename)
+void Anim::Start(const AnimFile& file)
 {
-    AnimFile file = ReadAnimFile(filename);
+    frameCount = static_cast<int>(file.images.size());
     frameDelay = file.frameDelay;
     countdown = frameDelay;
     frame = 0;
-    for (const std::string& image : file.images) {
-        // Logged first, so a failing image is the last line in the log.
-        debug << LOG_AT << filename << ": " << image << std::endl;
-        frames.push_back(makeTexture(image.c_str()));
-    }
     loaded = true;
 }
 
@@ -51,11 +43,7 @@ void Anim::LoadTiming(const char* filename)
         if (image.empty())
             throw "failed to load texture";
     }
-    frameDelay = file.frameDelay;
-    countdown = frameDelay;
-    frame = 0;
-    frames.assign(file.images.size(), 0);
-    loaded = true;
+    Start(file);
 }
 
 void Anim::Tick()
@@ -66,22 +54,9 @@ void Anim::Tick()
     // decrease, so that the most negative delay cannot wrap around.
     if (countdown <= 1) {
         countdown = frameDelay;
-        frame = (frame + 1) % static_cast<int>(frames.size());
+        frame = (frame + 1) % frameCount;
     } else {
         --countdown;
     }
 }
 
-unsigned int Anim::Grab() const
-{
-    if (!loaded)
-        throw "Can't grab images from unloaded animation!";
-    return frames[frame];
-}
-
-unsigned int Anim::Grab(int index) const
-{
-    if (!loaded)
-        throw "Can't grab images from unloaded animation!";
-    return frames[index];
-}

@@ -1,7 +1,9 @@
-// Looping texture animations: a list of GL textures advanced on logic ticks.
+// Looping animations: how many frames, how long each stays, and which one
+// is current, advanced on logic ticks. The frames' textures are the
+// assets' (AnimTextures); the world keeps only the timing, which is all
+// the rules read (a pill's effect depends on its animation's frame).
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,19 +22,17 @@ AnimFile ReadAnimFile(const char* filename);
 
 class Anim {
 public:
-    std::vector<uint32_t> frames;  // GL texture names, in file order
-    int frameDelay = 0;            // ticks each frame stays current
-    int countdown = 0;             // ticks left before the frame changes
-    int frame = 0;                 // index of the current frame
+    int frameCount = 0;  // frames in the file
+    int frameDelay = 0;  // ticks each frame stays current
+    int countdown = 0;   // ticks left before the frame changes
+    int frame = 0;       // index of the current frame
     bool loaded = false;
 
-    // Reads an animation description file (delay, count, image names) and
-    // makes a texture of every frame image.
-    void Load(const char* filename);
-    // The same without a window: the timing and the number of frames, with
-    // texture name 0 for every frame. What the headless tools play with.
+    // Takes the file's timing and number of frames, from its first frame.
+    void Start(const AnimFile& file);
+    // Reads an animation description file for its timing alone, without a
+    // window: what the headless tools play with. Throws "failed to load
+    // texture" for an empty image name, as loading its texture would.
     void LoadTiming(const char* filename);
     void Tick();
-    unsigned int Grab() const;
-    unsigned int Grab(int index) const;
 };

@@ -12,15 +12,16 @@
 #include "global.h"
 #include "level.h"
 #include "loop.h"
+#include "renderer.h"
 #include "settings.h"
 
 namespace {
 
 // Drawing only: a replay's frames leave the world alone.
-void DrawFrame(Level& level)
+void DrawFrame(Renderer& renderer, const Level& level)
 {
     glLoadIdentity();
-    level.Render();
+    renderer.Render(level);
     glFlush();
     allegro_gl_flip();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -63,7 +64,7 @@ void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
     UseSettingsInMemory(demo.savedLevel, demo.sensitivity, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
 }
 
-void PlayDemo(Level& level, const Demo& demo, const std::string& path, bool timed,
+void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::string& path, bool timed,
               const std::function<void()>& perTick)
 {
     DemoReplay replay(level, demo);
@@ -72,7 +73,7 @@ void PlayDemo(Level& level, const Demo& demo, const std::string& path, bool time
         auto began = std::chrono::steady_clock::now();
         while (!replay.Done() && !StopAsked()) {
             if (replay.Step()) {
-                DrawFrame(level);
+                DrawFrame(renderer, level);
                 ++frames;
             }
         }
@@ -92,7 +93,7 @@ void PlayDemo(Level& level, const Demo& demo, const std::string& path, bool time
                 perTick();
                 replay.Step();
             });
-            DrawFrame(level);
+            DrawFrame(renderer, level);
         }
     }
     LogEnd(path, demo, replay, level);

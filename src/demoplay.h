@@ -8,6 +8,7 @@
 
 struct Demo;
 class Level;
+class Renderer;
 
 // Reads the demo for playback (a text thrown to the fatal-error path when it
 // cannot be read) and puts the settings in memory: the demo's "Level" and
@@ -20,5 +21,5 @@ void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed);
 // outcome and the digest in debug.txt; timed, it also prints and logs
 // "N frames, S seconds, F fps". Throws what the rules throw that is not the
 // end of the game.
-void PlayDemo(Level& level, const Demo& demo, const std::string& path, bool timed,
+void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::string& path, bool timed,
               const std::function<void()>& perTick);

@@ -79,9 +79,8 @@ private:
 
 void HashAnim(PrintHasher& h, const Anim& anim)
 {
-    const auto& [frames, frameDelay, countdown, frame, loaded] = anim;
-    // How many frames, not which textures: a headless world has none.
-    h.Int(static_cast<int>(frames.size()));
+    const auto& [frameCount, frameDelay, countdown, frame, loaded] = anim;
+    h.Int(frameCount);
     h.Int(frameDelay);
     h.Int(countdown);
     h.Int(frame);

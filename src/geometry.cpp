@@ -2,10 +2,12 @@
 // camera-facing sprites of the objects. The vertex orders matter: culling
 // drops back faces, so each floor faces up, each wall side faces out of its
 // block and each sprite faces the viewer.
-#include "level.h"
+#include "renderer.h"
 
 #include <allegro.h>
 #include <alleggl.h>
+
+#include "assets.h"
 
 namespace {
 // Heights as fractions of a tile (times tileSize, which is negative): the
@@ -57,13 +59,13 @@ void Billboard(const Level& level, const Object& o, unsigned int texture, float 
 }
 }  // namespace
 
-bool Level::TileLeavesView(int x, int y, const float* m) const
+bool Renderer::TileLeavesView(const Level& level, int x, int y, const float* m) const
 {
-    const float t = tileSize;
+    const float t = Level::tileSize;
     const float xs[2] = {x * t, (x + 1) * t};
     const float zs[2] = {y * t, (y + 1) * t};
     const float ys[2] = {kFloor * t, kTop * t};
-    const int heights = tiles[toData(x, y)].type == TILE_FLOOR ? 1 : 2;
+    const int heights = level.tiles[level.toData(x, y)].type == TILE_FLOOR ? 1 : 2;
     for (int h = 0; h < heights; ++h) {
         for (float vx : xs) {
             for (float vz : zs) {
@@ -80,13 +82,13 @@ bool Level::TileLeavesView(int x, int y, const float* m) const
     return false;
 }
 
-void Level::DrawFloor(int x, int y)
+void Renderer::DrawFloor(const Level& level, int x, int y)
 {
-    int index = toData(x, y);
+    int index = level.toData(x, y);
     if (index == -1)
         return;
-    const float t = tileSize;
-    glBindTexture(GL_TEXTURE_2D, tiles[index].infected ? virusTexture : floorTexture);
+    const float t = Level::tileSize;
+    glBindTexture(GL_TEXTURE_2D, level.tiles[index].infected ? assets_.virusTexture : assets_.floorTexture);
     glBegin(GL_QUADS);
     glTexCoord2i(0, 1);
     glVertex3f((x + 1) * t, kFloor * t, (y + 1) * t);
@@ -99,13 +101,13 @@ void Level::DrawFloor(int x, int y)
     glEnd();
 }
 
-void Level::DrawWall(int x, int y, int type)
+void Renderer::DrawWall(const Level&, int x, int y, int type)
 {
-    const float t = tileSize;
+    const float t = Level::tileSize;
     const float x0 = x * t, x1 = (x + 1) * t;
     const float z0 = y * t, z1 = (y + 1) * t;
     const float floor = kFloor * t, top = kTop * t;
-    glBindTexture(GL_TEXTURE_2D, type == TILE_WALL ? wallTexture : weakWallTexture);
+    glBindTexture(GL_TEXTURE_2D, type == TILE_WALL ? assets_.wallTexture : assets_.weakWallTexture);
     // All four sides, whatever the neighbours are: sides between two walls
     // are hidden by the depth test.
     glBegin(GL_QUADS);
@@ -132,26 +134,27 @@ void Level::DrawWall(int x, int y, int type)
     glEnd();
 }
 
-void Level::DrawBig(const Object& o, unsigned int texture)
+void Renderer::DrawBig(const Level& level, const Object& o, unsigned int texture)
 {
-    Billboard(*this, o, texture, kBigHalf, -kBigHalf, kBigHalf);
+    Billboard(level, o, texture, kBigHalf, -kBigHalf, kBigHalf);
 }
 
-void Level::DrawSmall(const Object& o, unsigned int texture)
+void Renderer::DrawSmall(const Level& level, const Object& o, unsigned int texture)
 {
-    Billboard(*this, o, texture, kSmallHalf, kSmallTop, kSmallBase);
+    Billboard(level, o, texture, kSmallHalf, kSmallTop, kSmallBase);
 }
 
-void Level::DrawBullet(const Object& o)
+void Renderer::DrawBullet(const Level& level, const Object& o)
 {
-    Billboard(*this, o, o.kind == KIND_SHOT ? shotTexture : burstTexture, kBulletHalf, -kBulletHalf, kBulletHalf);
+    Billboard(level, o, o.kind == KIND_SHOT ? assets_.shotTexture : assets_.burstTexture, kBulletHalf, -kBulletHalf,
+              kBulletHalf);
 }
 
-void Level::DrawPower(unsigned int texture)
+void Renderer::DrawPower(unsigned int texture)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
     glPushMatrix();
     glTranslatef(kIconX, kIconY, kIconZ);
-    SpriteQuad(kBulletHalf, -kBulletHalf, kBulletHalf, tileSize);
+    SpriteQuad(kBulletHalf, -kBulletHalf, kBulletHalf, Level::tileSize);
     glPopMatrix();
 }

@@ -5,7 +5,7 @@
 
 namespace {
 // Frames 0 and 1 of the power-up animation double as the weapon icons.
-const size_t kPowerFramesNeeded = 2;
+const int kPowerFramesNeeded = 2;
 }  // namespace
 
 void LoadHeadless(Level& level, const char* manifest)
@@ -24,6 +24,6 @@ void LoadHeadless(Level& level, const char* manifest)
     level.portalAnim.LoadTiming(names.portalAnim.c_str());
     level.pillAnim.LoadTiming(names.pillAnim.c_str());
     level.powerAnim.LoadTiming(names.powerAnim.c_str());
-    if (level.powerAnim.frames.size() < kPowerFramesNeeded)
+    if (level.powerAnim.frameCount < kPowerFramesNeeded)
         throw "The power-up animation needs at least two frames: its first two are the weapon icons";
 }

@@ -1,7 +1,7 @@
 // The display elements that float in the world one tile ahead of the eye:
 // the calmness bar and the arrow toward the exit. They are drawn with the
 // overlay state the scene sets (no depth test, no texture).
-#include "level.h"
+#include "renderer.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -35,17 +35,17 @@ void TranslateToAnchor(const Level& level)
 }
 }  // namespace
 
-void Level::DrawHealth()
+void Renderer::DrawHealth(const Level& level)
 {
-    const float t = tileSize;
-    const float c = calmness;
+    const float t = Level::tileSize;
+    const float c = level.calmness;
     // The fill starts at the bar's left end and reaches across in
     // proportion to the calmness.
     const float edge = (0.6f * (1.0f - c) - 0.4f) * t;
 
     glPushMatrix();
-    TranslateToAnchor(*this);
-    glRotatef(-playerAngle, 0, 1, 0);
+    TranslateToAnchor(level);
+    glRotatef(-level.playerAngle, 0, 1, 0);
     glBegin(GL_QUADS);
     // Background: dark red on the left, dark green on the right.
     glColor4f(0, kBarDark, 0, 1);
@@ -69,13 +69,13 @@ void Level::DrawHealth()
     glPopMatrix();
 }
 
-void Level::DrawDirectionTip()
+void Renderer::DrawDirectionTip(const Level& level)
 {
     glPushMatrix();
     // The heading from the player to the exit tile's corner; after the
     // rotation the local +x axis points that way.
-    float heading = std::atan2(playerX - exitX, playerY - exitY) / kDegToRad;
-    TranslateToAnchor(*this);
+    float heading = std::atan2(level.playerX - level.exitX, level.playerY - level.exitY) / kDegToRad;
+    TranslateToAnchor(level);
     glRotatef(heading - 90, 0, 1, 0);
     glLineWidth(kArrowWidth);
     glColor4f(0, kArrowGreen, 0, 1);

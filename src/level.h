@@ -13,11 +13,7 @@
 #include "anim.h"
 #include "buckets.h"
 #include "random.h"
-#include "visibility.h"
 
-struct FONT;
-struct SAMPLE;
-struct BITMAP;
 struct TickInput;
 
 // Object kinds.
@@ -80,13 +76,6 @@ inline Object MakeBullet(int kind, float x, float y, float dx, float dy, int lif
     o.life = life;
     return o;
 }
-
-// What the last Render submitted: what the frame-rate tool reports.
-struct FrameStats {
-    int floors = 0;
-    int walls = 0;
-    int sprites = 0;
-};
 
 // What one tick did to the attempt at the map.
 enum class TickResult {
@@ -159,26 +148,16 @@ struct WorldState {
     int mapLoads = 0;
 };
 
+// The world: the map being played, its objects, the player, and the rules
+// that run them tick by tick. Its resources for drawing and sound are the
+// assets' (assets.h); the game loads both from the manifest.
 class Level : public WorldState {
 public:
-    // Loads every resource the manifest names; no map is loaded yet.
-    explicit Level(const char* manifest);
-    // A level without resources (no font, samples or textures): what tests
-    // and tools build maps on.
-    Level();
-    ~Level();
+    // An empty world: no maps, no map loaded.
+    Level() = default;
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
 
-    FONT* font = nullptr;
-    SAMPLE* hitSample = nullptr;   // a burst hits a monster
-    SAMPLE* hit2Sample = nullptr;  // a burst or shot hits a wall
-    unsigned int wallTexture = 0;
-    unsigned int weakWallTexture = 0;
-    unsigned int floorTexture = 0;
-    unsigned int virusTexture = 0;
-    unsigned int burstTexture = 0;
-    unsigned int shotTexture = 0;
     // Tile units to GL units; the world's axes run opposite the map's.
     static constexpr float tileSize = -3.0f;
 
@@ -237,48 +216,14 @@ public:
     void HandleContactsByScan();
     bool TouchPlayer(Object& o);
 
-    // Drawing. Draw is PrepareFrame then Render.
-    void Draw();
     // What drawing a frame changes in the world: a negative deathTimer is
     // stored as 0 and the objects are sorted far to near, the order in which
-    // the simulation visits them from then on. Demos and headless replays
-    // call it where the game drew a frame.
+    // the simulation visits them from then on. The game calls it for every
+    // frame it draws; demos and headless replays call it where the game drew
+    // one.
     void PrepareFrame();
-    // Draws the frame and changes nothing in the world.
-    void Render();
-    FrameStats frameStats;
-    // Render skips the tiles and sprites that cannot show in the frame
-    // (see visibility.h); the picture is the same either way. Off, it
-    // submits everything, as the game always did, which is what the tests
-    // compare against.
-    bool cullHidden = true;
-    ViewCulling culling;
-    // While culling: per tile in drawing order, whether its draw must go
-    // through the GL's clipper (see DrawSeenTiles).
-    std::vector<uint8_t> clipRoad;
-    void DrawSeenTiles();
-    // While culling: the seen tiles, in the order they go to the GL.
-    std::vector<int> seenOrder;
-    // Whether every tile replaces what lies behind it: opaque textures, a
-    // colour of alpha 1 and the usual blending (or none).
-    bool TilesReplace() const;
-    // For tiles that replace: the depth test under which the seen tiles,
-    // sent in the opposite of the grid's order, give the same picture; 0
-    // when they are better sent in the grid's order (see DrawSeenTiles).
-    unsigned int BackwardsDepthTest(const float* modelview) const;
-    void DrawTile(int x, int y, int index);
+    // How far ahead of the player a point lies along the view.
     float zDist(float x, float y) const;
-    void DrawFloor(int x, int y);
-    void DrawWall(int x, int y, int type);
-    // Whether a corner of the tile's geometry lies outside the clip volume
-    // of the matrix (projection times modelview, column-major).
-    bool TileLeavesView(int x, int y, const float* clip) const;
-    void DrawBig(const Object& o, unsigned int texture);
-    void DrawSmall(const Object& o, unsigned int texture);
-    void DrawBullet(const Object& o);
-    void DrawPower(unsigned int texture);
-    void DrawHealth();
-    void DrawDirectionTip();
 
 private:
     void Play(SoundEffect effect)

@@ -14,12 +14,14 @@
 #include "demorun.h"
 #include "fatal.h"
 #include "input.h"
+#include "assets.h"
 #include "level.h"
 #include "loop.h"
 #include "menu.h"
 #include "music.h"
 #include "init.h"
 #include "progress.h"
+#include "renderer.h"
 #include "settings.h"
 #include "setup.h"
 #include "signals.h"
@@ -74,10 +76,22 @@ void PollMusic(MusicPlayer* player)
     ++counter;
 }
 
+// Everything a run plays with: the world, what it is drawn and heard with,
+// and where its events go. Torn down in reverse: the sounds and the font
+// before the world.
+struct Game {
+    explicit Game(bool saveProgress) : renderer(assets), events(assets, saveProgress) { level.events = &events; }
+    Level level;
+    Assets assets;
+    Renderer renderer;
+    GameEvents events;
+};
+
 // Runs until the player quits; returns normally to tear down. The recorder
 // sees every tick, frame and pause (and just runs the ticks when idle).
-void PlayLoop(Level& level, MusicPlayer* player, DemoRecorder& recorder)
+void PlayLoop(Game& game, MusicPlayer* player, DemoRecorder& recorder)
 {
+    Level& level = game.level;
     auto tick = [&]() {
         PollMusic(player);
         if (recorder.RunTick(level, ReadTickInput()) == TickResult::GameWon)
@@ -103,7 +117,7 @@ void PlayLoop(Level& level, MusicPlayer* player, DemoRecorder& recorder)
         ShowMapInTitle(level);
 
         glLoadIdentity();
-        level.Draw();
+        game.renderer.Draw(level);
         recorder.FrameDrawn();
         glFlush();
         allegro_gl_flip();
@@ -133,8 +147,7 @@ int main(int argc, char** argv)
     bool quit = false;
     DUH* module = nullptr;
     MusicPlayer* player = nullptr;
-    Level* level = nullptr;
-    GameEvents* events = nullptr;
+    Game* game = nullptr;
     try {
         Setup();
         InstallQuitSignals();
@@ -147,11 +160,11 @@ int main(int argc, char** argv)
             PrepareDemoPlayback(options.file, demo, timed);
         else
             quit = Menu(false) == 0 || closeRequested;
-        level = new Level(kManifest);
+        game = new Game(!playback);
+        game->assets.Load(kManifest, game->level);
+        Level* level = &game->level;
         level->random.Seed(static_cast<uint32_t>(time(nullptr)));
         level->sensitivity = ReadSetting("Sensitivity");
-        events = new GameEvents(*level, !playback);
-        level->events = events;
         if (!quit && !timed) {
             module = dumb_load_it(kSoundtrack);
             if (!module)
@@ -174,25 +187,24 @@ int main(int argc, char** argv)
         }
         logic = 0;
         if (!quit && playback)
-            PlayDemo(*level, demo, options.file, timed, [player]() { PollMusic(player); });
+            PlayDemo(*level, game->renderer, demo, options.file, timed, [player]() { PollMusic(player); });
         else if (!quit)
-            PlayLoop(*level, player, recorder);
+            PlayLoop(*game, player, recorder);
         recorder.Quit(*level);
-        delete level;
-        level = nullptr;
+        delete game;
+        game = nullptr;
     } catch (...) {
         // The game's own errors are C strings; anything else (memory ran
         // out, a library threw) gets a plain text the same way.
         const char* text = FatalErrorText();
-        delete level;
-        level = nullptr;
+        delete game;
+        game = nullptr;
         al_stop_duh(player);
         player = nullptr;
         // The message box must not hide behind a full-screen GL window.
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         allegro_message("%s", text);
     }
-    delete events;
     al_stop_duh(player);
     if (module)
         unload_duh(module);

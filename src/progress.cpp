@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include "assets.h"
 #include "settings.h"
 #include "sound.h"
 
@@ -9,7 +10,7 @@ const char* const kCongratulation =
 
 void GameEvents::Sound(SoundEffect effect)
 {
-    PlayEffect(effect == SoundEffect::Hit ? level_.hitSample : level_.hit2Sample);
+    PlayEffect(effect == SoundEffect::Hit ? assets_.hitSample : assets_.hit2Sample);
 }
 
 void GameEvents::AttemptEnded(const Level&, TickResult how)

@@ -4,17 +4,19 @@
 
 #include "level.h"
 
+class Assets;
+
 class GameEvents : public WorldEvents {
 public:
     // With saveProgress false (a demo playing back) only the sounds play.
-    GameEvents(const Level& level, bool saveProgress) : level_(level), saveProgress_(saveProgress) {}
+    GameEvents(const Assets& assets, bool saveProgress) : assets_(assets), saveProgress_(saveProgress) {}
     void Sound(SoundEffect effect) override;
     // A finished map counts in "Level" before the next one loads, so the
     // progress is on disk even if that load ends the game.
     void AttemptEnded(const Level& level, TickResult how) override;
 
 private:
-    const Level& level_;
+    const Assets& assets_;
     bool saveProgress_;
 };
 

@@ -1,6 +1,6 @@
 // One frame of play: the tint of the player's state, the camera at the
 // eye, the tile grid, the objects far to near, and the display on top.
-#include "level.h"
+#include "renderer.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "assets.h"
 #include "global.h"
 
 namespace {
@@ -47,14 +48,6 @@ void VertexBehindTheEye(const Level& level)
     glEnd();
 }
 
-unsigned int TileTexture(const Level& level, int index)
-{
-    const Tile& tile = level.tiles[index];
-    if (tile.type == TILE_FLOOR)
-        return tile.infected ? level.virusTexture : level.floorTexture;
-    return tile.type == TILE_WALL ? level.wallTexture : level.weakWallTexture;
-}
-
 // out = a b, all column-major 4 x 4.
 void Multiply(const float* a, const float* b, float* out)
 {
@@ -65,31 +58,21 @@ void Multiply(const float* a, const float* b, float* out)
 }
 }  // namespace
 
-float Level::zDist(float x, float y) const
+unsigned int Renderer::TileTexture(const Level& level, int index) const
 {
-    float a = playerAngle * kDegToRad;
-    return -std::sin(a) * (x - playerX) + std::cos(a) * (y - playerY);
+    const Tile& tile = level.tiles[index];
+    if (tile.type == TILE_FLOOR)
+        return tile.infected ? assets_.virusTexture : assets_.floorTexture;
+    return tile.type == TILE_WALL ? assets_.wallTexture : assets_.weakWallTexture;
 }
 
-void Level::Draw()
+void Renderer::Draw(Level& level)
 {
-    PrepareFrame();
-    Render();
+    level.PrepareFrame();
+    Render(level);
 }
 
-void Level::PrepareFrame()
-{
-    // A negative timer would give a fade below 0, which the GL shows as
-    // black all the same.
-    if (deathTimer < 0)
-        deathTimer = 0;
-    // Far to near, so the clear texels of a near sprite show what was drawn
-    // behind it. The list keeps this order for the next ticks; a stable sort
-    // keeps objects at equal depth in their old order.
-    objects.sort([this](const Object& a, const Object& b) { return zDist(a.x, a.y) > zDist(b.x, b.y); });
-}
-
-bool Level::TilesReplace() const
+bool Renderer::TilesReplace() const
 {
     if (!culling.TilesOpaque())
         return false;
@@ -105,11 +88,11 @@ bool Level::TilesReplace() const
     return colour[3] == 1.0f && (usualBlending || !glIsEnabled(GL_BLEND));
 }
 
-unsigned int Level::BackwardsDepthTest(const float* modelview) const
+unsigned int Renderer::BackwardsDepthTest(const float* modelview) const
 {
     // How much deeper the next tile lies along x and along y: the grid's
     // order runs far to near along its main axis when that is negative.
-    float alongX = -modelview[2] * tileSize, alongY = -modelview[10] * tileSize;
+    float alongX = -modelview[2] * Level::tileSize, alongY = -modelview[10] * Level::tileSize;
     bool farToNear = std::fabs(alongX) >= std::fabs(alongY) ? alongX < 0 : alongY < 0;
     GLint depthTest = 0;
     GLboolean depthWrites = GL_FALSE;
@@ -148,7 +131,7 @@ unsigned int Level::BackwardsDepthTest(const float* modelview) const
 // usual blending replace what lies behind them, so the picture is the
 // same. A wall's own sides keep their order: a block is convex and only
 // the sides facing the eye are drawn, so none of them covers another.
-void Level::DrawSeenTiles()
+void Renderer::DrawSeenTiles(const Level& level)
 {
     float modelview[16], projection[16], clip[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
@@ -157,21 +140,22 @@ void Level::DrawSeenTiles()
 
     // The seen tiles, and the road of every run that has one, per tile in
     // drawing order (column by column).
-    seenOrder.clear();
-    clipRoad.assign(static_cast<size_t>(width) * height, 0);
+    const int width = level.width, height = level.height;
+    seenOrder_.clear();
+    clipRoad_.assign(static_cast<size_t>(width) * height, 0);
     auto closeRun = [&](int from, int to) {
         bool leaves = false;
         for (int k = from; k < to && !leaves; ++k)
-            leaves = TileLeavesView(k / height, k % height, clip);
-        std::fill(clipRoad.begin() + from, clipRoad.begin() + to, leaves);
+            leaves = TileLeavesView(level, k / height, k % height, clip);
+        std::fill(clipRoad_.begin() + from, clipRoad_.begin() + to, leaves);
     };
     int runStart = 0;
     unsigned int runTexture = 0;
     bool runSeen = false;
     for (int x = 0, k = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y, ++k) {
-            int index = toData(x, y);
-            unsigned int texture = TileTexture(*this, index);
+            int index = level.toData(x, y);
+            unsigned int texture = TileTexture(level, index);
             if (k > 0 && texture != runTexture) {
                 if (runSeen)
                     closeRun(runStart, k);
@@ -181,7 +165,7 @@ void Level::DrawSeenTiles()
             runTexture = texture;
             if (culling.TileVisible(index)) {
                 runSeen = true;
-                seenOrder.push_back(k);
+                seenOrder_.push_back(k);
             }
         }
     }
@@ -199,22 +183,22 @@ void Level::DrawSeenTiles()
     unsigned int backwardsTest = replace ? BackwardsDepthTest(modelview) : 0;
     bool backwards = backwardsTest != 0;
     if (backwards) {
-        std::reverse(seenOrder.begin(), seenOrder.end());
+        std::reverse(seenOrder_.begin(), seenOrder_.end());
         glDepthFunc(backwardsTest);
     }
     unsigned int lastTexture = 0;
     int lastRoad = -1;
-    for (int k : seenOrder) {
+    for (int k : seenOrder_) {
         int x = k / height, y = k % height;
-        int index = toData(x, y);
-        unsigned int texture = TileTexture(*this, index);
-        if (texture == lastTexture && clipRoad[k] != lastRoad)
+        int index = level.toData(x, y);
+        unsigned int texture = TileTexture(level, index);
+        if (texture == lastTexture && clipRoad_[k] != lastRoad)
             glBindTexture(GL_TEXTURE_2D, 0);
-        DrawTile(x, y, index);
-        if (clipRoad[k] && !TileLeavesView(x, y, clip))
-            VertexBehindTheEye(*this);
+        DrawTile(level, x, y, index);
+        if (clipRoad_[k] && !TileLeavesView(level, x, y, clip))
+            VertexBehindTheEye(level);
         lastTexture = texture;
-        lastRoad = clipRoad[k];
+        lastRoad = clipRoad_[k];
     }
     if (backwards)
         glDepthFunc(depthTest);
@@ -223,20 +207,25 @@ void Level::DrawSeenTiles()
 }
 
 // One tile, counted in the frame's figures.
-void Level::DrawTile(int x, int y, int index)
+void Renderer::DrawTile(const Level& level, int x, int y, int index)
 {
-    int type = tiles[index].type;
+    int type = level.tiles[index].type;
     if (type == TILE_FLOOR) {
-        DrawFloor(x, y);
+        DrawFloor(level, x, y);
         ++frameStats.floors;
     } else {
-        DrawWall(x, y, type);
+        DrawWall(level, x, y, type);
         ++frameStats.walls;
     }
 }
 
-void Level::Render()
+void Renderer::Render(const Level& level)
 {
+    const float tileSize = Level::tileSize;
+    const int stressFlash = level.stressFlash, calmFlash = level.calmFlash;
+    const int deathTimer = level.deathTimer;
+    const float calmness = level.calmness;
+    const float playerAngle = level.playerAngle, playerX = level.playerX, playerY = level.playerY;
     glPushMatrix();
 
     float stressLevel = kGrey - kStressStep * stressFlash;
@@ -256,40 +245,43 @@ void Level::Render()
     glTranslatef(-playerX * tileSize, 0, -playerY * tileSize);
 
     frameStats = FrameStats();
-    bool culled = cullHidden && culling.Compute(*this);
+    bool culled = cullHidden && culling.Compute(level, assets_);
     if (!culled) {
-        for (int x = 0; x < width; ++x) {
-            for (int y = 0; y < height; ++y) {
-                int index = toData(x, y);
+        for (int x = 0; x < level.width; ++x) {
+            for (int y = 0; y < level.height; ++y) {
+                int index = level.toData(x, y);
                 if (index == -1)
                     continue;
-                DrawTile(x, y, index);
+                DrawTile(level, x, y, index);
             }
         }
     } else {
-        DrawSeenTiles();
+        DrawSeenTiles(level);
     }
 
     // Drawn far to near in an order of its own, the same one PrepareFrame
     // gives the list, so a replay that draws more frames than the game did
     // leaves the simulation's order alone.
     std::vector<const Object*> order;
-    order.reserve(objects.size());
-    for (const Object& o : objects)
+    order.reserve(level.objects.size());
+    for (const Object& o : level.objects)
         order.push_back(&o);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](const Object* a, const Object* b) { return zDist(a->x, a->y) > zDist(b->x, b->y); });
+    std::stable_sort(order.begin(), order.end(), [&level](const Object* a, const Object* b) {
+        return level.zDist(a->x, a->y) > level.zDist(b->x, b->y);
+    });
     for (const Object* o : order) {
         // Tested as if every sprite were as wide as the biggest.
         if (culled && !culling.SpriteVisible(o->x, o->y, kWidestSpriteHalf))
             continue;
         switch (o->kind) {
-        case KIND_MONSTER: DrawBig(*o, monsterAnims[o->variant].Grab()); break;
+        case KIND_MONSTER:
+            DrawBig(level, *o, assets_.monsterFrames[o->variant].Grab(level.monsterAnims[o->variant]));
+            break;
         case KIND_BURST:
-        case KIND_SHOT: DrawBullet(*o); break;
-        case KIND_PORTAL: DrawBig(*o, portalAnim.Grab()); break;
-        case KIND_PILL: DrawSmall(*o, pillAnim.Grab()); break;
-        case KIND_POWERUP: DrawSmall(*o, powerAnim.Grab()); break;
+        case KIND_SHOT: DrawBullet(level, *o); break;
+        case KIND_PORTAL: DrawBig(level, *o, assets_.portalFrames.Grab(level.portalAnim)); break;
+        case KIND_PILL: DrawSmall(level, *o, assets_.pillFrames.Grab(level.pillAnim)); break;
+        case KIND_POWERUP: DrawSmall(level, *o, assets_.powerFrames.Grab(level.powerAnim)); break;
         default: continue;
         }
         ++frameStats.sprites;
@@ -300,9 +292,9 @@ void Level::Render()
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
     if (calmness > 0) {
-        DrawHealth();
-        if (hasExit)
-            DrawDirectionTip();
+        DrawHealth(level);
+        if (level.hasExit)
+            DrawDirectionTip(level);
     }
     glEnable(GL_TEXTURE_2D);
     glPopMatrix();
@@ -310,14 +302,14 @@ void Level::Render()
 
     // Weapon 1 is the normal state and has no icon; the others show a
     // fixed frame of the power-up animation.
-    if (weapon != WEAPON_SINGLE)
-        DrawPower(powerAnim.Grab(weapon / 2));
+    if (level.weapon != WEAPON_SINGLE)
+        DrawPower(assets_.powerFrames.Grab(level.powerAnim, level.weapon / 2));
 
     if (calmness > 0)
-        allegro_gl_printf(font, kLabelX, kLabelY, kTextZ, makecol(0, 150, 0), "%s",
+        allegro_gl_printf(assets_.font, kLabelX, kLabelY, kTextZ, makecol(0, 150, 0), "%s",
                           g_english ? "Calmness:" : "CALMNESS:");
     else
-        allegro_gl_printf(font, kMessageX, kMessageY, kTextZ, makecol(255, 0, 0), "%s",
+        allegro_gl_printf(assets_.font, kMessageX, kMessageY, kTextZ, makecol(255, 0, 0), "%s",
                           Translate("The stress got to you.").c_str());
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

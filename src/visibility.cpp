@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "assets.h"
 #include "level.h"
 
 namespace {
@@ -66,7 +67,7 @@ bool ViewCulling::TextureOpacity::Of(unsigned int t)
     return opaque;
 }
 
-bool ViewCulling::Compute(Level& level)
+bool ViewCulling::Compute(const Level& level, const Assets& assets)
 {
     level_ = &level;
     GLfloat m[16], p[16];
@@ -121,9 +122,9 @@ bool ViewCulling::Compute(Level& level)
     height_ = level.height;
     visible_.assign(static_cast<size_t>(std::max(width_, 0)) * std::max(height_, 0), 0);
     limit_.assign(static_cast<size_t>(view[2]), kNone);
-    bool wallOpaque = wall_.Of(level.wallTexture);
-    bool weakWallOpaque = weakWall_.Of(level.weakWallTexture);
-    tilesOpaque_ = wallOpaque && weakWallOpaque && floor_.Of(level.floorTexture) && virus_.Of(level.virusTexture);
+    bool wallOpaque = wall_.Of(assets.wallTexture);
+    bool weakWallOpaque = weakWall_.Of(assets.weakWallTexture);
+    tilesOpaque_ = wallOpaque && weakWallOpaque && floor_.Of(assets.floorTexture) && virus_.Of(assets.virusTexture);
 
     // The eye's own tile and its neighbours are drawn whatever the rays do.
     int ex = static_cast<int>(std::floor(eyeX_)), ey = static_cast<int>(std::floor(eyeY_));

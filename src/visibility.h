@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+class Assets;
 class Level;
 
 class ViewCulling {
@@ -31,8 +32,9 @@ public:
     // Reads the projection, the viewport and the modelview in force (the
     // camera already applied) and casts the rays. Returns false when the
     // view is not one this reasoning holds for (a tilted camera, a matrix
-    // that is no frustum); then nothing may be skipped.
-    bool Compute(Level& level);
+    // that is no frustum); then nothing may be skipped. The tile textures'
+    // opacity comes from the assets.
+    bool Compute(const Level& level, const Assets& assets);
     bool TileVisible(int index) const { return visible_[index] != 0; }
     // Whether a sprite at tile position (x, y), at most halfWidth tiles to
     // either side of its centre, may show. Sprites lie parallel to the

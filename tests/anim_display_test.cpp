@@ -10,6 +10,7 @@
 
 #include "aglhelper.h"
 #include "anim.h"
+#include "assets.h"
 #include "fixtures.h"
 #include "log_capture.h"
 
@@ -59,12 +60,13 @@ class Timing : public AnimFiles, public ::testing::WithParamInterface<TimingCase
 TEST_P(Timing, FramesChangeAfterTheDelay)
 {
     Anim anim;
-    anim.Load(Frames(GetParam().delay, "AB").c_str());
-    ASSERT_EQ(anim.frames.size(), 2u);
-    ASSERT_NE(anim.frames[0], anim.frames[1]);
+    AnimTextures textures;
+    LoadAnim(Frames(GetParam().delay, "AB").c_str(), anim, textures);
+    ASSERT_EQ(textures.frames.size(), 2u);
+    ASSERT_NE(textures.frames[0], textures.frames[1]);
     std::string shown;
     for (size_t t = 0; t < std::string(GetParam().shown).size(); ++t) {
-        shown += anim.Grab() == anim.frames[0] ? 'A' : 'B';
+        shown += textures.Grab(anim) == textures.frames[0] ? 'A' : 'B';
         anim.Tick();
     }
     EXPECT_EQ(shown, GetParam().shown);
@@ -77,13 +79,14 @@ INSTANTIATE_TEST_SUITE_P(Delays, Timing,
 TEST_F(AnimFiles, LoadStartsOnTheFirstFrameWithAFullCountdown)
 {
     Anim anim;
-    anim.Load(Frames(7, "ABC").c_str());
+    AnimTextures textures;
+    LoadAnim(Frames(7, "ABC").c_str(), anim, textures);
     EXPECT_TRUE(anim.loaded);
     EXPECT_EQ(anim.frameDelay, 7);
     EXPECT_EQ(anim.countdown, 7);
     EXPECT_EQ(anim.frame, 0);
-    ASSERT_EQ(anim.frames.size(), 3u);
-    std::set<uint32_t> distinct(anim.frames.begin(), anim.frames.end());
+    ASSERT_EQ(textures.frames.size(), 3u);
+    std::set<uint32_t> distinct(textures.frames.begin(), textures.frames.end());
     EXPECT_EQ(distinct.size(), 3u);
     EXPECT_EQ(distinct.count(0), 0u);
 }
@@ -91,20 +94,22 @@ TEST_F(AnimFiles, LoadStartsOnTheFirstFrameWithAFullCountdown)
 TEST_F(AnimFiles, SingleFrameNeverMoves)
 {
     Anim anim;
-    anim.Load(Frames(1, "A").c_str());
+    AnimTextures textures;
+    LoadAnim(Frames(1, "A").c_str(), anim, textures);
     for (int t = 0; t < 5; ++t) {
         anim.Tick();
         EXPECT_EQ(anim.frame, 0);
-        EXPECT_EQ(anim.Grab(), anim.frames[0]);
+        EXPECT_EQ(textures.Grab(anim), textures.frames[0]);
     }
 }
 
 TEST_F(AnimFiles, GrabByIndexIgnoresTheCurrentFrame)
 {
     Anim anim;
-    anim.Load(Frames(1, "ABC").c_str());
+    AnimTextures textures;
+    LoadAnim(Frames(1, "ABC").c_str(), anim, textures);
     for (int t = 0; t < 3; ++t) {
-        EXPECT_EQ(anim.Grab(1), anim.frames[1]) << "frame " << anim.frame;
+        EXPECT_EQ(textures.Grab(anim, 1), textures.frames[1]) << "frame " << anim.frame;
         anim.Tick();
     }
 }
@@ -112,8 +117,9 @@ TEST_F(AnimFiles, GrabByIndexIgnoresTheCurrentFrame)
 TEST_F(AnimFiles, TokensAfterTheLastImageAreIgnored)
 {
     Anim anim;
-    anim.Load(Frames(2, "AB", Image("C", 1, 2, 3) + " 5 nonsense\n").c_str());
-    EXPECT_EQ(anim.frames.size(), 2u);
+    AnimTextures textures;
+    LoadAnim(Frames(2, "AB", Image("C", 1, 2, 3) + " 5 nonsense\n").c_str(), anim, textures);
+    EXPECT_EQ(textures.frames.size(), 2u);
 }
 
 TEST_F(AnimFiles, FilesWithoutUsableFramesAreRefused)
@@ -133,18 +139,20 @@ TEST_F(AnimFiles, FilesWithoutUsableFramesAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Anim anim;
+        AnimTextures textures;
         try {
-            anim.Load(AnimFile(c.text).c_str());
+            LoadAnim(AnimFile(c.text).c_str(), anim, textures);
             FAIL() << "loaded";
         } catch (const char* text) {
             EXPECT_STREQ(text, "Failed to load anim file");
         }
         EXPECT_FALSE(anim.loaded);
-        EXPECT_TRUE(anim.frames.empty());
+        EXPECT_TRUE(textures.frames.empty());
     }
     Anim anim;
+    AnimTextures textures;
     try {
-        anim.Load(dir.file("missing.anim").c_str());
+        LoadAnim(dir.file("missing.anim").c_str(), anim, textures);
         FAIL() << "loaded a missing file";
     } catch (const char* text) {
         EXPECT_STREQ(text, "Failed to load anim file");
@@ -168,8 +176,9 @@ TEST_F(AnimFiles, BadImageIsTheLastLineInTheLog)
         const std::string file = AnimFile(c.text);
         LogCapture log;
         Anim anim;
+        AnimTextures textures;
         try {
-            anim.Load(file.c_str());
+            LoadAnim(file.c_str(), anim, textures);
             FAIL() << "loaded";
         } catch (const char* text) {
             EXPECT_STREQ(text, "failed to load texture");
@@ -188,16 +197,18 @@ TEST_F(AnimFiles, BadImageIsTheLastLineInTheLog)
 TEST(UnloadedAnim, CannotBeGrabbedAndDoesNotTick)
 {
     Anim anim;
-    anim.frames = {5, 6};  // even with handles in it, it is not loaded
+    AnimTextures textures;
+    anim.frameCount = 2;
+    textures.frames = {5, 6};  // even with frames and textures, it is not loaded
     anim.Tick();
     EXPECT_EQ(anim.countdown, 0);
     EXPECT_EQ(anim.frame, 0);
     for (int which = 0; which < 2; ++which) {
         try {
             if (which == 0)
-                anim.Grab();
+                textures.Grab(anim);
             else
-                anim.Grab(1);
+                textures.Grab(anim, 1);
             FAIL() << "grabbed";
         } catch (const char* text) {
             EXPECT_STREQ(text, "Can't grab images from unloaded animation!");

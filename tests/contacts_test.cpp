@@ -59,8 +59,8 @@ class Pickup : public ContactsTest, public ::testing::WithParamInterface<PickupC
 TEST_P(Pickup, DecidedByTheFrameShown)
 {
     const PickupCase& c = GetParam();
-    level.pillAnim.frames = {1, 2, 3};
-    level.powerAnim.frames = {1, 2, 3};
+    level.pillAnim.frameCount = 3;
+    level.powerAnim.frameCount = 3;
     level.pillAnim.frame = c.frame;
     level.powerAnim.frame = c.frame;
     level.calmness = c.calmness;
@@ -165,7 +165,7 @@ TEST_P(Hits, BurstsMeetMonstersInListOrder)
     }
     EXPECT_EQ(hits, c.hitsAfter);
     EXPECT_EQ(delays, c.delayAfter);
-    EXPECT_EQ(rig.Played(level.hitSample), c.sounds);
+    EXPECT_EQ(rig.Played(rig.assets.hitSample), c.sounds);
     EXPECT_EQ(static_cast<int>(rig.Effects().size()), c.sounds);
     for (const PlayedEffect& e : rig.Effects())
         EXPECT_EQ(e.volume, 255);  // the top of the slider, clamped

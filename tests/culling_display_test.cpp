@@ -5,7 +5,7 @@
 // before it culled) and on in the same process, give the same bytes in
 // every pixel. No allowance is made for rounding: the renderer keeps every
 // seen tile on the road through the GL that it took when everything was
-// drawn (see Level::DrawSeenTiles), so any difference is a fault.
+// drawn (see Renderer::DrawSeenTiles), so any difference is a fault.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,6 +20,7 @@
 
 #include "fixtures.h"
 #include "gl_probe.h"
+#include "game_rig.h"
 #include "level.h"
 #include "stress_map.h"
 
@@ -95,11 +96,11 @@ protected:
         ASSERT_EQ(chdir(oldDir), 0);
     }
 
-    std::vector<unsigned char> Frame(Level& level, bool cull)
+    std::vector<unsigned char> Frame(LoadedGame& game, bool cull)
     {
-        level.cullHidden = cull;
+        game.renderer.cullHidden = cull;
         ClearFrame();
-        level.Render();
+        game.renderer.Render(game.level);
         glFinish();
         GLint view[4];
         glGetIntegerv(GL_VIEWPORT, view);
@@ -157,8 +158,10 @@ protected:
 
     // Draws every pose both ways; counts frames and the tiles culling left
     // out.
-    void Compare(Level& level, const std::string& name, const std::vector<Pose>& poses)
+    void Compare(LoadedGame& game, const std::string& name, const std::vector<Pose>& poses)
     {
+        Level& level = game.level;
+        const FrameStats& stats = game.renderer.frameStats;
         for (size_t i = 0; i < poses.size(); ++i) {
             const Pose& pose = poses[i];
             level.playerX = pose.x;
@@ -168,11 +171,11 @@ protected:
             level.stressFlash = i % 5 == 2 ? 30 : 0;
             level.calmness = i % 7 == 3 ? 0.0f : 1.0f;
             level.deathTimer = i % 7 == 3 ? 120 : 200;
-            std::vector<unsigned char> all = Frame(level, false);
-            int submitted = level.frameStats.floors + level.frameStats.walls;
-            std::vector<unsigned char> culled = Frame(level, true);
-            skipped += submitted - (level.frameStats.floors + level.frameStats.walls);
-            shown += level.frameStats.floors + level.frameStats.walls;
+            std::vector<unsigned char> all = Frame(game, false);
+            int submitted = stats.floors + stats.walls;
+            std::vector<unsigned char> culled = Frame(game, true);
+            skipped += submitted - (stats.floors + stats.walls);
+            shown += stats.floors + stats.walls;
             ++frames;
             std::ostringstream where;
             where << name << ": pose (" << pose.x << ", " << pose.y << ", " << pose.angle << ")";
@@ -192,17 +195,18 @@ protected:
 TEST_F(Culling, ChangesNoPixelOnAnyMap)
 {
     try {
-        Level level("data/level.txt");
+        LoadedGame game("data/level.txt");
+        Level& level = game.level;
         std::vector<std::string> maps(level.maps.begin(), level.maps.end());
         for (size_t n = 0; n < maps.size(); ++n) {
             level.LoadNextMap(0);
-            Compare(level, maps[n], PosesFor(level, static_cast<unsigned>(n + 1), 16));
+            Compare(game, maps[n], PosesFor(level, static_cast<unsigned>(n + 1), 16));
         }
         for (int side : {24, 64}) {
             StressMap map = GenerateStressMap(StressSpecForSize(side, side, 3));
             StressMapFile file(map);
             LoadStressLevel(level, file.path(), map);
-            Compare(level, "stress " + std::to_string(side), PosesFor(level, 100 + side, side == 64 ? 24 : 16));
+            Compare(game, "stress " + std::to_string(side), PosesFor(level, 100 + side, side == 64 ? 24 : 16));
         }
     } catch (const char* text) {
         FAIL() << text;
@@ -220,8 +224,9 @@ TEST_F(Culling, ChangesNoPixelOnAnyMap)
 // whichever way the tiles are sent.
 TEST_F(Culling, SeeThroughWallsHideNothing)
 {
-    Level level;
-    level.font = allegro_gl_convert_allegro_font(::font, AGL_FONT_TYPE_TEXTURED, 16.0);
+    LoadedGame game;
+    Level& level = game.level;
+    game.assets.font = allegro_gl_convert_allegro_font(::font, AGL_FONT_TYPE_TEXTURED, 16.0);
     std::vector<std::string> rows(14, std::string(9, '.'));
     rows[5] = "#########";
     rows[1][4] = '@';
@@ -232,14 +237,14 @@ TEST_F(Culling, SeeThroughWallsHideNothing)
     rectfill(holed, 4, 4, 11, 11, makecol32(255, 0, 255));
     textures.push_back(allegro_gl_make_masked_texture(holed));
     destroy_bitmap(holed);
-    level.floorTexture = level.virusTexture = level.weakWallTexture = textures[0];
+    game.assets.floorTexture = game.assets.virusTexture = game.assets.weakWallTexture = textures[0];
 
     auto floorsDrawn = [&](unsigned int wall) {
-        level.wallTexture = wall;
-        std::vector<unsigned char> all = Frame(level, false);
-        std::vector<unsigned char> culled = Frame(level, true);
+        game.assets.wallTexture = wall;
+        std::vector<unsigned char> all = Frame(game, false);
+        std::vector<unsigned char> culled = Frame(game, true);
         Check(all, culled, "wall texture " + std::to_string(wall));
-        return level.frameStats.floors;
+        return game.renderer.frameStats.floors;
     };
     // From both sides: the tiles go to the GL in the grid's order from one
     // and in the opposite order from the other.

@@ -30,8 +30,8 @@ void ExpectOnly(const WorldPrint& before, const WorldPrint& after, int part, con
 void ChangeEveryField(Level& level, Anim& anim, const char* name)
 {
     SCOPED_TRACE(name);
-    auto& [frames, frameDelay, countdown, frame, loaded] = anim;
-    EXPECT_CHANGES(DIGEST_PROGRESS, frames.push_back(0));
+    auto& [frameCount, frameDelay, countdown, frame, loaded] = anim;
+    EXPECT_CHANGES(DIGEST_PROGRESS, ++frameCount);
     EXPECT_CHANGES(DIGEST_PROGRESS, ++frameDelay);
     EXPECT_CHANGES(DIGEST_PROGRESS, ++countdown);
     EXPECT_CHANGES(DIGEST_PROGRESS, ++frame);
@@ -110,18 +110,14 @@ TEST(WorldDigest, CoversEveryFieldOfTheWorld)
     EXPECT_CHANGES(DIGEST_PROGRESS, monsterAnims.pop_back());
 }
 
-// Only the world counts: what the level holds for drawing, the tick's own
-// machinery and the listeners do not.
+// Only the world counts: the tick's own machinery and the listeners do not.
 TEST(WorldDigest, LeavesOutWhatIsNotTheWorld)
 {
     Level level;
     EquipLevel(level);
     FillLevel(level, {"###", "#@#", "###"});
     const WorldPrint before = TakeWorldPrint(level);
-    level.wallTexture = 77;
-    level.portalAnim.frames = {5, 6};  // other textures, as many frames
     level.referenceScans = true;
-    level.cullHidden = false;
     PlayRig rig;
     rig.Listen(level);
     EXPECT_TRUE(TakeWorldPrint(level) == before);

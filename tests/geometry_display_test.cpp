@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "gl_probe.h"
+#include "game_rig.h"
 #include "level.h"
 
 namespace {
@@ -65,18 +66,18 @@ protected:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glColor4f(1, 1, 1, 1);
         ClearFrame();
-        level.floorTexture = Solid(kFloor);
-        level.virusTexture = Solid(kVirus);
-        level.wallTexture = Solid(kWall);
-        level.weakWallTexture = Solid(kWeak);
-        level.burstTexture = Solid(kBurst);
-        level.shotTexture = Solid(kShot);
+        game.assets.floorTexture = Solid(kFloor);
+        game.assets.virusTexture = Solid(kVirus);
+        game.assets.wallTexture = Solid(kWall);
+        game.assets.weakWallTexture = Solid(kWeak);
+        game.assets.burstTexture = Solid(kBurst);
+        game.assets.shotTexture = Solid(kShot);
         FillLevel(level, {"..", ".."});
     }
     void TearDown() override
     {
-        GLuint names[] = {level.floorTexture, level.virusTexture, level.wallTexture,
-                          level.weakWallTexture, level.burstTexture, level.shotTexture};
+        GLuint names[] = {game.assets.floorTexture, game.assets.virusTexture, game.assets.wallTexture,
+                          game.assets.weakWallTexture, game.assets.burstTexture, game.assets.shotTexture};
         glDeleteTextures(6, names);
         ClearFrame();
     }
@@ -92,7 +93,8 @@ protected:
         glTranslatef(-x * level.tileSize, 0, -y * level.tileSize);
     }
 
-    Level level;
+    LoadedGame game;
+    Level& level = game.level;
 };
 
 void LookAt(double ex, double ey, double ez, double cx, double cy, double cz, double ux, double uy,
@@ -106,7 +108,7 @@ TEST_F(Geometry, FloorOfTileZeroCoversItsSquareSeenFromAbove)
 {
     // Tile (0, 0) spans GL x and z from 0 to -3, at GL y -1.5.
     LookAt(-1.5, 8, -1.5, -1.5, -1.5, -1.5, 0, 0, -1);
-    level.DrawFloor(0, 0);
+    game.renderer.DrawFloor(level, 0, 0);
     const double inside[][2] = {{-0.15, -0.15}, {-2.85, -0.15}, {-0.15, -2.85}, {-2.85, -2.85}};
     for (const auto& p : inside)
         EXPECT_TRUE(Shows(WorldPixel(p[0], -1.5, p[1]), kFloor)) << p[0] << ", " << p[1];
@@ -118,7 +120,7 @@ TEST_F(Geometry, FloorOfTileZeroCoversItsSquareSeenFromAbove)
 TEST_F(Geometry, FloorIsCulledFromBelow)
 {
     LookAt(-1.5, -9, -1.5, -1.5, -1.5, -1.5, 0, 0, -1);
-    level.DrawFloor(0, 0);
+    game.renderer.DrawFloor(level, 0, 0);
     EXPECT_TRUE(FrameIsBlack());
 }
 
@@ -132,7 +134,7 @@ TEST_F(Geometry, InfectedFloorShowsTheVirusUntilCleared)
     for (const auto& step : steps) {
         tile.infected = step.infected;
         LookAt(-4.5, 8, -4.5, -4.5, -1.5, -4.5, 0, 0, -1);
-        level.DrawFloor(1, 1);
+        game.renderer.DrawFloor(level, 1, 1);
         EXPECT_TRUE(Shows(WorldPixel(-4.5, -1.5, -4.5), step.colour)) << "infected " << step.infected;
     }
 }
@@ -142,7 +144,7 @@ TEST_F(Geometry, FloorOutsideTheMapDrawsNothing)
     LookAt(-3, 12, -3, -3, -1.5, -3, 0, 0, -1);
     const int cells[][2] = {{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {2, 2}, {-1, -1}};
     for (const auto& c : cells)
-        level.DrawFloor(c[0], c[1]);
+        game.renderer.DrawFloor(level, c[0], c[1]);
     EXPECT_TRUE(FrameIsBlack());
 }
 
@@ -156,7 +158,7 @@ class WallTexture : public Geometry, public ::testing::WithParamInterface<WallTy
 TEST_P(WallTexture, PlainWallOrBreakable)
 {
     LookAt(-1.5, 0, 6, -1.5, 0, -1.5, 0, 1, 0);
-    level.DrawWall(0, 0, GetParam().type);
+    game.renderer.DrawWall(level, 0, 0, GetParam().type);
     EXPECT_TRUE(Shows(ReadPixel(400, 300), GetParam().colour));
 }
 
@@ -178,10 +180,10 @@ class WallSide : public Geometry, public ::testing::WithParamInterface<WallSideC
 TEST_P(WallSide, ShowsTheWholeTextureUprightFromOutside)
 {
     unsigned int texture = QuadrantTexture(kRed, kGreen, kBlue, kWhite);
-    level.wallTexture = texture;
+    game.assets.wallTexture = texture;
     const WallSideCase& c = GetParam();
     LookAt(c.eyeX, 0, c.eyeZ, -1.5, 0, -1.5, 0, 1, 0);
-    level.DrawWall(0, 0, TILE_WALL);
+    game.renderer.DrawWall(level, 0, 0, TILE_WALL);
     // The face spans the middle half of the picture both ways.
     EXPECT_TRUE(Shows(ReadPixel(300, 375), kRed));
     EXPECT_TRUE(Shows(ReadPixel(500, 375), kGreen));
@@ -206,7 +208,7 @@ TEST_F(Geometry, WallBlockIsInvisibleFromInside)
     const double directions[][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
     for (const auto& d : directions) {
         LookAt(-1.5, 0, -1.5, -1.5 + d[0], 0, -1.5 + d[1], 0, 1, 0);
-        level.DrawWall(0, 0, TILE_WALL);
+        game.renderer.DrawWall(level, 0, 0, TILE_WALL);
         EXPECT_TRUE(FrameIsBlack()) << "looking along " << d[0] << ", " << d[1];
     }
 }
@@ -235,7 +237,7 @@ protected:
 TEST_P(Sprite, BigFacesTheCameraUprightAndOneTileWide)
 {
     unsigned int texture = QuadrantTexture(kRed, kGreen, kBlue, kWhite);
-    level.DrawBig(Ahead(KIND_MONSTER), texture);
+    game.renderer.DrawBig(level, Ahead(KIND_MONSTER), texture);
     EXPECT_TRUE(Shows(EyePixel(-0.75, 0.75, -6), kRed));
     EXPECT_TRUE(Shows(EyePixel(0.75, 0.75, -6), kGreen));
     EXPECT_TRUE(Shows(EyePixel(-0.75, -0.75, -6), kBlue));
@@ -249,7 +251,7 @@ TEST_P(Sprite, BigFacesTheCameraUprightAndOneTileWide)
 TEST_P(Sprite, SmallStandsOnTheFloor)
 {
     unsigned int texture = Solid(kRed);
-    level.DrawSmall(Ahead(KIND_PILL), texture);
+    game.renderer.DrawSmall(level, Ahead(KIND_PILL), texture);
     // GL y from -1.5 (the floor) to -0.9, 0.6 wide.
     EXPECT_TRUE(Shows(EyePixel(0, -1.4, -6), kRed));
     EXPECT_TRUE(Shows(EyePixel(0.2, -1.0, -6), kRed));
@@ -267,7 +269,7 @@ TEST_P(Sprite, BulletAtEyeHeightWithTheTextureOfItsKind)
     } kinds[] = {{KIND_BURST, kBurst}, {KIND_SHOT, kShot}};
     for (const auto& k : kinds) {
         ClearFrame();
-        level.DrawBullet(Ahead(k.kind));
+        game.renderer.DrawBullet(level, Ahead(k.kind));
         EXPECT_TRUE(Shows(EyePixel(0, 0, -6), k.colour)) << "kind " << k.kind;
         EXPECT_TRUE(Shows(EyePixel(-0.25, 0.25, -6), k.colour)) << "kind " << k.kind;
         EXPECT_TRUE(IsBlack(EyePixel(0, 0.4, -6))) << "kind " << k.kind;
@@ -291,10 +293,10 @@ TEST_F(Geometry, SpritesLeaveTheModelviewAsTheyFoundIt)
     Object o;
     o.x = 1.2f;
     o.y = 5.0f;
-    level.DrawBig(o, level.wallTexture);
-    level.DrawSmall(o, level.wallTexture);
-    level.DrawBullet(o);
-    level.DrawPower(level.wallTexture);
+    game.renderer.DrawBig(level, o, game.assets.wallTexture);
+    game.renderer.DrawSmall(level, o, game.assets.wallTexture);
+    game.renderer.DrawBullet(level, o);
+    game.renderer.DrawPower(game.assets.wallTexture);
     glGetFloatv(GL_MODELVIEW_MATRIX, after);
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(after[i], before[i]) << "element " << i;
@@ -305,7 +307,7 @@ TEST_F(Geometry, WeaponIconSitsLowLeftInEyeSpace)
     unsigned int texture = Solid(kGreen);
     // Wherever the player stands: the icon ignores the world.
     level.playerAngle = 140;
-    level.DrawPower(texture);
+    game.renderer.DrawPower(texture);
     EXPECT_TRUE(Shows(EyePixel(-2, -2, -5), kGreen));
     EXPECT_TRUE(Shows(EyePixel(-1.75, -2.25, -5), kGreen));
     EXPECT_TRUE(IsBlack(EyePixel(-2, -1.6, -5)));

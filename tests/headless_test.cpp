@@ -39,7 +39,7 @@ TEST_F(Headless, KeepsTheMapListAndEveryAnimationsTimingWithoutTextures)
     EXPECT_EQ(level.maps, (std::list<std::string>{"one.bmp", "two.bmp"}));
     ASSERT_EQ(level.monsterAnims.size(), 1u);
     EXPECT_EQ(level.monsterAnims[0].frameDelay, 9);
-    EXPECT_EQ(level.portalAnim.frames.size(), 3u);
+    EXPECT_EQ(level.portalAnim.frameCount, 3);
     EXPECT_EQ(level.pillAnim.frameDelay, 45);
     EXPECT_EQ(level.pillAnim.countdown, 45);
     EXPECT_TRUE(level.powerAnim.loaded);
@@ -79,10 +79,10 @@ TEST_F(Headless, SameTicksSameDigestOtherInputOtherDigest)
     auto run = [](uint16_t buttons) {
         Level level;
         FillLevel(level, {"#######", "#..@..#", "#.....#", "#v...M#", "#.....#", "#######"});
-        level.pillAnim.frames = {0, 0};
+        level.pillAnim.frameCount = 2;
         level.pillAnim.loaded = true;
         level.monsterAnims.resize(1);
-        level.monsterAnims[0].frames = {0};
+        level.monsterAnims[0].frameCount = 1;
         level.monsterAnims[0].loaded = true;
         level.random.Seed(7);
         TickInput input;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gl_probe.h"
+#include "game_rig.h"
 #include "level.h"
 
 namespace {
@@ -46,7 +47,8 @@ protected:
         glTranslatef(-level.playerX * level.tileSize, 0, -level.playerY * level.tileSize);
     }
 
-    Level level;
+    LoadedGame game;
+    Level& level = game.level;
 };
 
 struct BarCase {
@@ -83,7 +85,7 @@ TEST_P(Bar, FillReachesAcrossInProportionToCalmness)
     PlayerCamera();
     GLfloat before[16], after[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, before);
-    level.DrawHealth();
+    game.renderer.DrawHealth(level);
     glGetFloatv(GL_MODELVIEW_MATRIX, after);
     for (int i = 0; i < 16; ++i)
         ASSERT_FLOAT_EQ(after[i], before[i]);
@@ -145,7 +147,7 @@ TEST_P(Arrow, PointsFromTheAnchorTowardTheExit)
     gluLookAt(anchorX, 5, anchorZ, anchorX, -1, anchorZ, 0, 0, -1);
     GLfloat before[16], after[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, before);
-    level.DrawDirectionTip();
+    game.renderer.DrawDirectionTip(level);
     glGetFloatv(GL_MODELVIEW_MATRIX, after);
 
     auto at = [&](float along, float across) {

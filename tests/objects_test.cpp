@@ -102,7 +102,7 @@ TEST_P(WallHit, RemovesTheBulletAndPlaysTheWallSound)
     EXPECT_TRUE(level.objects.empty());
     EXPECT_EQ(level.tiles[level.toData(2, 2)].type, c.tileAfter);
     ASSERT_EQ(rig.Effects().size(), 1u);
-    EXPECT_EQ(rig.Effects()[0].sample, level.hit2Sample);
+    EXPECT_EQ(rig.Effects()[0].sample, rig.assets.hit2Sample);
     EXPECT_EQ(rig.Effects()[0].volume, 128);
 }
 

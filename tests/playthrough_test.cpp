@@ -75,8 +75,8 @@ Outcome Play(unsigned seed, const std::string& first, const std::string& second)
         if (out.monsterGoneTick < 0 && !monster)
             out.monsterGoneTick = tick;
     }
-    out.hitSounds = rig.Played(level.hitSample);
-    out.wallSounds = rig.Played(level.hit2Sample);
+    out.hitSounds = rig.Played(rig.assets.hitSample);
+    out.wallSounds = rig.Played(rig.assets.hit2Sample);
     out.width = level.width;
     out.height = level.height;
     for (const Object& o : level.objects)

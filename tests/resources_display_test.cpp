@@ -4,12 +4,16 @@
 #include <allegro.h>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "digest.h"
 #include "fixtures.h"
+#include "gl_probe.h"
+#include "game_rig.h"
 #include "level.h"
 #include "progress.h"
 #include "log_capture.h"
@@ -123,7 +127,7 @@ protected:
     std::string Failure(const std::string& manifest)
     {
         try {
-            Level level(manifest.c_str());
+            LoadedGame game(manifest.c_str());
         } catch (const char* text) {
             return text;
         }
@@ -140,12 +144,13 @@ TEST_F(Resources, LayoutOfTheManifestDoesNotMatter)
     const std::vector<std::string> tokens = Tokens(2, {Map(0), Map(1), Map(2)});
     for (const char* separator : {" ", "\n", "\t \n "}) {
         SCOPED_TRACE(::testing::Message() << "separator '" << separator << "'");
-        Level level(Manifest(tokens, separator).c_str());
-        EXPECT_NE(level.font, nullptr);
-        EXPECT_NE(level.hitSample, nullptr);
-        EXPECT_NE(level.hit2Sample, nullptr);
-        for (unsigned int texture : {level.floorTexture, level.wallTexture, level.burstTexture,
-                                     level.virusTexture, level.weakWallTexture, level.shotTexture})
+        LoadedGame game(Manifest(tokens, separator).c_str());
+        Level& level = game.level;
+        EXPECT_NE(game.assets.font, nullptr);
+        EXPECT_NE(game.assets.hitSample, nullptr);
+        EXPECT_NE(game.assets.hit2Sample, nullptr);
+        for (unsigned int texture : {game.assets.floorTexture, game.assets.wallTexture, game.assets.burstTexture,
+                                     game.assets.virusTexture, game.assets.weakWallTexture, game.assets.shotTexture})
             EXPECT_NE(texture, 0u);
         ASSERT_EQ(level.monsterAnims.size(), 2u);
         for (const ::Anim* anim : {&level.monsterAnims[0], &level.monsterAnims[1], &level.portalAnim,
@@ -153,7 +158,8 @@ TEST_F(Resources, LayoutOfTheManifestDoesNotMatter)
             EXPECT_TRUE(anim->loaded);
             EXPECT_EQ(anim->frameDelay, 4);
         }
-        EXPECT_EQ(level.portalAnim.frames.size(), 4u);
+        EXPECT_EQ(level.portalAnim.frameCount, 4);
+        EXPECT_EQ(game.assets.portalFrames.frames.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(level.maps.begin(), level.maps.end()),
                   std::vector<std::string>(tokens.end() - 3, tokens.end()));
         // No map yet, and the player as a new game has it.
@@ -178,7 +184,8 @@ TEST_F(Resources, LayoutOfTheManifestDoesNotMatter)
 TEST_F(Resources, NoMonstersAndNoMapsMeansTheGameIsOverAtOnce)
 {
     WriteSetting("Level", 3);
-    Level level(Manifest(Tokens(0, {})).c_str());
+    LoadedGame game(Manifest(Tokens(0, {})).c_str());
+    Level& level = game.level;
     EXPECT_TRUE(level.monsterAnims.empty());
     EXPECT_TRUE(level.maps.empty());
     try {
@@ -275,7 +282,8 @@ TEST_F(Resources, MonsterAnimationsLoadBeforeTheOtherResources)
 
 TEST_F(Resources, LevelPlaysItsMapsInOrder)
 {
-    Level level(Manifest(Tokens(2, {Map(0, "@M"), Map(1, "S"), Map(2, "Pcu")})).c_str());
+    LoadedGame game(Manifest(Tokens(2, {Map(0, "@M"), Map(1, "S"), Map(2, "Pcu")})).c_str());
+    Level& level = game.level;
     std::vector<int> widths;
     for (int mode : {0, 0, 1, 0, -1, 0, 0}) {
         EnterMap(level, mode);
@@ -302,7 +310,8 @@ TEST(ShippedLevel, EveryMapLoadsInManifestOrder)
     ASSERT_EQ(chdir(SOURCE_DIR), 0);
     ScopedSettings settings;
     try {
-        Level level("data/level.txt");
+        LoadedGame game("data/level.txt");
+        Level& level = game.level;
         ASSERT_FALSE(level.maps.empty());
         for (const std::string& name : level.maps) {
             SCOPED_TRACE(name);
@@ -327,6 +336,67 @@ TEST(ShippedLevel, EveryMapLoadsInManifestOrder)
     } catch (const char* text) {
         ADD_FAILURE() << text;
     }
+    ASSERT_EQ(chdir(oldDir), 0);
+}
+
+// The assets made again, as after the GL context is made anew: every
+// texture and the font come back from their files, the picture is the same
+// byte for byte, and the world is not touched.
+TEST(ShippedLevel, ReloadedAssetsDrawTheSamePicture)
+{
+    char oldDir[4096];
+    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
+    ASSERT_EQ(chdir(SOURCE_DIR), 0);
+    ScopedSettings settings;
+    try {
+        LoadedGame game("data/level.txt");
+        Level& level = game.level;
+        EnterMap(level, 0);
+        EnterMap(level, 0);  // a map with souls, a pill and a power-up in sight
+        level.weapon = WEAPON_TRIPLE;  // the power-up's icon too
+        auto frame = [&] {
+            ClearFrame();
+            glLoadIdentity();
+            game.renderer.Render(level);
+            glFinish();
+            GLint view[4];
+            glGetIntegerv(GL_VIEWPORT, view);
+            return ReadRegion(0, 0, view[2], view[3]);
+        };
+        // The very first frame the software GL draws differs here and there
+        // from the ones after it, whatever the assets; the picture to keep
+        // is a later one.
+        frame();
+        const std::vector<unsigned char> before = frame();
+        const uint64_t world = WorldDigest(level);
+        auto names = [&] {
+            const Assets& a = game.assets;
+            std::set<unsigned int> all = {a.floorTexture, a.wallTexture, a.weakWallTexture,
+                                          a.virusTexture, a.burstTexture, a.shotTexture};
+            for (const AnimTextures* anim : {&a.portalFrames, &a.pillFrames, &a.powerFrames})
+                all.insert(anim->frames.begin(), anim->frames.end());
+            for (const AnimTextures& anim : a.monsterFrames)
+                all.insert(anim.frames.begin(), anim.frames.end());
+            return all;
+        };
+        const std::set<unsigned int> old = names();
+        game.assets.Reload();
+        EXPECT_EQ(WorldDigest(level), world);
+        for (unsigned int texture : {game.assets.floorTexture, game.assets.wallTexture, game.assets.virusTexture,
+                                     game.assets.portalFrames.frames[0], game.assets.powerFrames.frames[1],
+                                     game.assets.monsterFrames[0].frames[0]})
+            EXPECT_TRUE(glIsTexture(texture)) << texture;
+        EXPECT_NE(game.assets.font, nullptr);
+        EXPECT_TRUE(frame() == before) << "the picture changed";
+        // The old textures were given back, not kept beside the new ones.
+        const std::set<unsigned int> now = names();
+        EXPECT_EQ(now.size(), old.size());
+        for (unsigned int texture : old)
+            EXPECT_TRUE(now.count(texture) || !glIsTexture(texture)) << texture << " is left over";
+    } catch (const char* text) {
+        ADD_FAILURE() << text;
+    }
+    ClearFrame();
     ASSERT_EQ(chdir(oldDir), 0);
 }
 

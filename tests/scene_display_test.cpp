@@ -10,15 +10,18 @@
 #include "fixtures.h"
 #include "gl_probe.h"
 #include "global.h"
+#include "assets.h"
+#include "game_rig.h"
 #include "level.h"
 
 namespace {
 
 const float kPi = static_cast<float>(M_PI);
 
-void GiveFrames(Anim& anim, const std::vector<unsigned int>& textures)
+void GiveFrames(Anim& anim, AnimTextures& frames, const std::vector<unsigned int>& textures)
 {
-    anim.frames.assign(textures.begin(), textures.end());
+    frames.frames.assign(textures.begin(), textures.end());
+    anim.frameCount = static_cast<int>(textures.size());
     anim.frameDelay = 5;
     anim.countdown = 5;
     anim.frame = 0;
@@ -58,23 +61,24 @@ protected:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glColor4f(1, 1, 1, 1);
         ClearFrame();
-        level.font = allegro_gl_convert_allegro_font(::font, AGL_FONT_TYPE_TEXTURED, 16.0);
-        level.floorTexture = Keep(SolidTexture(255, 255, 255));
-        level.virusTexture = Keep(SolidTexture(160, 255, 160));
-        level.wallTexture = Keep(SolidTexture(80, 80, 80));
-        level.weakWallTexture = Keep(SolidTexture(120, 90, 40));
-        level.burstTexture = Keep(SolidTexture(120, 200, 255));
-        level.shotTexture = Keep(SolidTexture(255, 120, 0));
+        game.assets.font = allegro_gl_convert_allegro_font(::font, AGL_FONT_TYPE_TEXTURED, 16.0);
+        game.assets.floorTexture = Keep(SolidTexture(255, 255, 255));
+        game.assets.virusTexture = Keep(SolidTexture(160, 255, 160));
+        game.assets.wallTexture = Keep(SolidTexture(80, 80, 80));
+        game.assets.weakWallTexture = Keep(SolidTexture(120, 90, 40));
+        game.assets.burstTexture = Keep(SolidTexture(120, 200, 255));
+        game.assets.shotTexture = Keep(SolidTexture(255, 120, 0));
         monsterTexture = Keep(SolidTexture(255, 40, 40));
         portalTexture = Keep(SolidTexture(40, 255, 255));
         pillTexture = Keep(SolidTexture(255, 255, 255));
         powerFrames = {Keep(SolidTexture(255, 40, 40)), Keep(SolidTexture(40, 40, 255))};
         level.monsterAnims.resize(2);
-        GiveFrames(level.monsterAnims[0], {monsterTexture});
-        GiveFrames(level.monsterAnims[1], {monsterTexture});
-        GiveFrames(level.portalAnim, {portalTexture});
-        GiveFrames(level.pillAnim, {pillTexture});
-        GiveFrames(level.powerAnim, powerFrames);
+        game.assets.monsterFrames.resize(2);
+        GiveFrames(level.monsterAnims[0], game.assets.monsterFrames[0], {monsterTexture});
+        GiveFrames(level.monsterAnims[1], game.assets.monsterFrames[1], {monsterTexture});
+        GiveFrames(level.portalAnim, game.assets.portalFrames, {portalTexture});
+        GiveFrames(level.pillAnim, game.assets.pillFrames, {pillTexture});
+        GiveFrames(level.powerAnim, game.assets.powerFrames, powerFrames);
     }
     void TearDown() override
     {
@@ -93,7 +97,7 @@ protected:
     void DrawFrame()
     {
         ClearFrame();
-        level.Draw();
+        game.renderer.Draw(level);
         glFinish();
     }
 
@@ -117,7 +121,8 @@ protected:
         return ReadPixel(px, py);
     }
 
-    Level level;
+    LoadedGame game;
+    Level& level = game.level;
     std::vector<GLuint> textures;
     unsigned int monsterTexture = 0, portalTexture = 0, pillTexture = 0;
     std::vector<unsigned int> powerFrames;
@@ -242,7 +247,7 @@ TEST_F(Scene, RenderAloneChangesNothingAndDrawsWhatDrawDraws)
     level.playerAngle = 30;
     uint64_t before = WorldDigest(level);
     ClearFrame();
-    level.Render();
+    game.renderer.Render(level);
     glFinish();
     std::vector<unsigned char> rendered = ReadRegion(0, 0, 800, 600);
     EXPECT_EQ(WorldDigest(level), before);
@@ -308,7 +313,7 @@ protected:
         ClearFrame();
         glDisable(GL_DEPTH_TEST);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
-        allegro_gl_printf(level.font, c.x, c.y, -20.0f, makecol(c.colour[0], c.colour[1], c.colour[2]),
+        allegro_gl_printf(game.assets.font, c.x, c.y, -20.0f, makecol(c.colour[0], c.colour[1], c.colour[2]),
                           "%s", text);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
@@ -505,7 +510,7 @@ TEST_P(GlStateKept, StateOnExitEqualsStateOnEntry)
     g_english = c.english;
     ClearFrame();
     GlState before = GlState::Now();
-    level.Draw();
+    game.renderer.Draw(level);
     ExpectSame(GlState::Now(), before);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -530,14 +535,14 @@ std::string NextToThisProgram(const std::string& name)
 TEST_F(Scene, ShowcaseShowsEverythingWhereItBelongs)
 {
     FillShowcase(level);
-    level.floorTexture = Keep(RimmedTexture(150, 150, 170));
-    level.virusTexture = Keep(RimmedTexture(90, 220, 90));
-    level.wallTexture = Keep(RimmedTexture(170, 110, 70));
-    level.weakWallTexture = Keep(RimmedTexture(200, 170, 60));
-    level.burstTexture = Keep(DiscTexture(120, 200, 255));
-    level.shotTexture = Keep(DiscTexture(255, 120, 0));
-    GiveFrames(level.monsterAnims[0], {Keep(DiscTexture(255, 40, 40))});
-    GiveFrames(level.portalAnim, {Keep(DiscTexture(40, 255, 255))});
+    game.assets.floorTexture = Keep(RimmedTexture(150, 150, 170));
+    game.assets.virusTexture = Keep(RimmedTexture(90, 220, 90));
+    game.assets.wallTexture = Keep(RimmedTexture(170, 110, 70));
+    game.assets.weakWallTexture = Keep(RimmedTexture(200, 170, 60));
+    game.assets.burstTexture = Keep(DiscTexture(120, 200, 255));
+    game.assets.shotTexture = Keep(DiscTexture(255, 120, 0));
+    GiveFrames(level.monsterAnims[0], game.assets.monsterFrames[0], {Keep(DiscTexture(255, 40, 40))});
+    GiveFrames(level.portalAnim, game.assets.portalFrames, {Keep(DiscTexture(40, 255, 255))});
     level.calmness = 0.7f;
     level.weapon = 2;
     DrawFrame();

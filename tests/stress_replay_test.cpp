@@ -60,7 +60,7 @@ uint64_t EffectsDigest(const PlayRig& rig, const Level& level)
 {
     uint64_t h = 0xcbf29ce484222325ULL;
     for (const PlayedEffect& e : rig.Effects()) {
-        h ^= e.sample == level.hitSample ? 1u : e.sample == level.hit2Sample ? 2u : 3u;
+        h ^= e.sample == rig.assets.hitSample ? 1u : e.sample == rig.assets.hit2Sample ? 2u : 3u;
         h *= 0x100000001b3ULL;
     }
     return h;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "assets.h"
 #include "level.h"
 #include "input.h"
 #include "progress.h"
@@ -23,6 +24,9 @@ class PlayRig {
 public:
     PlayRig()
     {
+        // Two short silent samples for the effects.
+        assets.hitSample = create_sample(8, 0, 11025, 16);
+        assets.hit2Sample = create_sample(8, 0, 11025, 16);
         effects().clear();
         savedSink_ = effectSink;
         effectSink = Record;
@@ -35,7 +39,7 @@ public:
     // speakers (here, the record) and its finished maps into "Level".
     void Listen(Level& level)
     {
-        events_.reset(new GameEvents(level, true));
+        events_.reset(new GameEvents(assets, true));
         level.events = events_.get();
     }
 
@@ -60,6 +64,7 @@ public:
         return now;
     }
     const std::vector<PlayedEffect>& Effects() const { return effects(); }
+    Assets assets;  // the effects' samples
     int Played(SAMPLE* sample) const
     {
         int n = 0;
@@ -91,13 +96,12 @@ inline TickResult GameTick(Level& level, const TickInput& input = TickInput())
 }
 
 // Two-frame animations for the portal, the pill, the power-up and two
-// monster variants, held on frame 0 for a long time, and two short silent
-// samples for the effects.
+// monster variants, held on frame 0 for a long time.
 inline void EquipLevel(Level& level)
 {
     const int kLongDelay = 100000;
     auto equip = [&](Anim& anim) {
-        anim.frames = {1, 2};
+        anim.frameCount = 2;
         anim.frameDelay = kLongDelay;
         anim.countdown = kLongDelay;
         anim.frame = 0;
@@ -109,8 +113,4 @@ inline void EquipLevel(Level& level)
     level.monsterAnims.assign(2, Anim());
     for (Anim& anim : level.monsterAnims)
         equip(anim);
-    if (!level.hitSample)
-        level.hitSample = create_sample(8, 0, 11025, 16);
-    if (!level.hit2Sample)
-        level.hit2Sample = create_sample(8, 0, 11025, 16);
 }

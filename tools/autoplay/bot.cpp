@@ -145,7 +145,7 @@ void Axes(float angle, float& fx, float& fy, float& sx, float& sy)
 // The frame an animation shows after k more ticks.
 int FrameAfter(const Anim& anim, int k)
 {
-    int count = static_cast<int>(anim.frames.size());
+    int count = anim.frameCount;
     if (!anim.loaded || count == 0)
         return 0;
     int period = std::max(anim.frameDelay, 1);

@@ -1,0 +1,18 @@
+// A world with what it is drawn and heard with, loaded from a manifest the
+// way the game loads it (or left empty for a test to fill), and a renderer.
+#pragma once
+
+#include "assets.h"
+#include "level.h"
+#include "renderer.h"
+
+struct LoadedGame {
+    LoadedGame() : renderer(assets) {}
+    explicit LoadedGame(const char* manifest) : renderer(assets) { assets.Load(manifest, level); }
+    LoadedGame(const LoadedGame&) = delete;
+    LoadedGame& operator=(const LoadedGame&) = delete;
+
+    Level level;
+    Assets assets;
+    Renderer renderer;
+};
