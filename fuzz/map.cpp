@@ -1,12 +1,14 @@
 // A map image loaded the way the game loads one: Level::LoadBitmapMap.
 #include "image.h"
 #include "level.h"
+#include "mapfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartAllegro();
     const std::string path = ImageInput(data, size);
     Level level;
+    level.mapReader = &SharedMapFiles();
     try {
         level.LoadBitmapMap(path.c_str());
     } catch (const char*) {

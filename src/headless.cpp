@@ -8,8 +8,9 @@ namespace {
 const int kPowerFramesNeeded = 2;
 }  // namespace
 
-void LoadHeadless(Level& level, const char* manifest)
+void LoadHeadless(Level& level, const char* manifest, const MapReader& maps)
 {
+    level.mapReader = &maps;
     level.monsterAnims.clear();
     ManifestNames names = ReadManifest(manifest, [&level](const std::string& name) {
         Anim anim;

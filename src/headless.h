@@ -4,10 +4,11 @@
 #pragma once
 
 class Level;
+class MapReader;
 
-// Reads the manifest the way the game's Level constructor does and keeps
-// what the rules of play need: the map list and every animation's timing
-// and number of frames (the frames get no textures). No samples are
-// loaded, so effects are silent. Throws the game's texts for a missing
-// manifest or a broken animation file.
-void LoadHeadless(Level& level, const char* manifest);
+// Reads the manifest the way the game does and keeps what the rules of
+// play need: the map list and every animation's timing and number of
+// frames (the frames get no textures). Nothing is heard. The maps are read
+// with `maps`. Throws the game's texts for a missing manifest or a broken
+// animation file.
+void LoadHeadless(Level& level, const char* manifest, const MapReader& maps);

@@ -12,6 +12,7 @@
 
 #include "anim.h"
 #include "buckets.h"
+#include "mapimage.h"
 #include "random.h"
 
 struct TickInput;
@@ -169,8 +170,11 @@ public:
         return y * width + x;
     }
 
-    // Loading and progression.
+    // Loading and progression. A map file is read by the reader whoever
+    // built the world handed in, then laid out by LoadMapImage.
     void LoadBitmapMap(const char* filename);
+    void LoadMapImage(const MapImage& image);
+    const MapReader* mapReader = nullptr;
     // 0 next, 1 retry, -1 first map. False when the list has run out: the
     // game is won and nothing was loaded.
     bool LoadNextMap(int mode);

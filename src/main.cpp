@@ -17,6 +17,7 @@
 #include "assets.h"
 #include "level.h"
 #include "loop.h"
+#include "mapfiles.h"
 #include "menu.h"
 #include "music.h"
 #include "init.h"
@@ -80,7 +81,12 @@ void PollMusic(MusicPlayer* player)
 // and where its events go. Torn down in reverse: the sounds and the font
 // before the world.
 struct Game {
-    explicit Game(bool saveProgress) : renderer(assets), events(assets, saveProgress) { level.events = &events; }
+    explicit Game(bool saveProgress) : renderer(assets), events(assets, saveProgress)
+    {
+        level.events = &events;
+        level.mapReader = &mapFiles;
+    }
+    MapFiles mapFiles;
     Level level;
     Assets assets;
     Renderer renderer;

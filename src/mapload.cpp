@@ -1,38 +1,13 @@
 // Map images: one pixel per tile, its colour saying what stands there.
-#include <allegro.h>
-
-#include <string>
+#include "level.h"
 
 #include "debug.h"
-#include "imagecheck.h"
-#include "legend.h"
-#include "level.h"
 
 namespace {
 
 // Hit points of the two monster variants.
 const int kChaserHits = 2;
 const int kShooterHits = 4;
-
-struct Legend {
-    int wall, weakWall, start, chaser, shooter, portal, infected, pill, power;
-};
-
-int Packed(const LegendColour& c)
-{
-    return makecol(c.r, c.g, c.b);
-}
-
-// Packed in the colour depth in force, which is what the loaded image's
-// pixels are converted to.
-Legend MakeLegend()
-{
-    return Legend{
-        Packed(kLegendWall),    Packed(kLegendWeakWall), Packed(kLegendStart),
-        Packed(kLegendChaser),  Packed(kLegendShooter),  Packed(kLegendPortal),
-        Packed(kLegendInfected), Packed(kLegendPill),    Packed(kLegendPowerUp),
-    };
-}
 
 Object Placed(int kind, int x, int y)
 {
@@ -49,60 +24,62 @@ void Level::LoadBitmapMap(const char* filename)
 {
     hasExit = false;
     objects.clear();
-    // Checked first: Allegro's loaders trust the file's header and sizes.
-    const std::string problem = CheckImageFile(filename, kMaxMapSide);
-    if (!problem.empty()) {
-        debug << LOG_AT << filename << ": " << problem << std::endl;
+    if (!mapReader) {
+        debug << LOG_AT << filename << ": the world was given no way to read map files" << std::endl;
         throw "Error opening file";
     }
-    BITMAP* image = load_bitmap(filename, nullptr);
-    if (!image)
-        throw "Error opening file";
+    MapImage image;
+    mapReader->Read(filename, image);
+    LoadMapImage(image);
+}
 
-    width = image->w;
-    height = image->h;
+void Level::LoadMapImage(const MapImage& image)
+{
+    hasExit = false;
+    objects.clear();
+    width = image.width;
+    height = image.height;
     tiles.assign(static_cast<size_t>(width) * height, Tile());
-    const Legend legend = MakeLegend();
+    const int* legend = image.legend;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            int c = getpixel(image, x, y);
+            int c = image.pixels[static_cast<size_t>(y) * width + x];
             Tile& tile = tiles[toData(x, y)];
-            if (c == legend.wall) {
+            if (c == legend[LEGEND_WALL]) {
                 tile.type = TILE_WALL;
                 continue;
             }
-            if (c == legend.weakWall) {
+            if (c == legend[LEGEND_WEAK_WALL]) {
                 tile.type = TILE_WEAK_WALL;
                 continue;
             }
             tile.type = TILE_FLOOR;
-            if (c == legend.start) {
+            if (c == legend[LEGEND_START]) {
                 playerX = x + 0.5f;
                 playerY = y + 0.5f;
             }
-            if (c == legend.chaser) {
+            if (c == legend[LEGEND_CHASER]) {
                 Object o = Placed(KIND_MONSTER, x, y);
                 o.hits = kChaserHits;
                 o.variant = 0;
                 objects.push_back(o);
             }
-            if (c == legend.shooter) {
+            if (c == legend[LEGEND_SHOOTER]) {
                 Object o = Placed(KIND_MONSTER, x, y);
                 o.hits = kShooterHits;
                 o.variant = 1;
                 objects.push_back(o);
             }
-            if (c == legend.portal) {
+            if (c == legend[LEGEND_PORTAL]) {
                 objects.push_back(Placed(KIND_PORTAL, x, y));
                 hasExit = true;
             }
-            if (c == legend.infected)
+            if (c == legend[LEGEND_INFECTED])
                 tile.infected = true;
-            if (c == legend.pill)
+            if (c == legend[LEGEND_PILL])
                 objects.push_back(Placed(KIND_PILL, x, y));
-            if (c == legend.power)
+            if (c == legend[LEGEND_POWER_UP])
                 objects.push_back(Placed(KIND_POWERUP, x, y));
         }
     }
-    destroy_bitmap(image);
 }

@@ -17,6 +17,7 @@
 #include "digest.h"
 #include "fixtures.h"
 #include "headless.h"
+#include "mapfiles.h"
 #include "input.h"
 #include "level.h"
 #include "play_rig.h"
@@ -442,7 +443,7 @@ protected:
         level_.reset(new Level);
         recorder_.reset(new DemoRecorder);
         Level& level = *level_;
-        LoadHeadless(level, manifest.c_str());
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
         for (int i = 0; i <= savedLevel; ++i)
             level.LoadNextMap(0);
         level.sensitivity = 1;
@@ -485,7 +486,7 @@ protected:
     Replayed Replay(const std::string& manifest, const Demo& demo)
     {
         Level level;
-        LoadHeadless(level, manifest.c_str());
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
         StartDemoRun(level, demo);
         DemoReplay replay(level, demo);
         while (!replay.Done())
@@ -665,7 +666,7 @@ TEST_F(DemoRecording, AMapThatFailsToLoadIsNotAWin)
     EXPECT_EQ(demo.tickCount, recorder.Ticks());
 
     Level level;
-    LoadHeadless(level, manifest.c_str());
+    LoadHeadless(level, manifest.c_str(), SharedMapFiles());
     StartDemoRun(level, demo);
     DemoReplay replay(level, demo);
     while (!replay.Done())
@@ -682,7 +683,7 @@ TEST_F(DemoRecording, RefusesADemoForOtherMaps)
     Demo demo;
     demo.maps = {dir.file("map1.bmp")};
     Level level;
-    LoadHeadless(level, manifest.c_str());
+    LoadHeadless(level, manifest.c_str(), SharedMapFiles());
     try {
         StartDemoRun(level, demo);
         ADD_FAILURE() << "a demo of one map was started on two";

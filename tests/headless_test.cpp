@@ -8,6 +8,7 @@
 #include "digest.h"
 #include "fixtures.h"
 #include "headless.h"
+#include "mapfiles.h"
 #include "input.h"
 #include "level.h"
 
@@ -35,7 +36,7 @@ TEST_F(Headless, KeepsTheMapListAndEveryAnimationsTimingWithoutTextures)
     WriteTextFile(manifest, "floor.bmp wall.bmp 1 " + chaser + " burst.bmp " + portal + " virus.bmp " + pill +
                                 " " + power + " weak.bmp shot.bmp one.bmp two.bmp");
     Level level;
-    LoadHeadless(level, manifest.c_str());
+    LoadHeadless(level, manifest.c_str(), SharedMapFiles());
     EXPECT_EQ(level.maps, (std::list<std::string>{"one.bmp", "two.bmp"}));
     ASSERT_EQ(level.monsterAnims.size(), 1u);
     EXPECT_EQ(level.monsterAnims[0].frameDelay, 9);
@@ -62,14 +63,14 @@ TEST_F(Headless, RefusesWhatTheGameRefuses)
         WriteTextFile(manifest, "f w 0 b " + good + " v " + c.pill + " " + good + " k s");
         Level level;
         try {
-            LoadHeadless(level, manifest.c_str());
+            LoadHeadless(level, manifest.c_str(), SharedMapFiles());
             ADD_FAILURE() << c.pill << " was accepted";
         } catch (const char* text) {
             EXPECT_STREQ(text, c.text) << c.pill;
         }
     }
     Level level;
-    EXPECT_THROW(LoadHeadless(level, dir.file("no-manifest.txt").c_str()), const char*);
+    EXPECT_THROW(LoadHeadless(level, dir.file("no-manifest.txt").c_str(), SharedMapFiles()), const char*);
 }
 
 // Two runs of the same ticks from the same seed end with one digest; any

@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "level.h"
+#include "mapfiles.h"
 #include "log_capture.h"
 
 namespace {
@@ -19,11 +20,34 @@ protected:
         return path;
     }
 
+    void SetUp() override { level.mapReader = &SharedMapFiles(); }
+
     TempDir dir;
     Level level;
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, MapLoad, ::testing::Values(".bmp", ".pcx", ".tga"));
+
+// A world nobody gave a way to read files loads no map, and says why.
+TEST(MapLoadWithoutReader, IsAnErrorOpeningTheFile)
+{
+    Level level;
+    level.objects.push_back(Object());
+    level.hasExit = true;
+    LogCapture log;
+    try {
+        level.LoadBitmapMap("data/map01.bmp");
+        FAIL() << "loaded";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "Error opening file");
+    }
+    EXPECT_TRUE(level.objects.empty());
+    EXPECT_FALSE(level.hasExit);
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("data/map01.bmp: the world was given no way to read map files"), std::string::npos)
+        << lines[0];
+}
 
 TEST_P(MapLoad, WalledCellWithStartInTheMiddle)
 {
@@ -157,6 +181,7 @@ TEST(DamagedMap, IsRefusedWithTheReasonInTheLog)
 {
     TempDir dir;
     Level level;
+    level.mapReader = &SharedMapFiles();
     const std::string first = dir.file("first.bmp");
     WriteMapImage(first, {"@P", "M#"});
     level.LoadBitmapMap(first.c_str());

@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "level.h"
+#include "mapfiles.h"
 #include "play_rig.h"
 #include "settings.h"
 
@@ -291,6 +292,7 @@ TEST_F(PlayerTest, RestartAfterBreakdownKeepsThisTicksInput)
                            "#####",
                        });
     level.maps = {map};
+    level.mapReader = &SharedMapFiles();
     level.LoadNextMap(0);
     level.playerX = 1.5f;
     level.objects.push_back(Object());  // gone with the reload

@@ -5,6 +5,7 @@
 
 #include "fixtures.h"
 #include "level.h"
+#include "mapfiles.h"
 #include "progress.h"
 #include "settings.h"
 
@@ -39,6 +40,8 @@ protected:
         }
         return level.width;
     }
+
+    void SetUp() override { level.mapReader = &SharedMapFiles(); }
 
     ScopedSettings settings;
     TempDir dir;
@@ -184,6 +187,7 @@ TEST_F(Progression, MonstersNeedTheirAnimations)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.row << " with " << c.anims << " animations");
         Level level;
+        level.mapReader = &SharedMapFiles();
         std::string path = dir.file("monsters.bmp");
         WriteMapImage(path, {c.row});
         level.maps.push_back(path);

@@ -4,11 +4,12 @@
 
 #include "assets.h"
 #include "level.h"
+#include "mapfiles.h"
 #include "renderer.h"
 
 struct LoadedGame {
-    LoadedGame() : renderer(assets) {}
-    explicit LoadedGame(const char* manifest) : renderer(assets) { assets.Load(manifest, level); }
+    LoadedGame() : renderer(assets) { level.mapReader = &SharedMapFiles(); }
+    explicit LoadedGame(const char* manifest) : LoadedGame() { assets.Load(manifest, level); }
     LoadedGame(const LoadedGame&) = delete;
     LoadedGame& operator=(const LoadedGame&) = delete;
 

@@ -12,6 +12,7 @@
 #include "assets.h"
 #include "level.h"
 #include "input.h"
+#include "mapfiles.h"
 #include "progress.h"
 #include "sound.h"
 
@@ -96,9 +97,11 @@ inline TickResult GameTick(Level& level, const TickInput& input = TickInput())
 }
 
 // Two-frame animations for the portal, the pill, the power-up and two
-// monster variants, held on frame 0 for a long time.
+// monster variants, held on frame 0 for a long time, and the game's map
+// reader.
 inline void EquipLevel(Level& level)
 {
+    level.mapReader = &SharedMapFiles();
     const int kLongDelay = 100000;
     auto equip = [&](Anim& anim) {
         anim.frameCount = 2;

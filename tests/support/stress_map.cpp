@@ -8,6 +8,8 @@
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
+
+#include "mapfiles.h"
 #include <utility>
 
 #include "legend.h"
@@ -245,6 +247,8 @@ void LoadStressLevel(Level& level, const std::string& path, const StressMap& map
 {
     level.maps.assign(static_cast<size_t>(copies), path);
     level.currentSet = false;
+    if (!level.mapReader)
+        level.mapReader = &SharedMapFiles();
     level.LoadNextMap(0);
     for (const Object& bullet : map.bullets)
         level.objects.push_back(bullet);

@@ -10,6 +10,7 @@
 #include "bot.h"
 #include "demorun.h"
 #include "headless.h"
+#include "mapfiles.h"
 #include "level.h"
 
 namespace {
@@ -61,7 +62,7 @@ T Median(std::vector<T> values)
 RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
 {
     Level level;
-    LoadHeadless(level, setup.manifest.c_str());
+    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
     LoadMap(level, setup.map);
     level.random.Seed(setup.seed);
 
@@ -118,7 +119,7 @@ bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& err
     // game resumes a saved game in. The bot decided from the world alone,
     // so the second run goes where the first went.
     Level level;
-    LoadHeadless(level, setup.manifest.c_str());
+    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
     LoadMap(level, setup.map);
     DemoRecorder recorder;
     recorder.Start(path, level, setup.seed);
@@ -157,14 +158,14 @@ int MeasureSlack(const RunSetup& setup, const SlackGrid& grid, RunResult* first)
 int CountMaps(const std::string& manifest)
 {
     Level level;
-    LoadHeadless(level, manifest.c_str());
+    LoadHeadless(level, manifest.c_str(), SharedMapFiles());
     return static_cast<int>(level.maps.size());
 }
 
 std::string MapFile(const std::string& manifest, int map)
 {
     Level level;
-    LoadHeadless(level, manifest.c_str());
+    LoadHeadless(level, manifest.c_str(), SharedMapFiles());
     if (map < 1 || map > static_cast<int>(level.maps.size()))
         return "";
     return *std::next(level.maps.begin(), map - 1);

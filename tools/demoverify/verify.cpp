@@ -6,6 +6,7 @@
 #include "demorun.h"
 #include "digest.h"
 #include "headless.h"
+#include "mapfiles.h"
 #include "input.h"
 #include "level.h"
 
@@ -54,7 +55,7 @@ bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::o
     out << path << " (" << StartingMap(demo) << "): ";
     Level level;
     try {
-        LoadHeadless(level, manifest.c_str());
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
         StartDemoRun(level, demo);
     } catch (const char* text) {
         out << "refused: " << text << "\n";
@@ -133,7 +134,7 @@ bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& optio
     Level level;
     DemoRecorder recorder;
     try {
-        LoadHeadless(level, options.manifest.c_str());
+        LoadHeadless(level, options.manifest.c_str(), SharedMapFiles());
         if (options.level < 0 || options.level >= static_cast<int>(level.maps.size()))
             throw "the saved level is not one of the manifest's maps";
         if (options.sensitivity < 0 || options.sensitivity > kDemoMaxSensitivity)
@@ -175,7 +176,7 @@ bool RecordAgain(const std::string& inPath, const std::string& manifest, const s
     Level level;
     DemoRecorder recorder;
     try {
-        LoadHeadless(level, manifest.c_str());
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
         StartDemoRun(level, old);
         recorder.Start(outPath, level, old.seed);
         size_t event = 0;

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "headless.h"
+#include "mapfiles.h"
 #include "input.h"
 #include "level.h"
 
@@ -87,7 +88,7 @@ Report Soak(const char* manifest, int index, long ticks, unsigned seed)
 {
     Report report;
     Level level;
-    LoadHeadless(level, manifest);
+    LoadHeadless(level, manifest, SharedMapFiles());
     LoadMap(level, index);
     level.random.Seed(seed);
     RandomPlayer player(seed);
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
     int count;
     try {
         Level level;
-        LoadHeadless(level, manifest);
+        LoadHeadless(level, manifest, SharedMapFiles());
         count = static_cast<int>(level.maps.size());
     } catch (const char* text) {
         fprintf(stderr, "%s\n", text);

@@ -14,6 +14,7 @@
 #include "demorun.h"
 #include "fixtures.h"
 #include "headless.h"
+#include "mapfiles.h"
 #include "level.h"
 #include "run.h"
 
@@ -179,7 +180,7 @@ TEST_F(Autoplay, RecordsARunAsADemoThatFinishesItsMap)
     EXPECT_EQ(demo.outcome, DEMO_GAME_WON);
     UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
     Level level;
-    LoadHeadless(level, setup.manifest.c_str());
+    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
     StartDemoRun(level, demo);
     DemoReplay replay(level, demo);
     while (!replay.Done())

@@ -15,6 +15,7 @@
 #include "demorun.h"
 #include "fixtures.h"
 #include "headless.h"
+#include "mapfiles.h"
 #include "level.h"
 #include "verify.h"
 
@@ -164,7 +165,7 @@ TEST(ShippedDemo, EveryAlteredCopyIsRefusedWhereItParts)
         ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
         ASSERT_EQ(chdir(root.c_str()), 0);
         Level level;
-        LoadHeadless(level, "data/level.txt");
+        LoadHeadless(level, "data/level.txt", SharedMapFiles());
         StartDemoRun(level, demo);
         DemoReplay replay(level, demo);
         for (int t = 0; firing < 0 && !replay.Done(); ++t) {
