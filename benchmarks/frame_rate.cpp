@@ -39,11 +39,11 @@
 #include <vector>
 
 #include "../tests/support/stress_map.h"
-#include "demo.h"
-#include "demorun.h"
+#include "demo/demo.h"
+#include "demo/demorun.h"
 #include "game_rig.h"
-#include "level.h"
-#include "setup.h"
+#include "platform/setup.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "../tests/support/play_rig.h"
 #include "../tests/support/stress_map.h"
-#include "level.h"
+#include "sim/level.h"
 
 namespace {
 

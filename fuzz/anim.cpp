@@ -1,5 +1,8 @@
-// An animation description file: read, timed, and ticked.
-#include "anim.h"
+// An animation description file: read, timed, and ticked; the frame it
+// shows must always be one of its frames.
+#include <cstdlib>
+
+#include "sim/anim.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -10,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         anim.LoadTiming(path.c_str());
         for (int t = 0; t < 64; ++t) {
             anim.Tick();
-            anim.Grab();
+            if (anim.frame < 0 || anim.frame >= anim.frameCount)
+                abort();
         }
     } catch (const char*) {
     }

@@ -2,7 +2,7 @@
 // written out and read again unchanged.
 #include <cstdlib>
 
-#include "demo.h"
+#include "demo/demo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

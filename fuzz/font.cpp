@@ -2,8 +2,8 @@
 // Allegro's datafile reader and a line of text drawn with the font.
 #include <allegro.h>
 
-#include "fontcheck.h"
 #include "support.h"
+#include "ui/fontcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

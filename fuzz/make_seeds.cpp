@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "demo.h"
-#include "manifest.h"
+#include "demo/demo.h"
+#include "sim/manifest.h"
 
 namespace {
 

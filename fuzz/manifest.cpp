@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "manifest.h"
+#include "sim/manifest.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

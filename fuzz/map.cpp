@@ -1,7 +1,7 @@
 // A map image loaded the way the game loads one: Level::LoadBitmapMap.
 #include "image.h"
-#include "level.h"
-#include "mapfiles.h"
+#include "platform/mapfiles.h"
+#include "sim/level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

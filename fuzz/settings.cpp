@@ -2,7 +2,7 @@
 // settings functions.
 #include <allegro.h>
 
-#include "settings.h"
+#include "platform/settings.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -4,7 +4,7 @@
 #include <allegro.h>
 
 #include "image.h"
-#include "imagecheck.h"
+#include "platform/imagecheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

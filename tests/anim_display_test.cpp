@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "aglhelper.h"
-#include "anim.h"
-#include "assets.h"
 #include "fixtures.h"
 #include "log_capture.h"
+#include "render/aglhelper.h"
+#include "render/assets.h"
+#include "sim/anim.h"
 
 namespace {
 

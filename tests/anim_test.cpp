@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "anim.h"
 #include "fixtures.h"
+#include "sim/anim.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <list>
 #include <set>
 
-#include "buckets.h"
-#include "level.h"
+#include "sim/buckets.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "level.h"
+#include "sim/level.h"
 
 namespace {
 

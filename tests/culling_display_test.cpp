@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "gl_probe.h"
 #include "game_rig.h"
-#include "level.h"
+#include "gl_probe.h"
+#include "sim/level.h"
 #include "stress_map.h"
 
 namespace {

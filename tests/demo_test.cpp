@@ -12,16 +12,17 @@
 #include <memory>
 #include <unistd.h>
 
-#include "demo.h"
-#include "demorun.h"
-#include "digest.h"
+#include "app/demoplay.h"
+#include "demo/demo.h"
+#include "demo/demorun.h"
 #include "fixtures.h"
-#include "headless.h"
-#include "mapfiles.h"
-#include "input.h"
-#include "level.h"
+#include "platform/mapfiles.h"
+#include "platform/settings.h"
 #include "play_rig.h"
-#include "settings.h"
+#include "sim/digest.h"
+#include "sim/headless.h"
+#include "sim/input.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "dialog.h"
 #include "fixtures.h"
-#include "global.h"
 #include "gl_probe.h"
 #include "menu_fixtures.h"
-#include "settings.h"
-#include "widget.h"
+#include "platform/settings.h"
+#include "ui/dialog.h"
+#include "ui/global.h"
+#include "ui/widget.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "digest.h"
 #include "fixtures.h"
-#include "level.h"
 #include "play_rig.h"
+#include "sim/digest.h"
+#include "sim/level.h"
 
 namespace {
 

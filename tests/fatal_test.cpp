@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fatal.h"
+#include "app/fatal.h"
 
 namespace {
 

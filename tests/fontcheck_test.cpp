@@ -7,7 +7,7 @@
 
 #include "datafile_fixtures.h"
 #include "fixtures.h"
-#include "fontcheck.h"
+#include "ui/fontcheck.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "fixtures.h"
-#include "gl_probe.h"
 #include "game_rig.h"
-#include "level.h"
+#include "gl_probe.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "global.h"
+#include "ui/global.h"
 
 namespace {
 

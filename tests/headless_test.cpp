@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "digest.h"
 #include "fixtures.h"
-#include "headless.h"
-#include "mapfiles.h"
-#include "input.h"
-#include "level.h"
+#include "platform/mapfiles.h"
+#include "sim/digest.h"
+#include "sim/headless.h"
+#include "sim/input.h"
+#include "sim/level.h"
 
 namespace {
 

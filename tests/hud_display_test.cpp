@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "gl_probe.h"
 #include "game_rig.h"
-#include "level.h"
+#include "gl_probe.h"
+#include "sim/level.h"
 
 namespace {
 

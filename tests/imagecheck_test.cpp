@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "imagecheck.h"
+#include "platform/imagecheck.h"
 
 namespace {
 

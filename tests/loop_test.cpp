@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "init.h"
-#include "loop.h"
+#include "platform/init.h"
+#include "platform/loop.h"
 
 namespace {
 

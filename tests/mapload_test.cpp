@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "level.h"
-#include "mapfiles.h"
 #include "log_capture.h"
+#include "platform/mapfiles.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "global.h"
 #include "gl_probe.h"
-#include "loop.h"
-#include "menu.h"
-#include "random.h"
 #include "menu_fixtures.h"
-#include "settings.h"
-#include "widget.h"
+#include "platform/loop.h"
+#include "platform/settings.h"
+#include "sim/random.h"
+#include "ui/global.h"
+#include "ui/menu.h"
+#include "ui/widget.h"
 
 namespace {
 

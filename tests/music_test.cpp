@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "music.h"
+#include "platform/music.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "level.h"
-#include "mapfiles.h"
+#include "platform/mapfiles.h"
+#include "platform/settings.h"
 #include "play_rig.h"
-#include "settings.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "level.h"
+#include "platform/settings.h"
 #include "play_rig.h"
-#include "settings.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/progress.h"
 #include "fixtures.h"
-#include "level.h"
-#include "mapfiles.h"
-#include "progress.h"
-#include "settings.h"
+#include "platform/mapfiles.h"
+#include "platform/settings.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "random.h"
+#include "sim/random.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "digest.h"
+#include "app/progress.h"
 #include "fixtures.h"
-#include "gl_probe.h"
 #include "game_rig.h"
-#include "level.h"
-#include "progress.h"
+#include "gl_probe.h"
 #include "log_capture.h"
-#include "settings.h"
+#include "platform/settings.h"
+#include "sim/digest.h"
+#include "sim/level.h"
 
 namespace {
 

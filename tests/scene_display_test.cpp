@@ -6,13 +6,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "digest.h"
 #include "fixtures.h"
-#include "gl_probe.h"
-#include "global.h"
-#include "assets.h"
 #include "game_rig.h"
-#include "level.h"
+#include "gl_probe.h"
+#include "render/assets.h"
+#include "sim/digest.h"
+#include "sim/level.h"
+#include "ui/global.h"
 
 namespace {
 

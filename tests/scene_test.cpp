@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "level.h"
+#include "sim/level.h"
 
 namespace {
 

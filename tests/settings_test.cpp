@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "fixtures.h"
-#include "settings.h"
+#include "platform/settings.h"
 
 namespace {
 

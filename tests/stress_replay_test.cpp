@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "digest.h"
 #include "fixtures.h"
-#include "input.h"
-#include "level.h"
 #include "play_rig.h"
+#include "sim/digest.h"
+#include "sim/input.h"
+#include "sim/level.h"
 #include "stress_map.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "level.h"
+#include "sim/level.h"
 
 namespace {
 

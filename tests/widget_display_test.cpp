@@ -7,11 +7,11 @@
 #include <string>
 
 #include "fixtures.h"
-#include "global.h"
 #include "gl_probe.h"
 #include "menu_fixtures.h"
-#include "settings.h"
-#include "widget.h"
+#include "platform/settings.h"
+#include "ui/global.h"
+#include "ui/widget.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "settings.h"
-#include "widget.h"
+#include "platform/settings.h"
+#include "ui/widget.h"
 
 namespace {
 

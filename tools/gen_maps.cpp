@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/raster.h"
-#include "legend.h"
+#include "sim/legend.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "setup.h"
+#include "platform/setup.h"
 
 int main(int argc, char** argv)
 {

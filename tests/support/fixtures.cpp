@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "level.h"
-#include "settings.h"
+#include "platform/settings.h"
+#include "sim/level.h"
 
 TempDir::TempDir()
 {

@@ -2,10 +2,10 @@
 // way the game loads it (or left empty for a test to fill), and a renderer.
 #pragma once
 
-#include "assets.h"
-#include "level.h"
-#include "mapfiles.h"
-#include "renderer.h"
+#include "platform/mapfiles.h"
+#include "render/assets.h"
+#include "render/renderer.h"
+#include "sim/level.h"
 
 struct LoadedGame {
     LoadedGame() : renderer(assets) { level.mapReader = &SharedMapFiles(); }

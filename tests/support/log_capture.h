@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "debug.h"
+#include "sim/debug.h"
 
 class LogCapture {
 public:

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "datafile_fixtures.h"
-#include "global.h"
-#include "loop.h"
+#include "platform/loop.h"
+#include "ui/global.h"
 
 // ---------------------------------------------------------------- labels
 

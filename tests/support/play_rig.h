@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "assets.h"
-#include "level.h"
-#include "input.h"
-#include "mapfiles.h"
-#include "progress.h"
-#include "sound.h"
+#include "app/progress.h"
+#include "platform/mapfiles.h"
+#include "platform/readinput.h"
+#include "platform/sound.h"
+#include "render/assets.h"
+#include "sim/level.h"
 
 struct PlayedEffect {
     SAMPLE* sample;

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "debug.h"
-#include "settings.h"
+#include "platform/settings.h"
+#include "sim/debug.h"
 
 int main()
 {

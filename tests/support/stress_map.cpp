@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "mapfiles.h"
+#include "platform/mapfiles.h"
 #include <utility>
 
-#include "legend.h"
+#include "sim/legend.h"
 
 namespace {
 

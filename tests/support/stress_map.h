@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "level.h"
+#include "sim/level.h"
 
 struct StressSpec {
     int width = 128;

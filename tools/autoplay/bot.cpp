@@ -21,7 +21,7 @@
 #include <queue>
 #include <utility>
 
-#include "level.h"
+#include "sim/level.h"
 
 namespace {
 

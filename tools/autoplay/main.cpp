@@ -20,8 +20,6 @@
 //   --record MAP:SEED FILE
 //                      play one run and write it as a demo that finishes the
 //                      map (starting there, as a saved game would)
-#include <allegro.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "demorun.h"
-#include "level.h"
+#include "demo/demorun.h"
 #include "run.h"
+#include "sim/level.h"
 
 namespace {
 
@@ -160,11 +158,6 @@ int main(int argc, char** argv)
         }
     }
 
-    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-        std::fprintf(stderr, "autoplay: cannot start Allegro\n");
-        return 1;
-    }
-    set_color_depth(32);
 
     try {
         if (!record.empty()) {
@@ -231,4 +224,3 @@ int main(int argc, char** argv)
     }
     return 0;
 }
-END_OF_MAIN()

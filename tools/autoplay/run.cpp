@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "bot.h"
-#include "demorun.h"
-#include "headless.h"
-#include "mapfiles.h"
-#include "level.h"
+#include "demo/demorun.h"
+#include "platform/mapfiles.h"
+#include "sim/headless.h"
+#include "sim/level.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "input.h"
+#include "sim/input.h"
 
 class Level;
 

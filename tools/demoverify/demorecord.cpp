@@ -3,7 +3,6 @@
 // Records a demo without a window from a script of inputs (see verify.h),
 // e.g. to make a proof that a map can be finished; or records an older
 // demo's run again in the current version of the format.
-#include <allegro.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -73,11 +72,6 @@ int main(int argc, char** argv)
         return 2;
     }
     if (again) {
-        if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-            std::cerr << "demorecord: cannot start Allegro\n";
-            return 1;
-        }
-        set_color_depth(32);
         if (!VerifyDemoFile(files[0], options.manifest, std::cout))
             return 1;
         return RecordAgain(files[0], options.manifest, files[1], std::cout) ? 0 : 1;
@@ -95,10 +89,5 @@ int main(int argc, char** argv)
         std::cerr << "demorecord: " << files[0] << ", " << error << "\n";
         return 1;
     }
-    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-        std::cerr << "demorecord: cannot start Allegro\n";
-        return 1;
-    }
-    set_color_depth(32);
     return RecordScript(script, options, files[1], std::cout) ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 // demoverify [--manifest FILE] DEMO...
 // Replays every demo through the rules without a window and says whether it
 // ends as recorded; exits with 1 if any does not.
-#include <allegro.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -41,11 +40,6 @@ int main(int argc, char** argv)
         std::cerr << kUsage;
         return 2;
     }
-    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-        std::cerr << "demoverify: cannot start Allegro\n";
-        return 1;
-    }
-    set_color_depth(32);
     bool allOk = true;
     for (const std::string& demo : demos)
         allOk = VerifyDemoFile(demo, manifest, std::cout) && allOk;

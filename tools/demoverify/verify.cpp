@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "demorun.h"
-#include "digest.h"
-#include "headless.h"
-#include "mapfiles.h"
-#include "input.h"
-#include "level.h"
+#include "demo/demorun.h"
+#include "platform/mapfiles.h"
+#include "sim/digest.h"
+#include "sim/headless.h"
+#include "sim/input.h"
+#include "sim/level.h"
 
 namespace {
 

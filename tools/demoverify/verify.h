@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo.h"
+#include "demo/demo.h"
 
 // Replays the demo through the rules without a window or sound and prints
 // one line: the file, the map it starts on, the outcome, the ticks, and

@@ -1,5 +1,5 @@
 #include "check.h"
-#include "legend.h"
+#include "sim/legend.h"
 
 #include <allegro.h>
 

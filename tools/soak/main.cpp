@@ -11,7 +11,6 @@
 // (225000, one hour at 16 ms), the first K maps (all), seed S (1). Exits
 // with 1 when a map's memory grew by more than PERCENT (5) between the two
 // samples, 2 on bad arguments or data.
-#include <allegro.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,10 +21,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "headless.h"
-#include "mapfiles.h"
-#include "input.h"
-#include "level.h"
+#include "platform/mapfiles.h"
+#include "sim/headless.h"
+#include "sim/input.h"
+#include "sim/level.h"
 
 namespace {
 
@@ -146,11 +145,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (ticks <= 0 || chdir(root) != 0 || install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    if (ticks <= 0 || chdir(root) != 0) {
         fprintf(stderr, "cannot start in %s\n", root);
         return 2;
     }
-    set_color_depth(32);
     const char* manifest = "data/level.txt";
     int count;
     try {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "demo.h"
-#include "demorun.h"
+#include "demo/demo.h"
+#include "demo/demorun.h"
 #include "fixtures.h"
-#include "headless.h"
-#include "mapfiles.h"
-#include "level.h"
+#include "platform/mapfiles.h"
 #include "run.h"
+#include "sim/headless.h"
+#include "sim/level.h"
 
 namespace {
 
@@ -178,7 +178,6 @@ TEST_F(Autoplay, RecordsARunAsADemoThatFinishesItsMap)
     EXPECT_EQ(demo.seed, 3u);
     // The second map is the last: its portal wins the game.
     EXPECT_EQ(demo.outcome, DEMO_GAME_WON);
-    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, 0, 0);
     Level level;
     LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
     StartDemoRun(level, demo);

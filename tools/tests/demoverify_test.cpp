@@ -11,12 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "demo.h"
-#include "demorun.h"
+#include "demo/demo.h"
+#include "demo/demorun.h"
 #include "fixtures.h"
-#include "headless.h"
-#include "mapfiles.h"
-#include "level.h"
+#include "platform/mapfiles.h"
+#include "sim/headless.h"
+#include "sim/level.h"
 #include "verify.h"
 
 namespace {

@@ -1,0 +1,112 @@
+#include "app/demoplay.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <chrono>
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "demo/demorun.h"
+#include "platform/loop.h"
+#include "platform/settings.h"
+#include "render/renderer.h"
+#include "sim/debug.h"
+#include "sim/digest.h"
+#include "sim/level.h"
+#include "ui/global.h"
+
+namespace {
+
+// Drawing only: a replay's frames leave the world alone.
+void DrawFrame(Renderer& renderer, const Level& level)
+{
+    glLoadIdentity();
+    renderer.Render(level);
+    glFlush();
+    allegro_gl_flip();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+}
+
+bool StopAsked()
+{
+    poll_keyboard();
+    return key[KEY_ESC] || closeRequested;
+}
+
+void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay, const Level& level)
+{
+    if (!replay.Done()) {
+        debug << LOG_AT << "Demo " << path << " stopped at tick " << replay.Ticks() << " of " << demo.tickCount
+              << ", digest " << DigestText(WorldDigest(level)) << std::endl;
+        return;
+    }
+    debug << LOG_AT << "Demo played " << path << ": " << DemoSummary(replay.Outcome(), replay.Ticks(), replay.Digest());
+    if (demo.finished)
+        debug << "; recorded " << DemoSummary(demo.outcome, demo.tickCount, demo.end.digest) << " ("
+              << (replay.Matches() ? "match" : "MISMATCH " + DescribeDifference(replay.Difference())) << ")";
+    else
+        debug << "; the recording is unfinished";
+    debug << std::endl;
+}
+
+}  // namespace
+
+void UseSettingsInMemory(int level, int sensitivity, int music, int sound)
+{
+    std::string text = "[config]\nLevel = " + std::to_string(level) + "\nSensitivity = " +
+                       std::to_string(sensitivity) + "\nMusic = " + std::to_string(music) +
+                       "\nSound = " + std::to_string(sound) + "\n";
+    // Settings with no file behind them: saving does nothing, so playback
+    // never touches virus.cfg.
+    UseSettingsText(text);
+}
+
+void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
+{
+    std::string error;
+    if (!ReadDemoFile(path, demo, error)) {
+        static std::string text;
+        text = "Can't play the demo " + path + ": " + error;
+        throw text.c_str();
+    }
+    g_english = true;
+    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
+}
+
+void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::string& path, bool timed,
+              const std::function<void()>& perTick)
+{
+    DemoReplay replay(level, demo);
+    if (timed) {
+        unsigned frames = 0;
+        auto began = std::chrono::steady_clock::now();
+        while (!replay.Done() && !StopAsked()) {
+            if (replay.Step()) {
+                DrawFrame(renderer, level);
+                ++frames;
+            }
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        char line[128];
+        snprintf(line, sizeof line, "%u frames, %.2f seconds, %.1f fps", frames, seconds,
+                 seconds > 0 ? frames / seconds : 0.0);
+        printf("%s\n", line);
+        fflush(stdout);
+        debug << LOG_AT << line << std::endl;
+    } else {
+        logic = 0;
+        while (!replay.Done() && !StopAsked()) {
+            RunPendingTicks(logic, [&]() {
+                if (replay.Done())
+                    return;
+                perTick();
+                replay.Step();
+            });
+            DrawFrame(renderer, level);
+        }
+    }
+    LogEnd(path, demo, replay, level);
+    if (replay.Error())
+        throw replay.Error();
+}

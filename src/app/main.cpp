@@ -1,0 +1,219 @@
+// The entry function: start-up, the fixed-rate main loop, the pause menu,
+// and the one place where every fatal error ends up.
+#include <allegro.h>
+#include <alleggl.h>
+#include <dumb.h>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/cmdline.h"
+#include "app/demoplay.h"
+#include "app/fatal.h"
+#include "app/progress.h"
+#include "demo/demo.h"
+#include "demo/demorun.h"
+#include "platform/init.h"
+#include "platform/loop.h"
+#include "platform/mapfiles.h"
+#include "platform/music.h"
+#include "platform/readinput.h"
+#include "platform/settings.h"
+#include "platform/setup.h"
+#include "platform/signals.h"
+#include "render/assets.h"
+#include "render/renderer.h"
+#include "sim/debug.h"
+#include "sim/level.h"
+#include "ui/menu.h"
+
+namespace {
+
+const char* const kSettingsFile = "virus.cfg";
+const char* const kManifest = "data/level.txt";
+const char* const kSoundtrack = "data/clouds.it";
+const int kMusicChannels = 2;
+const long kMusicBufferSamples = 4096;  // about 186 ms at 22050 Hz
+const int kMusicRate = 22050;
+// The music buffer is refilled on every fifth tick, every 80 ms.
+const int kMusicPollTicks = 5;
+// Settings steps to music volume.
+const float kMusicVolumePerStep = 0.1f;
+// How long to sleep while waiting for a key to be released.
+const int kKeyWaitMs = 1;
+
+void closeButton()
+{
+    closeRequested = true;
+}
+END_OF_FUNCTION(closeButton)
+
+void WaitForEscapeRelease()
+{
+    do {
+        poll_keyboard();
+        rest(kKeyWaitMs);
+    } while (key[KEY_ESC] && !closeRequested);
+}
+
+// The window's title says which map is being played, e.g. "The Virus -
+// map 3 of 12"; nothing is added to the scene itself.
+void ShowMapInTitle(const Level& level)
+{
+    static int shownLoads = -1;
+    if (level.mapLoads == shownLoads)
+        return;
+    shownLoads = level.mapLoads;
+    char title[128];
+    snprintf(title, sizeof title, "The Virus - map %d of %d", level.MapNumber(), static_cast<int>(level.maps.size()));
+    SetGameWindowTitle(title);
+}
+
+void PollMusic(MusicPlayer* player)
+{
+    static int counter = 0;
+    if (counter % kMusicPollTicks == 0)
+        al_poll_duh(player);
+    ++counter;
+}
+
+// Everything a run plays with: the world, what it is drawn and heard with,
+// and where its events go. Torn down in reverse: the sounds and the font
+// before the world.
+struct Game {
+    explicit Game(bool saveProgress) : renderer(assets), events(assets, saveProgress)
+    {
+        level.events = &events;
+        level.mapReader = &mapFiles;
+    }
+    MapFiles mapFiles;
+    Level level;
+    Assets assets;
+    Renderer renderer;
+    GameEvents events;
+};
+
+// Runs until the player quits; returns normally to tear down. The recorder
+// sees every tick, frame and pause (and just runs the ticks when idle).
+void PlayLoop(Game& game, MusicPlayer* player, DemoRecorder& recorder)
+{
+    Level& level = game.level;
+    auto tick = [&]() {
+        PollMusic(player);
+        if (recorder.RunTick(level, ReadTickInput()) == TickResult::GameWon)
+            WinGame();
+    };
+    while (!closeRequested) {
+        poll_keyboard();
+        if (key[KEY_ESC]) {
+            al_pause_duh(player);
+            WaitForEscapeRelease();
+            int choice = Menu(true);
+            if (choice == 0 || closeRequested)
+                return;
+            level.sensitivity = ReadSetting("Sensitivity");
+            recorder.PauseEnded(choice, level);
+            al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
+            if (choice == -1)
+                EnterMap(level, -1);
+            logic = 0;
+            al_resume_duh(player);
+        }
+        RunPendingTicks(logic, tick);
+        ShowMapInTitle(level);
+
+        glLoadIdentity();
+        game.renderer.Draw(level);
+        recorder.FrameDrawn();
+        glFlush();
+        allegro_gl_flip();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+
+        if (frame_count < 1) {
+            debug << LOG_AT << "Framerate count = " << fps << std::endl;
+            debug << LOG_AT << "Heading = " << level.playerAngle << std::endl;
+        }
+        ++frame_count;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine options;
+    int status = ParseCommandLine(argc, argv, options, stdout, stderr);
+    if (status >= 0)
+        return status;
+    const bool playback = options.mode == RunMode::PlayDemo || options.mode == RunMode::TimeDemo;
+    const bool timed = options.mode == RunMode::TimeDemo;
+    Demo demo;
+    DemoRecorder recorder;
+    bool quit = false;
+    DUH* module = nullptr;
+    MusicPlayer* player = nullptr;
+    Game* game = nullptr;
+    try {
+        Setup();
+        InstallQuitSignals();
+        OpenSettings(kSettingsFile);
+        LOCK_VARIABLE(closeRequested);
+        LOCK_FUNCTION(closeButton);
+        set_close_button_callback(closeButton);
+
+        if (playback)
+            PrepareDemoPlayback(options.file, demo, timed);
+        else
+            quit = Menu(false) == 0 || closeRequested;
+        game = new Game(!playback);
+        game->assets.Load(kManifest, game->level);
+        Level* level = &game->level;
+        level->random.Seed(static_cast<uint32_t>(time(nullptr)));
+        level->sensitivity = ReadSetting("Sensitivity");
+        if (!quit && !timed) {
+            module = dumb_load_it(kSoundtrack);
+            if (!module)
+                throw "Can't load clouds.it";
+            player = al_start_duh(module, kMusicChannels, 0, ReadSetting("Music") * kMusicVolumePerStep,
+                                  kMusicBufferSamples, kMusicRate);
+            if (!player)
+                throw "Can't load dp";
+        }
+        if (!quit && playback) {
+            StartDemoRun(*level, demo);
+        } else if (!quit) {
+            EnterMap(*level, 0);
+            // Resume at the saved map: each call loads its map fully.
+            int finished = ReadSetting("Level");
+            for (int i = 0; i < finished; ++i)
+                EnterMap(*level, 0);
+            if (options.mode == RunMode::Record)
+                recorder.Start(options.file, *level);
+        }
+        logic = 0;
+        if (!quit && playback)
+            PlayDemo(*level, game->renderer, demo, options.file, timed, [player]() { PollMusic(player); });
+        else if (!quit)
+            PlayLoop(*game, player, recorder);
+        recorder.Quit(*level);
+        delete game;
+        game = nullptr;
+    } catch (...) {
+        // The game's own errors are C strings; anything else (memory ran
+        // out, a library threw) gets a plain text the same way.
+        const char* text = FatalErrorText();
+        delete game;
+        game = nullptr;
+        al_stop_duh(player);
+        player = nullptr;
+        // The message box must not hide behind a full-screen GL window.
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        allegro_message("%s", text);
+    }
+    al_stop_duh(player);
+    if (module)
+        unload_duh(module);
+    return 0;
+}
+END_OF_MAIN()

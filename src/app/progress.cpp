@@ -1,0 +1,32 @@
+#include "app/progress.h"
+
+#include "platform/settings.h"
+#include "platform/sound.h"
+#include "render/assets.h"
+
+const char* const kCongratulation =
+    "Perhaps congratulations!  You may or may not have won the game.  You may or may not have saved the world.  "
+    "Possibly good work?";
+
+void GameEvents::Sound(SoundEffect effect)
+{
+    PlayEffect(effect == SoundEffect::Hit ? assets_.hitSample : assets_.hit2Sample);
+}
+
+void GameEvents::AttemptEnded(const Level&, TickResult how)
+{
+    if (saveProgress_ && how == TickResult::MapFinished)
+        WriteSetting("Level", ReadSetting("Level") + 1);
+}
+
+void WinGame()
+{
+    WriteSetting("Level", 0);
+    throw kCongratulation;
+}
+
+void EnterMap(Level& level, int mode)
+{
+    if (!level.LoadNextMap(mode))
+        WinGame();
+}

@@ -1,0 +1,32 @@
+// The game's side of the world's events: the sounds through the speakers,
+// the progress into virus.cfg, and the congratulation at the end.
+#pragma once
+
+#include "sim/level.h"
+
+class Assets;
+
+class GameEvents : public WorldEvents {
+public:
+    // With saveProgress false (a demo playing back) only the sounds play.
+    GameEvents(const Assets& assets, bool saveProgress) : assets_(assets), saveProgress_(saveProgress) {}
+    void Sound(SoundEffect effect) override;
+    // A finished map counts in "Level" before the next one loads, so the
+    // progress is on disk even if that load ends the game.
+    void AttemptEnded(const Level& level, TickResult how) override;
+
+private:
+    const Assets& assets_;
+    bool saveProgress_;
+};
+
+// The text the game ends with when the last map is finished.
+extern const char* const kCongratulation;
+
+// Past the last map: "Level" goes back to 0, so that the next run starts
+// from the first map, and the congratulation is thrown to the fatal-error
+// path, which shows it.
+[[noreturn]] void WinGame();
+
+// LoadNextMap for the game: a list that has run out wins the game.
+void EnterMap(Level& level, int mode);

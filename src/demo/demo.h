@@ -1,0 +1,152 @@
+// Demo files: a recorded run of the game, input by input, from which a
+// replay reaches the same world. The byte layout is described in
+// docs/demo-format.md; this file holds the in-memory form, the reader and
+// the writer.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim/digest.h"
+#include "sim/input.h"
+
+// How a recorded attempt ended.
+enum DemoOutcome : uint8_t {
+    DEMO_UNFINISHED = 0,    // no end block: the recording was cut short (a crash, a kill)
+    DEMO_MAP_FINISHED = 1,  // a portal loaded the next map
+    DEMO_DIED = 2,          // the breakdown ran out and the map started over
+    DEMO_GAME_WON = 3,      // the last portal: the congratulation text
+    DEMO_QUIT = 4,          // the pause menu's Quit, Escape on it, or the window closed
+};
+constexpr int kDemoOutcomeCount = 5;
+
+// The outcome in words, as the tools and the log print it.
+const char* DemoOutcomeName(DemoOutcome outcome);
+
+// What the pause menu did to the world, applied before the tick it is
+// recorded at.
+enum DemoEventKind : uint8_t {
+    DEMO_EVENT_RESTART = 1,      // "Restart": the first map again; value is the new seed
+    DEMO_EVENT_CONTINUE = 2,     // "Continue"; value is the new seed
+    DEMO_EVENT_SENSITIVITY = 3,  // the options changed Sensitivity; value is the new one
+};
+
+struct DemoEvent {
+    uint32_t tick = 0;         // applied before this tick (0 is the first)
+    DemoEventKind kind = DEMO_EVENT_CONTINUE;
+    bool frameBefore = false;  // a frame was drawn between the previous tick and the event
+    int32_t value = 0;
+};
+
+// `count` ticks in a row with the same input and the same frame bit.
+struct DemoRun {
+    TickInput input;
+    bool frameBefore = false;  // a frame was drawn since the previous tick (or event)
+    uint32_t count = 0;
+};
+
+// The world's print after a tick, taken every kDemoCheckpointTicks ticks
+// during the attempt, so a replay that parts from the recording is caught
+// near where it does.
+struct DemoCheckpoint {
+    uint32_t tick = 0;  // ticks run when it was taken
+    WorldPrint print;
+};
+
+// The versions the reader takes: 1 (an end digest only, taken after the
+// tick that ended the attempt, the next map loaded) and 2 (checkpoints, and
+// the end print taken where the attempt ended, before the map changed).
+constexpr uint16_t kDemoFirstVersion = 1;
+constexpr uint16_t kDemoVersion = 2;
+constexpr uint32_t kDemoCheckpointTicks = 35;
+
+struct Demo {
+    uint16_t version = kDemoVersion;
+    uint32_t seed = 0;         // the world's generator's seed right before the first tick
+    int32_t savedLevel = 0;    // the "Level" setting the run started from
+    int32_t sensitivity = 0;   // the "Sensitivity" setting at the start
+    std::vector<std::string> maps;  // the manifest's map list
+    std::vector<DemoRun> runs;
+    uint32_t tickCount = 0;    // the sum of the runs' counts
+    std::vector<DemoEvent> events;  // in the order they happened
+    std::vector<DemoCheckpoint> checkpoints;  // version 2, in tick order
+    // The end block; without it the demo is unfinished and the fields
+    // below keep their defaults.
+    bool finished = false;
+    DemoOutcome outcome = DEMO_UNFINISHED;
+    bool frameAtEnd = false;   // a frame was drawn after the last tick
+    // The world at the end: version 2's print (the digest and its parts),
+    // version 1's LegacyDigest (the parts stay 0).
+    WorldPrint end;
+};
+
+// Hard limits of the reader; the writer keeps within them.
+constexpr size_t kDemoMaxFileBytes = 64u << 20;
+constexpr size_t kDemoMaxMaps = 1024;
+constexpr size_t kDemoMaxMapName = 255;
+constexpr uint32_t kDemoMaxTicks = 1u << 22;  // about 18 hours
+constexpr size_t kDemoMaxEvents = 100000;
+constexpr size_t kDemoMaxCheckpoints = kDemoMaxTicks / kDemoCheckpointTicks + 1;
+constexpr uint32_t kDemoMaxBlock = 1u << 20;
+// The options' sensitivity slider runs from 0 to this.
+constexpr int32_t kDemoMaxSensitivity = 10;
+
+// Reads a whole demo from bytes. False with a one-line reason in `error` for
+// anything malformed: truncated, wrong magic or version, counts that do not
+// add up, sizes over the limits. A file that simply stops after a complete
+// block is read as unfinished.
+bool ParseDemo(const uint8_t* data, size_t size, Demo& demo, std::string& error);
+
+// Reads the file and parses it; the error names what went wrong, not the file.
+bool ReadDemoFile(const std::string& path, Demo& demo, std::string& error);
+
+// The whole demo as the writer would have written it in one go.
+std::string EncodeDemo(const Demo& demo);
+
+// Writes a demo as the run goes: the header at once, then the ticks in
+// blocks at least every half second of wall time, each event as it comes,
+// and the end block last. A kill loses at most the ticks since the last
+// block.
+class DemoWriter {
+public:
+    DemoWriter() = default;
+    ~DemoWriter();
+    DemoWriter(const DemoWriter&) = delete;
+    DemoWriter& operator=(const DemoWriter&) = delete;
+
+    // Creates the file and writes the header from demo's seed, savedLevel,
+    // sensitivity and maps, in the current version.
+    bool Open(const std::string& path, const Demo& header, std::string& error);
+    bool IsOpen() const { return file_ != nullptr; }
+    void Tick(const TickInput& input, bool frameBefore);
+    // Pending ticks go out first, so the event sits at its tick.
+    void Event(const DemoEvent& event);
+    // The world after the tick just recorded; pending ticks go out first.
+    void Checkpoint(const WorldPrint& print);
+    // Writes the end block and closes the file.
+    void End(DemoOutcome outcome, bool frameAtEnd, const WorldPrint& end);
+    // Writes the pending ticks and hands them to the system.
+    void Flush();
+    // Flush() once half a second has passed since the last one.
+    void FlushIfDue();
+    // Flushes and closes without an end block.
+    void Close();
+    uint32_t Ticks() const { return ticks_; }
+    // Set once a write failed; the recording goes on in vain.
+    bool Failed() const { return failed_; }
+
+private:
+    void Write(const std::string& bytes);
+
+    FILE* file_ = nullptr;
+    std::vector<DemoRun> pending_;
+    uint32_t pendingFirst_ = 0;
+    uint32_t ticks_ = 0;
+    size_t events_ = 0;
+    size_t checkpoints_ = 0;
+    bool failed_ = false;
+    std::chrono::steady_clock::time_point lastFlush_;
+};

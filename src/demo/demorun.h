@@ -1,0 +1,154 @@
+// Recording a run into a demo and replaying a demo through the rules: what
+// the game's window loop, the window playback and the headless tools
+// (demoverify, demorecord, the automatic player) share. Nothing here opens
+// a window or plays a sound.
+//
+// A demo holds, per tick, the input and whether a frame was drawn since the
+// previous tick: drawing a frame sorts the objects far to near, which is the
+// order the next ticks visit them in. A replay calls PrepareFrame exactly
+// there, so it reaches the game's world whether it draws more frames, fewer
+// or none (it draws with Render only, which changes nothing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "demo/demo.h"
+#include "sim/digest.h"
+#include "sim/level.h"
+
+struct TickInput;
+
+// One tick of the rules and whether it ended the attempt: DEMO_MAP_FINISHED
+// (a portal, and the next map loaded), DEMO_DIED (the breakdown reloaded the
+// map), DEMO_GAME_WON (the last portal, with no map left), or
+// DEMO_UNFINISHED when play goes on. When the attempt ended, `end` is the
+// world where it ended, before the map changed. A text the rules threw (a
+// map that failed to load) is in `thrown`.
+struct TickVerdict {
+    DemoOutcome outcome = DEMO_UNFINISHED;
+    WorldPrint end;
+    const char* thrown = nullptr;
+};
+TickVerdict RunJudgedTick(Level& level, const TickInput& input);
+
+// "map finished after 812 ticks, digest 00c0ffee00c0ffee"
+std::string DemoSummary(DemoOutcome outcome, uint32_t ticks, uint64_t digest);
+
+// Readies a level for a demo's replay: refuses (throws a text) a demo made
+// for other maps, loads the saved map the way the game resumes, and gives
+// the world the demo's sensitivity and seed and a cleared fire cooldown.
+void StartDemoRun(Level& level, const Demo& demo);
+
+// Where a replay first parted from the recording.
+struct DemoDifference {
+    bool found = false;
+    uint32_t tick = 0;        // the checkpoint (or the end) that differs
+    bool atEnd = false;       // the end of the attempt, not a checkpoint
+    uint32_t lastAgreed = 0;  // the last checkpoint that agreed; 0 for none
+    std::string what;         // "the player and the objects", or how the end differs
+};
+
+// "first at tick 70: the player and the objects (the checkpoint at tick 35
+// agreed)", "at the end, tick 181: the attempt ends otherwise"
+std::string DescribeDifference(const DemoDifference& difference);
+
+// Steps a started level through a demo, one tick per Step.
+class DemoReplay {
+public:
+    DemoReplay(Level& level, const Demo& demo) : level_(level), demo_(demo) {}
+
+    // Applies the events due, a frame's changes where the game drew one,
+    // then runs one tick and compares the checkpoint that follows it; after
+    // the last tick it also ends the replay. Returns whether a tick ran (a
+    // demo of no ticks runs none).
+    bool Step();
+    bool Done() const { return done_; }
+    uint32_t Ticks() const { return ticks_; }
+    // When done: how the replayed attempt ended. Running out of ticks gives
+    // DEMO_QUIT where the recording quit there, DEMO_UNFINISHED otherwise.
+    DemoOutcome Outcome() const { return outcome_; }
+    // The world at the end, taken as the demo's version takes it.
+    uint64_t Digest() const { return end_.digest; }
+    const WorldPrint& End() const { return end_; }
+    // A text the rules threw that is not the end of the game (a map that
+    // failed to load); the replay stopped there.
+    const char* Error() const { return error_; }
+    // The first place the replay parted from the recording; once done, the
+    // end of the attempt too (its outcome, its tick, the world there).
+    const DemoDifference& Difference() const { return difference_; }
+    // Outcome, ticks, every checkpoint and the end all as recorded (a demo
+    // without an end block never matches).
+    bool Matches() const;
+
+private:
+    void ApplyEvents();
+    void CompareCheckpoint();
+    void Finish(DemoOutcome outcome, const WorldPrint& end);
+
+    Level& level_;
+    const Demo& demo_;
+    uint32_t ticks_ = 0;
+    size_t run_ = 0;
+    uint32_t usedOfRun_ = 0;
+    size_t event_ = 0;
+    size_t checkpoint_ = 0;
+    bool done_ = false;
+    DemoOutcome outcome_ = DEMO_UNFINISHED;
+    WorldPrint end_;
+    DemoDifference difference_;
+    const char* error_ = nullptr;
+};
+
+// Records the ticks the game runs into a demo file, from the first tick
+// after the saved map loaded to the end of that attempt; after that the
+// game plays on unrecorded. An inactive recorder just runs the ticks.
+class DemoRecorder {
+public:
+    // Creates the file (throws a text if it cannot), writes the header from
+    // the level (the map being played, its sensitivity and map list), then
+    // seeds the world's generator and clears the fire cooldown.
+    void Start(const std::string& path, Level& level, uint32_t seed);
+    // The same with a seed from the clock.
+    void Start(const std::string& path, Level& level);
+    bool Active() const { return active_; }
+
+    // The game drew a frame (Level::Draw, which includes PrepareFrame).
+    void FrameDrawn() { frame_ = true; }
+    // Runs one tick of the rules, recording it and the checkpoints, and
+    // says what it did. What the rules throw is thrown on after the demo is
+    // closed.
+    TickResult RunTick(Level& level, const TickInput& input);
+    // The pause menu chose Continue (1) or Restart (-1), before the game
+    // acts on it, and the game has given the level the sensitivity the
+    // options left. The world's generator takes a fresh seed, which the
+    // event carries, and a changed sensitivity is an event of its own.
+    void PauseEnded(int choice, Level& level);
+    // The same with a given seed, for recording a demo's events again.
+    void PauseEnded(int choice, Level& level, uint32_t seed);
+    // The player quit (pause menu, Escape on it, the close button).
+    void Quit(const Level& level);
+    // Writes what is pending; the tools call it before they look at the file.
+    void Flush() { writer_.Flush(); }
+
+    // How the last recording ended, its ticks and digest (for the log and
+    // the tools).
+    DemoOutcome Outcome() const { return outcome_; }
+    uint32_t Ticks() const { return ticks_; }
+    uint64_t Digest() const { return end_.digest; }
+
+private:
+    void End(DemoOutcome outcome, const WorldPrint& end);
+
+    DemoWriter writer_;
+    std::string path_;
+    bool active_ = false;
+    bool frame_ = false;
+    int sensitivity_ = 0;
+    uint32_t ticks_ = 0;
+    DemoOutcome outcome_ = DEMO_UNFINISHED;
+    WorldPrint end_;
+};
+
+// A seed for the world's generator from the clock.
+uint32_t SeedFromClock();

@@ -1,0 +1,57 @@
+#include "platform/mapfiles.h"
+
+#include <allegro.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/imagecheck.h"
+#include "sim/debug.h"
+#include "sim/legend.h"
+
+namespace {
+const LegendColour* const kLegend[kLegendEntries] = {
+    &kLegendWall,   &kLegendWeakWall, &kLegendStart, &kLegendChaser,  &kLegendShooter,
+    &kLegendPortal, &kLegendInfected, &kLegendPill,  &kLegendPowerUp,
+};
+// The colour depth images are read in when nothing else set one.
+const int kHeadlessDepth = 32;
+}  // namespace
+
+MapFiles::MapFiles()
+{
+    // The tools read maps without a window: Allegro's loaders need Allegro
+    // started, but no display.
+    if (!system_driver && install_allegro(SYSTEM_NONE, &errno, atexit) == 0)
+        set_color_depth(kHeadlessDepth);
+}
+
+void MapFiles::Read(const char* filename, MapImage& image) const
+{
+    // Checked first: Allegro's loaders trust the file's header and sizes.
+    const std::string problem = CheckImageFile(filename, kMaxMapSide);
+    if (!problem.empty()) {
+        debug << LOG_AT << filename << ": " << problem << std::endl;
+        throw "Error opening file";
+    }
+    BITMAP* bitmap = system_driver ? load_bitmap(filename, nullptr) : nullptr;
+    if (!bitmap)
+        throw "Error opening file";
+    image.width = bitmap->w;
+    image.height = bitmap->h;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.pixels[static_cast<size_t>(y) * image.width + x] = getpixel(bitmap, x, y);
+    destroy_bitmap(bitmap);
+    // Packed in the colour depth in force, which is what the loaded
+    // image's pixels were converted to.
+    for (int i = 0; i < kLegendEntries; ++i)
+        image.legend[i] = makecol(kLegend[i]->r, kLegend[i]->g, kLegend[i]->b);
+}
+
+const MapFiles& SharedMapFiles()
+{
+    static const MapFiles files;
+    return files;
+}

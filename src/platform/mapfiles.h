@@ -1,0 +1,18 @@
+// The map reader the game and its tools hand the world: Allegro's image
+// loaders, after the file has been checked (imagecheck.h). Allegro is
+// started without a display if nothing started it yet.
+#pragma once
+
+#include "sim/mapimage.h"
+
+class MapFiles : public MapReader {
+public:
+    MapFiles();
+    // Packs pixels and legend in the colour depth in force, as the loaded
+    // image is converted to it.
+    void Read(const char* filename, MapImage& image) const override;
+};
+
+// One reader for whoever needs one: it holds nothing, and is made (starting
+// Allegro if need be) on first use.
+const MapFiles& SharedMapFiles();

@@ -1,0 +1,116 @@
+// Platform side of the pointer: follows the window's keyboard focus and, on
+// X11, stops Allegro from warping the pointer while the focus is elsewhere
+// and reads the player's motion from the X server itself.
+#include "platform/pointer.h"
+
+#include <allegro.h>
+#include <atomic>
+
+#ifdef ALLEGRO_UNIX
+#include <xalleg.h>
+#endif
+
+namespace {
+
+// The window starts with the focus as far as the game knows; the first
+// switch-out tells otherwise.
+std::atomic<bool> focused{true};
+bool ours = true;
+bool watching = false;
+// Whether the last reading put the pointer in the middle of the window:
+// only then is its distance from the middle the player's motion.
+bool centred = false;
+
+void SwitchedIn()
+{
+    focused = true;
+}
+END_OF_FUNCTION(SwitchedIn)
+
+void SwitchedOut()
+{
+    focused = false;
+}
+END_OF_FUNCTION(SwitchedOut)
+
+void Watch()
+{
+    if (watching || !system_driver)
+        return;
+    watching = true;
+    LOCK_FUNCTION(SwitchedIn);
+    LOCK_FUNCTION(SwitchedOut);
+    set_display_switch_callback(SWITCH_IN, SwitchedIn);
+    set_display_switch_callback(SWITCH_OUT, SwitchedOut);
+}
+
+// Reading mickeys puts Allegro's X11 mouse into a mode in which it warps the
+// pointer back to the window's centre as it moves over the window, focus
+// or not, until about two seconds after the last reading, and then warps
+// it once more. Leaving that mode at once keeps the pointer where the
+// player moves it.
+void ReleasePointer()
+{
+    centred = false;
+#ifdef ALLEGRO_UNIX
+    if (_xwin.display) {
+        XLOCK();
+        _xwin.mouse_warped = 0;
+        XUNLOCK();
+    }
+#endif
+}
+
+}  // namespace
+
+bool PointerIsOurs()
+{
+    Watch();
+    bool now = focused;
+    if (!now) {
+        ReleasePointer();
+    } else if (!ours) {
+        // The pointer moved freely meanwhile: that is no turn.
+        int x = 0, y = 0;
+        get_mouse_mickeys(&x, &y);
+    }
+    ours = now;
+    return now;
+}
+
+// Allegro's X11 mickeys lose motion: position_mouse() clears the count
+// that its event thread may have just added to, and in the mode that
+// reading the count switches on, that thread warps the pointer itself and
+// drops the moves that reach it before its warp has. position_mouse() does
+// not move the X pointer at all here (it does so only for a hardware
+// cursor). So the pointer is asked of the X server and moved back by just
+// as much as was read: a move that reaches the server in between stays as
+// a distance from the middle and counts in the next tick.
+bool TakePointerMotion(int& mickeysX)
+{
+    mickeysX = 0;
+#ifdef ALLEGRO_UNIX
+    if (!_xwin.display)
+        return false;
+    int middleX = SCREEN_W / 2, middleY = SCREEN_H / 2;
+    XLOCK();
+    Window root, child;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    bool onScreen = XQueryPointer(_xwin.display, _xwin.window, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    if (onScreen && centred) {
+        mickeysX = x - middleX;
+        XWarpPointer(_xwin.display, None, None, 0, 0, 0, 0, middleX - x, middleY - y);
+    } else if (onScreen) {
+        // Wherever it was left is no turn.
+        XWarpPointer(_xwin.display, None, _xwin.window, 0, 0, 0, 0, middleX, middleY);
+    }
+    centred = onScreen;
+    // Left to itself, Allegro would warp the pointer as well.
+    _xwin.mouse_warped = 0;
+    XUNLOCK();
+    return true;
+#else
+    return false;
+#endif
+}

@@ -1,0 +1,53 @@
+#include "platform/setup.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <dumb.h>
+#include <cstdlib>
+#include <malloc.h>
+
+#include "platform/init.h"
+
+namespace {
+// Fog: EXP2 leaves about 70 % of a thing's colour at 10 tiles and 4 % at
+// 30; start and end do nothing in this mode but are set all the same.
+const float kFogStart = 50.0f;
+const float kFogEnd = 150.0f;
+const float kFogDensity = 0.02f;
+// A square frustum: at eye depth 2 the view spans -1 to 1 both ways,
+// which is where the menus draw.
+const double kFrustumHalf = 0.25;
+const double kNear = 0.5;
+const double kFar = 100.0;
+
+// The software GL allocates its per-frame working memory anew each frame
+// and frees it after. By default the C library hands freed memory at the
+// top of the heap back to the system once more than a little is free, so
+// depending on where things land, every frame could fault its working
+// memory in afresh, which cost up to a quarter of a frame's time. Freed
+// memory is kept up to this much instead; blocks this big or bigger still
+// get pages of their own.
+const int kKeptFreeMemory = 32 << 20;
+}  // namespace
+
+void Setup()
+{
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+    mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
+    if (!InitStandardAGL())
+        throw "Failed to initialize basic features of allegro / allegrogl";
+    // Without a sound card Allegro falls back to its silent driver; the
+    // game runs either way.
+    install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    if (!InitFog(kFogStart, kFogEnd, kFogDensity))
+        throw "Failed to initialize fog";
+    allegro_gl_set_texture_format(GL_RGBA8);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    atexit(&dumb_exit);
+    dumb_register_stdfiles();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-kFrustumHalf, kFrustumHalf, -kFrustumHalf, kFrustumHalf, kNear, kFar);
+    glMatrixMode(GL_MODELVIEW);
+}

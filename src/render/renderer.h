@@ -1,0 +1,70 @@
+// Drawing the world: the tint of the player's state, the camera at the
+// eye, the tile grid, the objects far to near and the display on top, with
+// the textures of the assets. Drawing reads the world and changes nothing
+// in it; Draw first makes the changes a drawn frame makes (PrepareFrame).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/visibility.h"
+#include "sim/level.h"
+
+class Assets;
+
+// What the last Render submitted: what the frame-rate tool reports.
+struct FrameStats {
+    int floors = 0;
+    int walls = 0;
+    int sprites = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(const Assets& assets) : assets_(assets) {}
+
+    // PrepareFrame, then Render: what the game does for every frame.
+    void Draw(Level& level);
+    // Draws the frame and changes nothing in the world.
+    void Render(const Level& level);
+
+    FrameStats frameStats;
+    // Render skips the tiles and sprites that cannot show in the frame
+    // (see visibility.h); the picture is the same either way. Off, it
+    // submits everything, as the game always did, which is what the tests
+    // compare against.
+    bool cullHidden = true;
+    ViewCulling culling;
+
+    // The pieces of a frame, each drawn with the GL state in force.
+    void DrawTile(const Level& level, int x, int y, int index);
+    void DrawFloor(const Level& level, int x, int y);
+    void DrawWall(const Level& level, int x, int y, int type);
+    void DrawBig(const Level& level, const Object& o, unsigned int texture);
+    void DrawSmall(const Level& level, const Object& o, unsigned int texture);
+    void DrawBullet(const Level& level, const Object& o);
+    void DrawPower(unsigned int texture);
+    void DrawHealth(const Level& level);
+    void DrawDirectionTip(const Level& level);
+    // Whether a corner of the tile's geometry lies outside the clip volume
+    // of the matrix (projection times modelview, column-major).
+    bool TileLeavesView(const Level& level, int x, int y, const float* clip) const;
+    // Whether every tile replaces what lies behind it: opaque textures, a
+    // colour of alpha 1 and the usual blending (or none).
+    bool TilesReplace() const;
+    // For tiles that replace: the depth test under which the seen tiles,
+    // sent in the opposite of the grid's order, give the same picture; 0
+    // when they are better sent in the grid's order (see DrawSeenTiles).
+    unsigned int BackwardsDepthTest(const float* modelview) const;
+
+private:
+    void DrawSeenTiles(const Level& level);
+    unsigned int TileTexture(const Level& level, int index) const;
+
+    const Assets& assets_;
+    // While culling: per tile in drawing order, whether its draw must go
+    // through the GL's clipper (see DrawSeenTiles).
+    std::vector<uint8_t> clipRoad_;
+    // While culling: the seen tiles, in the order they go to the GL.
+    std::vector<int> seenOrder_;
+};

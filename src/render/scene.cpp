@@ -1,0 +1,317 @@
+// One frame of play: the tint of the player's state, the camera at the
+// eye, the tile grid, the objects far to near, and the display on top.
+#include "render/renderer.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "render/assets.h"
+#include "ui/global.h"
+
+namespace {
+const float kDegToRad = static_cast<float>(M_PI / 180.0);
+
+// The scene's normal brightness; flashes and the breakdown fade start
+// from it.
+const float kGrey = 0.6f;
+// A flash counter starts at 50 ticks: a red flash starts at 0.2 in green
+// and blue, a green flash at 0.1 in red and blue.
+const float kStressStep = 0.008f;
+const float kCalmStep = 0.01f;
+// The breakdown lasts 200 ticks, fading from grey to black.
+const float kFadeStep = 0.005f;
+
+// Text in eye space at depth 20, where the picture spans -10 to 10.
+const float kTextZ = -20.0f;
+const float kLabelX = -8.5f;
+const float kLabelY = 8.55f;
+const float kMessageX = -3.0f;
+const float kMessageY = -0.5f;
+
+// Half the width of a monster's or a portal's sprite, in tiles.
+const float kWidestSpriteHalf = 0.5f;
+
+// An empty quad one tile behind the eye: it has no area and lies behind
+// the near plane, so no pixel comes of it, but it sends the draw it joins
+// through the GL's clipper.
+void VertexBehindTheEye(const Level& level)
+{
+    float a = level.playerAngle * kDegToRad;
+    float x = (level.playerX + std::sin(a)) * level.tileSize;
+    float z = (level.playerY - std::cos(a)) * level.tileSize;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i)
+        glVertex3f(x, 0, z);
+    glEnd();
+}
+
+// out = a b, all column-major 4 x 4.
+void Multiply(const float* a, const float* b, float* out)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[c * 4 + r] =
+                a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] + a[12 + r] * b[c * 4 + 3];
+}
+}  // namespace
+
+unsigned int Renderer::TileTexture(const Level& level, int index) const
+{
+    const Tile& tile = level.tiles[index];
+    if (tile.type == TILE_FLOOR)
+        return tile.infected ? assets_.virusTexture : assets_.floorTexture;
+    return tile.type == TILE_WALL ? assets_.wallTexture : assets_.weakWallTexture;
+}
+
+void Renderer::Draw(Level& level)
+{
+    level.PrepareFrame();
+    Render(level);
+}
+
+bool Renderer::TilesReplace() const
+{
+    if (!culling.TilesOpaque())
+        return false;
+    GLint source = 0, destination = 0, sourceAlpha = 0, destinationAlpha = 0;
+    GLfloat colour[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &sourceAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &destinationAlpha);
+    bool usualBlending = source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA &&
+                         sourceAlpha == GL_SRC_ALPHA && destinationAlpha == GL_ONE_MINUS_SRC_ALPHA;
+    return colour[3] == 1.0f && (usualBlending || !glIsEnabled(GL_BLEND));
+}
+
+unsigned int Renderer::BackwardsDepthTest(const float* modelview) const
+{
+    // How much deeper the next tile lies along x and along y: the grid's
+    // order runs far to near along its main axis when that is negative.
+    float alongX = -modelview[2] * Level::tileSize, alongY = -modelview[10] * Level::tileSize;
+    bool farToNear = std::fabs(alongX) >= std::fabs(alongY) ? alongX < 0 : alongY < 0;
+    GLint depthTest = 0;
+    GLboolean depthWrites = GL_FALSE;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthTest);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    if (!farToNear || !depthWrites || !glIsEnabled(GL_DEPTH_TEST))
+        return 0;
+    if (depthTest == GL_LESS)
+        return GL_LEQUAL;
+    if (depthTest == GL_LEQUAL)
+        return GL_LESS;
+    return 0;
+}
+
+// Mesa merges the consecutive tiles of one texture into one draw, and
+// llvmpipe sends a whole draw through its clipper when any vertex of it lies
+// outside the view, which rounds the window positions of all its vertices a
+// little differently from the road without clipping. Drawn in full, a tile
+// took the road of its run of same-texture tiles. Leaving unseen tiles out
+// would change which tiles share a draw, and so move seen texels by 1 here
+// and there; so each seen tile is sent down the road its whole run would
+// have taken: a run with a corner outside the view gets a vertex behind the
+// eye with every tile that does not leave the view itself, and a draw is
+// ended (by unbinding the texture) where two seen tiles of one texture need
+// different roads. Then every pixel is the same as when drawing everything.
+//
+// llvmpipe tests depth before it shades, so tiles sent near to far cost
+// little past the nearest layer, and tiles sent far to near are shaded layer
+// over layer. The grid's order runs far to near when the camera looks
+// toward smaller x (or, looking mostly along y, toward smaller y); then the
+// seen tiles go in exactly the opposite order, under GL_LEQUAL where the
+// game tests GL_LESS. Where faces meet at equal depth, GL_LESS gives the
+// pixel to the one drawn first in the grid's order; sent in the opposite
+// order that one comes last, and GL_LEQUAL gives it the pixel. Every other
+// pixel goes to the nearest face either way, and opaque textures under the
+// usual blending replace what lies behind them, so the picture is the
+// same. A wall's own sides keep their order: a block is convex and only
+// the sides facing the eye are drawn, so none of them covers another.
+void Renderer::DrawSeenTiles(const Level& level)
+{
+    float modelview[16], projection[16], clip[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    Multiply(projection, modelview, clip);
+
+    // The seen tiles, and the road of every run that has one, per tile in
+    // drawing order (column by column).
+    const int width = level.width, height = level.height;
+    seenOrder_.clear();
+    clipRoad_.assign(static_cast<size_t>(width) * height, 0);
+    auto closeRun = [&](int from, int to) {
+        bool leaves = false;
+        for (int k = from; k < to && !leaves; ++k)
+            leaves = TileLeavesView(level, k / height, k % height, clip);
+        std::fill(clipRoad_.begin() + from, clipRoad_.begin() + to, leaves);
+    };
+    int runStart = 0;
+    unsigned int runTexture = 0;
+    bool runSeen = false;
+    for (int x = 0, k = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y, ++k) {
+            int index = level.toData(x, y);
+            unsigned int texture = TileTexture(level, index);
+            if (k > 0 && texture != runTexture) {
+                if (runSeen)
+                    closeRun(runStart, k);
+                runStart = k;
+                runSeen = false;
+            }
+            runTexture = texture;
+            if (culling.TileVisible(index)) {
+                runSeen = true;
+                seenOrder_.push_back(k);
+            }
+        }
+    }
+    if (runSeen)
+        closeRun(runStart, width * height);
+
+    // Tiles that replace what lies behind them need no blending, and may go
+    // in the opposite order.
+    bool replace = TilesReplace();
+    bool blending = glIsEnabled(GL_BLEND);
+    if (replace && blending)
+        glDisable(GL_BLEND);
+    GLint depthTest = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthTest);
+    unsigned int backwardsTest = replace ? BackwardsDepthTest(modelview) : 0;
+    bool backwards = backwardsTest != 0;
+    if (backwards) {
+        std::reverse(seenOrder_.begin(), seenOrder_.end());
+        glDepthFunc(backwardsTest);
+    }
+    unsigned int lastTexture = 0;
+    int lastRoad = -1;
+    for (int k : seenOrder_) {
+        int x = k / height, y = k % height;
+        int index = level.toData(x, y);
+        unsigned int texture = TileTexture(level, index);
+        if (texture == lastTexture && clipRoad_[k] != lastRoad)
+            glBindTexture(GL_TEXTURE_2D, 0);
+        DrawTile(level, x, y, index);
+        if (clipRoad_[k] && !TileLeavesView(level, x, y, clip))
+            VertexBehindTheEye(level);
+        lastTexture = texture;
+        lastRoad = clipRoad_[k];
+    }
+    if (backwards)
+        glDepthFunc(depthTest);
+    if (replace && blending)
+        glEnable(GL_BLEND);
+}
+
+// One tile, counted in the frame's figures.
+void Renderer::DrawTile(const Level& level, int x, int y, int index)
+{
+    int type = level.tiles[index].type;
+    if (type == TILE_FLOOR) {
+        DrawFloor(level, x, y);
+        ++frameStats.floors;
+    } else {
+        DrawWall(level, x, y, type);
+        ++frameStats.walls;
+    }
+}
+
+void Renderer::Render(const Level& level)
+{
+    const float tileSize = Level::tileSize;
+    const int stressFlash = level.stressFlash, calmFlash = level.calmFlash;
+    const int deathTimer = level.deathTimer;
+    const float calmness = level.calmness;
+    const float playerAngle = level.playerAngle, playerX = level.playerX, playerY = level.playerY;
+    glPushMatrix();
+
+    float stressLevel = kGrey - kStressStep * stressFlash;
+    float calmLevel = kGrey - kCalmStep * calmFlash;
+    float fade = kGrey * kFadeStep * (deathTimer < 0 ? 0 : deathTimer);
+    if (calmness <= 0)
+        glColor4f(fade, fade, fade, 1.0f);
+    else if (stressFlash >= 1)
+        glColor4f(1.0f, stressLevel, stressLevel, 1.0f);
+    else if (calmFlash >= 1)
+        glColor4f(calmLevel, 1.0f, calmLevel, 1.0f);
+    else
+        glColor4f(kGrey, kGrey, kGrey, 1.0f);
+
+    // Camera at the eye, half-way up the walls.
+    glRotatef(playerAngle, 0, 1, 0);
+    glTranslatef(-playerX * tileSize, 0, -playerY * tileSize);
+
+    frameStats = FrameStats();
+    bool culled = cullHidden && culling.Compute(level, assets_);
+    if (!culled) {
+        for (int x = 0; x < level.width; ++x) {
+            for (int y = 0; y < level.height; ++y) {
+                int index = level.toData(x, y);
+                if (index == -1)
+                    continue;
+                DrawTile(level, x, y, index);
+            }
+        }
+    } else {
+        DrawSeenTiles(level);
+    }
+
+    // Drawn far to near in an order of its own, the same one PrepareFrame
+    // gives the list, so a replay that draws more frames than the game did
+    // leaves the simulation's order alone.
+    std::vector<const Object*> order;
+    order.reserve(level.objects.size());
+    for (const Object& o : level.objects)
+        order.push_back(&o);
+    std::stable_sort(order.begin(), order.end(), [&level](const Object* a, const Object* b) {
+        return level.zDist(a->x, a->y) > level.zDist(b->x, b->y);
+    });
+    for (const Object* o : order) {
+        // Tested as if every sprite were as wide as the biggest.
+        if (culled && !culling.SpriteVisible(o->x, o->y, kWidestSpriteHalf))
+            continue;
+        switch (o->kind) {
+        case KIND_MONSTER:
+            DrawBig(level, *o, assets_.monsterFrames[o->variant].Grab(level.monsterAnims[o->variant]));
+            break;
+        case KIND_BURST:
+        case KIND_SHOT: DrawBullet(level, *o); break;
+        case KIND_PORTAL: DrawBig(level, *o, assets_.portalFrames.Grab(level.portalAnim)); break;
+        case KIND_PILL: DrawSmall(level, *o, assets_.pillFrames.Grab(level.pillAnim)); break;
+        case KIND_POWERUP: DrawSmall(level, *o, assets_.powerFrames.Grab(level.powerAnim)); break;
+        default: continue;
+        }
+        ++frameStats.sprites;
+    }
+
+    // The display is drawn over everything and brightens what lies under it.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    if (calmness > 0) {
+        DrawHealth(level);
+        if (level.hasExit)
+            DrawDirectionTip(level);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glPopMatrix();
+    glColor4f(1, 1, 1, 1);
+
+    // Weapon 1 is the normal state and has no icon; the others show a
+    // fixed frame of the power-up animation.
+    if (level.weapon != WEAPON_SINGLE)
+        DrawPower(assets_.powerFrames.Grab(level.powerAnim, level.weapon / 2));
+
+    if (calmness > 0)
+        allegro_gl_printf(assets_.font, kLabelX, kLabelY, kTextZ, makecol(0, 150, 0), "%s",
+                          g_english ? "Calmness:" : "CALMNESS:");
+    else
+        allegro_gl_printf(assets_.font, kMessageX, kMessageY, kTextZ, makecol(255, 0, 0), "%s",
+                          Translate("The stress got to you.").c_str());
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+}

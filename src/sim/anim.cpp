@@ -1,0 +1,62 @@
+#include "sim/anim.h"
+
+#include <fstream>
+
+AnimFile ReadAnimFile(const char* filename)
+{
+    std::ifstream in(filename);
+    if (!in)
+        throw "Failed to load anim file";
+    AnimFile file;
+    in >> file.frameDelay;
+    int count = 0;
+    in >> count;
+    // A file without frames would leave nothing to tick or grab, and the
+    // first tick would wrap the frame modulo zero.
+    if (!in || count < 1)
+        throw "Failed to load anim file";
+    for (int i = 0; i < count; ++i) {
+        std::string image;
+        in >> image;
+        file.images.push_back(image);
+        // Past the end every name is empty: one says so, and a count far
+        // beyond the file must not fill memory with more of them.
+        if (!in)
+            break;
+    }
+    return file;
+}
+
+void Anim::Start(const AnimFile& file)
+{
+    frameCount = static_cast<int>(file.images.size());
+    frameDelay = file.frameDelay;
+    countdown = frameDelay;
+    frame = 0;
+    loaded = true;
+}
+
+void Anim::LoadTiming(const char* filename)
+{
+    AnimFile file = ReadAnimFile(filename);
+    for (const std::string& image : file.images) {
+        if (image.empty())
+            throw "failed to load texture";
+    }
+    Start(file);
+}
+
+void Anim::Tick()
+{
+    if (!loaded)
+        return;
+    // The countdown would drop below 1 on this tick: compared before the
+    // decrease, so that the most negative delay cannot wrap around.
+    if (countdown <= 1) {
+        countdown = frameDelay;
+        frame = (frame + 1) % frameCount;
+    } else {
+        --countdown;
+    }
+}
+

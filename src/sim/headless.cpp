@@ -1,0 +1,30 @@
+#include "sim/headless.h"
+
+#include "sim/level.h"
+#include "sim/manifest.h"
+
+namespace {
+// Frames 0 and 1 of the power-up animation double as the weapon icons.
+const int kPowerFramesNeeded = 2;
+}  // namespace
+
+void LoadHeadless(Level& level, const char* manifest, const MapReader& maps)
+{
+    level.mapReader = &maps;
+    level.monsterAnims.clear();
+    ManifestNames names = ReadManifest(manifest, [&level](const std::string& name) {
+        Anim anim;
+        anim.LoadTiming(name.c_str());
+        level.monsterAnims.push_back(anim);
+    });
+    level.maps = names.maps;
+    level.currentSet = false;
+    level.portalAnim = Anim();
+    level.pillAnim = Anim();
+    level.powerAnim = Anim();
+    level.portalAnim.LoadTiming(names.portalAnim.c_str());
+    level.pillAnim.LoadTiming(names.pillAnim.c_str());
+    level.powerAnim.LoadTiming(names.powerAnim.c_str());
+    if (level.powerAnim.frameCount < kPowerFramesNeeded)
+        throw "The power-up animation needs at least two frames: its first two are the weapon icons";
+}

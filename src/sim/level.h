@@ -1,0 +1,242 @@
+// The world: one Level holds the resources named by the manifest, the
+// current map's tiles and objects, and the player's state. Its operations
+// live in one source file per concern (loading, virus, player, collision,
+// objects, contacts, scene, geometry, hud).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/anim.h"
+#include "sim/buckets.h"
+#include "sim/mapimage.h"
+#include "sim/random.h"
+
+struct TickInput;
+
+// Object kinds.
+enum {
+    KIND_MONSTER = 0,
+    KIND_BURST = 1,   // the player's relaxation burst
+    KIND_SHOT = 2,    // a shooting monster's shot
+    KIND_PORTAL = 3,
+    KIND_PILL = 4,
+    KIND_POWERUP = 5,
+};
+
+// Tile types.
+enum {
+    TILE_FLOOR = 0,
+    TILE_WALL = 1,
+    TILE_WEAK_WALL = 2,  // broken by bursts and shots
+};
+
+struct Tile {
+    int type = TILE_FLOOR;
+    bool infected = false;
+    int spreadTimer = 30;  // ticks to the next spreading attempt while infected
+};
+
+// One record serves every kind; fields a kind does not use keep the
+// values its creator stored.
+struct Object {
+    int kind = 0;
+    float x = 0, y = 0;    // tile units
+    float dx = 0, dy = 0;  // tile units per tick
+    int hits = 2;          // monster hit points
+    int life = 1;          // bullet lifetime
+    int delay = 0;         // monster idle countdown
+    int variant = 0;       // monster type: index into monsterAnims
+    int cooldown = 0;      // shooter's countdown to the next shot
+};
+
+// Rules shared by the player control, the objects and the contacts.
+constexpr int kFlashTicks = 50;          // a tint's length after a harmful or helpful event
+constexpr float kBodyRadius = 0.4f;      // half-side of the square a mover occupies
+constexpr float kMuzzleDistance = 0.1f;  // bursts and shots start this far ahead
+
+// Weapons.
+enum {
+    WEAPON_NONE = 0,    // a bad power-up: no firing
+    WEAPON_SINGLE = 1,  // the normal state
+    WEAPON_TRIPLE = 2,  // a good power-up: three bursts per shot
+};
+
+// A burst or a shot; every other field keeps the value a new Object has.
+inline Object MakeBullet(int kind, float x, float y, float dx, float dy, int life)
+{
+    Object o;
+    o.kind = kind;
+    o.x = x;
+    o.y = y;
+    o.dx = dx;
+    o.dy = dy;
+    o.life = life;
+    return o;
+}
+
+// What one tick did to the attempt at the map.
+enum class TickResult {
+    Played,       // play goes on
+    MapFinished,  // the player reached a portal and the next map is loaded
+    Retried,      // the breakdown ran out and the map started over
+    GameWon,      // the player reached the last portal: no map is left
+};
+
+// The sound effects of the rules.
+enum class SoundEffect {
+    Hit,      // a burst hits a monster
+    WallHit,  // a burst or shot hits a wall
+};
+
+class Level;
+
+// What the world tells whoever runs it, as it happens. The rules never
+// touch the settings, the speakers or the screen; the game, the demo code
+// and the tools each listen for what they need.
+class WorldEvents {
+public:
+    virtual ~WorldEvents() = default;
+    virtual void Sound(SoundEffect) {}
+    // The attempt ends in this tick (MapFinished or Retried): called
+    // before the map changes, while the world still shows how it ended.
+    // The game saves its progress here, before the next map loads.
+    virtual void AttemptEnded(const Level&, TickResult) {}
+};
+
+// Everything the rules read or write, and nothing else. The digest takes
+// it field by field (digest.cpp names every one, so a field added here does
+// not build until the digest covers it).
+struct WorldState {
+    int width = 0;
+    int height = 0;
+    int exitX = 0;  // tile of the nearest portal, for the arrow
+    int exitY = 0;
+    bool hasExit = false;
+    std::vector<Tile> tiles;  // row-major, width * height
+    std::list<Object> objects;
+    std::list<std::string> maps;
+    Anim portalAnim;
+    Anim pillAnim;
+    Anim powerAnim;
+    std::vector<Anim> monsterAnims;
+    float playerX = 2.5f;
+    float playerY = 2.5f;
+    float playerAngle = 0.0f;  // degrees; 0 looks toward increasing y
+    float calmness = 1.0f;     // the player's health, 0 to 1
+    int stressFlash = 0;       // ticks of red tint
+    int calmFlash = 0;         // ticks of green tint
+    int deathTimer = 200;      // ticks left of the breakdown fade
+    int weapon = WEAPON_SINGLE;
+    int weaponTimer = 0;       // ticks left of a power-up's weapon change
+    // Ticks until the next burst may leave. It runs on across map changes
+    // and retries: a cooldown running at a level change carries over.
+    int timeToBullet = 0;
+    // The player's mouse sensitivity, 0 to 10; whoever runs the world sets
+    // it from the settings (the game) or the recording (a demo).
+    int sensitivity = 0;
+    // Every random number of the rules comes from here: the virus and the
+    // stress wobble share it.
+    Random random;
+    // Position in maps of the map to load next; set by the first LoadNextMap.
+    std::list<std::string>::iterator current;
+    bool currentSet = false;
+    // Maps loaded so far (a retry counts too): the main loop and the tools
+    // notice a map change by it.
+    int mapLoads = 0;
+};
+
+// The world: the map being played, its objects, the player, and the rules
+// that run them tick by tick. Its resources for drawing and sound are the
+// assets' (assets.h); the game loads both from the manifest.
+class Level : public WorldState {
+public:
+    // An empty world: no maps, no map loaded.
+    Level() = default;
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    // Tile units to GL units; the world's axes run opposite the map's.
+    static constexpr float tileSize = -3.0f;
+
+    // Index of cell (x, y) in tiles, or -1 outside the map.
+    int toData(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return -1;
+        return y * width + x;
+    }
+
+    // Loading and progression. A map file is read by the reader whoever
+    // built the world handed in, then laid out by LoadMapImage.
+    void LoadBitmapMap(const char* filename);
+    void LoadMapImage(const MapImage& image);
+    const MapReader* mapReader = nullptr;
+    // 0 next, 1 retry, -1 first map. False when the list has run out: the
+    // game is won and nothing was loaded.
+    bool LoadNextMap(int mode);
+    // Place in the list of the map being played, from 1; 0 before the first load.
+    int MapNumber() const;
+
+    // Virus.
+    void SpreadVirus();
+    void SpreadVirusByScan();
+    void InfectNeighbors(int x, int y);
+    bool OnVirus(float x, float y, float r) const;
+
+    // Player control, from one tick of the player's input.
+    void HandleInput(const TickInput& input);
+    // The breakdown has run out: the player control starts the map over.
+    bool BreakdownOver() const { return deathTimer <= 0; }
+
+    // One logic tick: the virus, the objects with their contacts, then the
+    // player. Throws what a map load throws.
+    TickResult RunTick(const TickInput& input);
+    // Where the sounds and the end of an attempt go; none by default.
+    WorldEvents* events = nullptr;
+
+    // The tick asks "what is near this point?" through a grid of object
+    // buckets, runs the virus's countdowns in memory order (only its
+    // spreads follow the column scan) and ends a sight walk at the first
+    // wall. With referenceScans set it walks every object and every tile
+    // with plain loops instead: slower, with the same results, and kept as
+    // what the fast paths are checked against.
+    bool referenceScans = false;
+    ObjectBuckets buckets;
+
+    // Collision and sight.
+    bool Hitting(float x, float y, float r) const;
+    bool OnMonster(float x, float y) const;
+    void Collide(float oldX, float& x, float oldY, float& y, float r);
+    bool SeesPlayer(const Object& monster);
+
+    // Object simulation and contacts. HandleObjects stops at a portal the
+    // player reached and says so; the contacts are not looked at then.
+    bool HandleObjects();
+    void HandleContacts();
+    void HandleContactsByScan();
+    bool TouchPlayer(Object& o);
+
+    // What drawing a frame changes in the world: a negative deathTimer is
+    // stored as 0 and the objects are sorted far to near, the order in which
+    // the simulation visits them from then on. The game calls it for every
+    // frame it draws; demos and headless replays call it where the game drew
+    // one.
+    void PrepareFrame();
+    // How far ahead of the player a point lies along the view.
+    float zDist(float x, float y) const;
+
+private:
+    void Play(SoundEffect effect)
+    {
+        if (events)
+            events->Sound(effect);
+    }
+};
+
+// The points the line-of-sight walk visits from (x1, y1) to (x2, y2): those
+// of Allegro's do_line, in its order. For the tests that hold the two equal.
+void WalkLinePoints(int x1, int y1, int x2, int y2, std::vector<std::pair<int, int>>& points);

@@ -1,0 +1,90 @@
+// Player control: restart after a breakdown, turning, the stress wobble,
+// walking and firing relaxation bursts. Runs last in every logic tick.
+#include <cmath>
+
+#include "sim/input.h"
+#include "sim/level.h"
+
+namespace {
+
+const float kTurnPerTick = 2.0f;  // degrees per tick of an arrow key
+const float kStepLength = 0.1f;   // tile units per tick of a movement key
+// Mouse turning: (Sensitivity + 1) degrees per 11 mickeys.
+const float kDegreesPerMickey = 1.0f / 11.0f;
+// Stress wobble: one tick in eight (r % 8 == 1) may jolt the heading by up
+// to +-5 degrees at calmness 0, scaled by the square of the stress.
+const int kWobbleOneIn = 8;
+const int kWobbleDraw = 1;
+const int kWobbleSpread = 101;  // r % 101 - 50: -50 to +50
+const int kWobbleCentre = 50;
+const float kWobbleScale = 0.1f;
+// Firing: after a shot the cooldown runs 10 down to -1, so a held fire
+// control lets one burst out every 12 ticks.
+const int kFireCooldown = 10;
+const float kBurstSpeed = 0.2f;
+const float kSideBurstSpread = 0.05f;  // sideways part of a triple shot's outer bursts
+const int kBurstLife = 20;
+// Ticks of the breakdown fade given after a restart.
+const int kDeathTicks = 200;
+
+}  // namespace
+
+void Level::HandleInput(const TickInput& input)
+{
+    if (deathTimer <= 0) {
+        calmness = 1.0f;
+        deathTimer = kDeathTicks;
+        LoadNextMap(1);
+        // The keys held in this tick still act on the reloaded map.
+    }
+
+    if (input.Held(INPUT_RIGHT))
+        playerAngle += kTurnPerTick;
+    if (input.Held(INPUT_LEFT))
+        playerAngle -= kTurnPerTick;
+
+    // The wobble draws on every tick, so the virus and the wobble always
+    // share the generator the same way.
+    if (random.Next() % kWobbleOneIn == kWobbleDraw) {
+        float stress = 1.0f - calmness;
+        playerAngle += (random.Next() % kWobbleSpread - kWobbleCentre) * stress * stress * kWobbleScale;
+    }
+
+    // The platform read the mickeys and put the pointer back in the middle.
+    playerAngle += (sensitivity + 1) * input.mickeysX * kDegreesPerMickey;
+
+    float radians = static_cast<float>(playerAngle * M_PI / 180.0);
+    float sinA = std::sin(radians);
+    float cosA = std::cos(radians);
+    float forwardX = -sinA, forwardY = cosA;
+    float sideX = cosA, sideY = sinA;
+
+    int forward = (input.Held(INPUT_W) || input.Held(INPUT_UP)) - (input.Held(INPUT_S) || input.Held(INPUT_DOWN));
+    int side = input.Held(INPUT_A) - input.Held(INPUT_D);
+    float oldX = playerX, oldY = playerY;
+    playerX += kStepLength * forward * forwardX + kStepLength * side * sideX;
+    playerY += kStepLength * forward * forwardY + kStepLength * side * sideY;
+    Collide(oldX, playerX, oldY, playerY, kBodyRadius);
+
+    // A bad power-up stops the cooldown as well as the firing.
+    if (weapon <= WEAPON_NONE)
+        return;
+    if (timeToBullet-- >= 0)
+        return;
+    if (!input.Held(INPUT_SPACE) && !input.Held(INPUT_FIRE_BUTTON))
+        return;
+
+    timeToBullet = kFireCooldown;
+    Object burst = MakeBullet(KIND_BURST, playerX + kMuzzleDistance * forwardX,
+                              playerY + kMuzzleDistance * forwardY, kBurstSpeed * forwardX,
+                              kBurstSpeed * forwardY, kBurstLife);
+    objects.push_back(burst);
+    if (weapon == WEAPON_TRIPLE) {
+        for (int sign : {-1, 1}) {
+            Object outer = burst;
+            outer.dx = kBurstSpeed * forwardX + sign * kSideBurstSpread * sideX;
+            outer.dy = kBurstSpeed * forwardY + sign * kSideBurstSpread * sideY;
+            objects.push_back(outer);
+        }
+    }
+}

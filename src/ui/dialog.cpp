@@ -1,0 +1,116 @@
+#include "ui/dialog.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include "platform/loop.h"
+#include "ui/widget.h"
+
+namespace {
+// How long to sleep between looks at the keyboard while waiting.
+const int kKeyWaitMs = 1;
+// A short settle after the keys are up, before the buffer is emptied for
+// the last time.
+const int kLeaveRestMs = 10;
+
+// Blocks until a key event arrives or the window is closed.
+void WaitForKey()
+{
+    while (!keypressed() && !closeRequested)
+        rest(kKeyWaitMs);
+}
+}  // namespace
+
+Dialog::Dialog() : focusIndex(0) {}
+
+Dialog::~Dialog() = default;
+
+void Dialog::AddWidget(Widget* widget)
+{
+    widgets.push_back(widget);
+}
+
+bool Dialog::Run()
+{
+    if (widgets.empty())
+        return false;
+    const int count = static_cast<int>(widgets.size());
+
+    glPushMatrix();
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+
+    focusIndex = 0;
+    for (int i = 0; i < count; ++i) {
+        if (widgets[i]->GetFocus()) {
+            focusIndex = i;
+            break;
+        }
+    }
+    clear_keybuf();
+
+    // One pass per key event, on the keys held at that moment. The first
+    // pass runs on whatever is held when the dialog opens.
+    bool escaped = false;
+    for (;;) {
+        poll_keyboard();
+        if (key[KEY_UP]) {
+            for (int i = focusIndex - 1; i >= 0; --i) {
+                if (widgets[i]->GetFocus()) {
+                    widgets[focusIndex]->LoseFocus();
+                    focusIndex = i;
+                    break;
+                }
+            }
+        }
+        if (key[KEY_DOWN]) {
+            for (int i = focusIndex + 1; i < count; ++i) {
+                if (widgets[i]->GetFocus()) {
+                    widgets[focusIndex]->LoseFocus();
+                    focusIndex = i;
+                    break;
+                }
+            }
+        }
+        // Closing the window counts as Escape: the caller backs out.
+        if (key[KEY_ESC] || closeRequested) {
+            escaped = true;
+            break;
+        }
+        if (key[KEY_RIGHT])
+            widgets[focusIndex]->Right();
+        if (key[KEY_LEFT])
+            widgets[focusIndex]->Left();
+        if ((key[KEY_SPACE] || key[KEY_ENTER]) && widgets[focusIndex]->Select())
+            break;
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (Widget* widget : widgets)
+            widget->Render();
+        glFlush();
+        allegro_gl_flip();
+
+        clear_keybuf();
+        WaitForKey();
+    }
+
+    clear_keybuf();
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    // The Enter or Space that chose must not reach the next dialog.
+    poll_keyboard();
+    while ((key[KEY_ENTER] || key[KEY_SPACE]) && !closeRequested) {
+        rest(kKeyWaitMs);
+        poll_keyboard();
+    }
+    rest(kLeaveRestMs);
+    clear_keybuf();
+    return escaped;
+}
+
+std::string Dialog::Last() const
+{
+    if (widgets.empty())
+        return std::string();
+    return widgets[focusIndex]->Name();
+}

@@ -1,0 +1,250 @@
+// The front end: the language question, the main (and pause) menu, the
+// options sliders and the help text, all drawn with one font that each
+// call loads and releases.
+#include "ui/menu.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/loop.h"
+#include "platform/settings.h"
+#include "sim/random.h"
+#include "ui/dialog.h"
+#include "ui/fontcheck.h"
+#include "ui/global.h"
+#include "ui/widget.h"
+
+namespace {
+
+const char* const kFontFile = "data/font.dat";
+const float kFontScale = 400.0f;
+const int kKeyWaitMs = 1;
+
+const char* const kTitleWords[] = {
+    "Fantastic", "Space", "Mutant", "Awesome", "Deranged", "Intergalactic", "Robotic", "Zombie", "Villainous",
+};
+const int kTitleWordCount = sizeof(kTitleWords) / sizeof(kTitleWords[0]);
+
+// Every column and row below is in menu units: -1..1 across the window.
+const float kColumn = -0.8f;
+const float kCaptionRow = 0.5f;
+
+struct Line {
+    const char* text;
+    float x;
+    float y;
+};
+
+// A sentence starts at -0.9; its continuation lines are indented.
+const Line kHelpLines[] = {
+    {"Use the mouse and WASD", -0.9f, 0.9f},
+    {"or the arrow keys to move.", -0.85f, 0.8f},
+    {"Left-click or press space", -0.9f, 0.7f},
+    {"to fire a relaxation burst.", -0.85f, 0.6f},
+    {"Follow the green arrow", -0.9f, 0.5f},
+    {"to the end-of-level portal,", -0.85f, 0.4f},
+    {"but look out for the virus", -0.85f, 0.3f},
+    {"which spreads along the floor,", -0.85f, 0.2f},
+    {"and take notice of the stressed-out", -0.85f, 0.1f},
+    {"souls seeking relief from their angst.", -0.85f, 0.0f},
+    {"If your calmness level drops too much,", -0.9f, -0.1f},
+    {"you lose the game.", -0.85f, -0.2f},
+    {"Be mindful of stressful situations which", -0.9f, -0.3f},
+    {"can aversely affect your stress level,", -0.85f, -0.4f},
+    {"and take care to distinguish the", -0.85f, -0.5f},
+    {"chill pills from the panic pills.", -0.85f, -0.6f},
+    {"And look out for other powerups, too!", -0.9f, -0.7f},
+    {"Also, some walls can be destroyed.", -0.9f, -0.8f},
+};
+
+// Puts back the blend function the game's renderer works with, however
+// the menu is left, a thrown error included.
+class GameBlendOnExit {
+public:
+    GameBlendOnExit() { glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR); }
+    ~GameBlendOnExit() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+    GameBlendOnExit(const GameBlendOnExit&) = delete;
+    GameBlendOnExit& operator=(const GameBlendOnExit&) = delete;
+};
+
+// The menu font: the first object of the font datafile, converted for GL.
+// The menu cannot be drawn without it, so failing to get it is fatal.
+class MenuFont {
+public:
+    MenuFont() : data(nullptr), glFont(nullptr)
+    {
+        FontFileState state = CheckFontFile(kFontFile);
+        if (state == FontFileState::NotAFont)
+            throw "data/font.dat does not start with a font";
+        if (state == FontFileState::Damaged || !(data = load_datafile(kFontFile)))
+            throw "Could not load data/font.dat";
+        if (data[0].type != DAT_FONT) {
+            unload_datafile(data);
+            throw "data/font.dat does not start with a font";
+        }
+        glFont = allegro_gl_convert_allegro_font(static_cast<FONT*>(data[0].dat), AGL_FONT_TYPE_TEXTURED,
+                                                 kFontScale);
+        if (!glFont) {
+            unload_datafile(data);
+            throw "Could not convert the font in data/font.dat";
+        }
+    }
+    ~MenuFont()
+    {
+        allegro_gl_destroy_font(glFont);
+        unload_datafile(data);
+    }
+    MenuFont(const MenuFont&) = delete;
+    MenuFont& operator=(const MenuFont&) = delete;
+    FONT* get() const { return glFont; }
+
+private:
+    DATAFILE* data;
+    FONT* glFont;
+};
+
+// Widgets of one screen, destroyed with it.
+class Screen {
+public:
+    template <class W, class... Args>
+    W* Add(Args&&... args)
+    {
+        owned.push_back(std::make_unique<W>(std::forward<Args>(args)...));
+        W* widget = static_cast<W*>(owned.back().get());
+        dialog.AddWidget(widget);
+        return widget;
+    }
+    // False when the screen was left with Escape or by closing the window.
+    bool Run() { return !dialog.Run(); }
+    std::string Last() const { return dialog.Last(); }
+
+private:
+    // Declared first so the dialog goes before the widgets it points to.
+    std::vector<std::unique_ptr<Widget>> owned;
+    Dialog dialog;
+};
+
+// An Escape that closed the options or help screen must not also close
+// the main menu that comes back at once.
+void WaitForEscapeRelease()
+{
+    poll_keyboard();
+    while (key[KEY_ESC] && !closeRequested) {
+        rest(kKeyWaitMs);
+        poll_keyboard();
+    }
+}
+
+// False on Escape; otherwise `chosen` is the entry's stored name.
+bool RunLanguage(FONT* font, std::string& chosen)
+{
+    Screen screen;
+    screen.Add<Text>("SELECT LANGUAGE:", kColumn, kCaptionRow, font);
+    screen.Add<Link>("English", kColumn, 0.0f, font);
+    screen.Add<Link>("SPANISH", kColumn, -0.2f, font);
+    screen.Add<Link>("FRENCH", kColumn, -0.4f, font);
+    screen.Add<Link>("GERMAN", kColumn, -0.6f, font);
+    if (!screen.Run())
+        return false;
+    chosen = screen.Last();
+    return true;
+}
+
+Random& TitleRandom()
+{
+    static Random titles(static_cast<uint32_t>(time(nullptr)));
+    return titles;
+}
+
+// False on Escape; otherwise `chosen` is the entry's stored name.
+bool RunMain(FONT* font, bool inGame, std::string& chosen)
+{
+    std::string title = std::string("The ") + kTitleWords[TitleRandom().Next() % kTitleWordCount] + " Virus";
+    Screen screen;
+    if (inGame || ReadSetting("Level") > 0) {
+        screen.Add<Link>("Continue", kColumn, 0.0f, font);
+        screen.Add<Link>("Restart", kColumn, -0.2f, font);
+    } else {
+        screen.Add<Link>("Play", kColumn, 0.0f, font);
+    }
+    screen.Add<Text>(title, kColumn, kCaptionRow, font);
+    screen.Add<Link>("Options", kColumn, -0.4f, font);
+    screen.Add<Link>("Help", kColumn, -0.6f, font);
+    screen.Add<Link>("Quit", kColumn, -0.8f, font);
+    if (!screen.Run())
+        return false;
+    chosen = screen.Last();
+    return true;
+}
+
+void RunOptions(FONT* font)
+{
+    // Locals go in reverse: the dialog, Back, then the sliders from the
+    // bottom up (each saves its setting as it goes), then the caption.
+    Text caption("options", kColumn, kCaptionRow, font);
+    Slider music("Music", kColumn, 0.0f, 0, 10, font);
+    Slider sound("Sound", kColumn, -0.2f, 0, 10, font);
+    Slider sensitivity("Sensitivity", kColumn, -0.4f, 0, 10, font);
+    Link back("Back", kColumn, -0.8f, font);
+    Dialog dialog;
+    dialog.AddWidget(&caption);
+    dialog.AddWidget(&music);
+    dialog.AddWidget(&sound);
+    dialog.AddWidget(&sensitivity);
+    dialog.AddWidget(&back);
+    // Escape and Back both lead back with the settings kept.
+    dialog.Run();
+}
+
+void RunHelp(FONT* font)
+{
+    Screen screen;
+    for (const Line& line : kHelpLines)
+        screen.Add<Text>(line.text, line.x, line.y, font);
+    screen.Add<Link>("Back", -0.2f, -0.9f, font);
+    screen.Run();
+}
+
+}  // namespace
+
+void SeedTitleWords(unsigned seed)
+{
+    TitleRandom().Seed(seed);
+}
+
+int Menu(bool inGame)
+{
+    GameBlendOnExit blend;
+    MenuFont font;
+
+    if (!inGame) {
+        std::string language;
+        if (!RunLanguage(font.get(), language) || closeRequested)
+            return 0;
+        g_english = language == "English";
+    }
+    for (;;) {
+        std::string chosen;
+        if (!RunMain(font.get(), inGame, chosen) || closeRequested)
+            return 0;
+        if (chosen == "Continue" || chosen == "Play")
+            return 1;
+        if (chosen == "Restart") {
+            WriteSetting("Level", 0);
+            return -1;
+        }
+        if (chosen == "Quit")
+            return 0;
+        if (chosen == "Options")
+            RunOptions(font.get());
+        else if (chosen == "Help")
+            RunHelp(font.get());
+        if (closeRequested)
+            return 0;
+        WaitForEscapeRelease();
+    }
+}
