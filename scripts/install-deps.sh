@@ -5,11 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  liballegro4-dev liballeggl4-dev libdumb1-dev
+  liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core openmpt123
   xvfb xauth xdotool x11-utils x11-apps libxtst-dev python3
+  # ALSA, for the test that hears the soundtrack through its file plugin.
+  libasound2
 )
 # libFuzzer and the sanitizers, for fuzz/run.sh.
 packages+=(clang libclang-rt-14-dev)

@@ -104,7 +104,7 @@ protected:
 
 TEST_F(Soundtrack, PlaysThroughTheSilentDriver)
 {
-    MusicPlayer* player = al_start_duh(duh_, 2, 0, 0.5f, 4096, 22050);
+    AL_DUH_PLAYER* player = StartMusic(duh_, 2, 0, 0.5f, 4096, 22050);
     ASSERT_NE(player, nullptr);
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(al_poll_duh(player), 0);
@@ -121,9 +121,12 @@ TEST_F(Soundtrack, PlaysThroughTheSilentDriver)
 
 TEST_F(Soundtrack, RefusesWhatCannotPlay)
 {
-    EXPECT_EQ(al_start_duh(nullptr, 2, 0, 1.0f, 4096, 22050), nullptr);
-    EXPECT_EQ(al_start_duh(duh_, 3, 0, 1.0f, 4096, 22050), nullptr);
-    EXPECT_EQ(al_start_duh(duh_, 2, 0, 1.0f, 0, 22050), nullptr);
+    EXPECT_EQ(StartMusic(nullptr, 2, 0, 1.0f, 4096, 22050), nullptr);
+    for (int channels : {0, 3})
+        EXPECT_EQ(StartMusic(duh_, channels, 0, 1.0f, 4096, 22050), nullptr) << channels;
+    EXPECT_EQ(StartMusic(duh_, 2, 0, 1.0f, 0, 22050), nullptr);
+    EXPECT_EQ(StartMusic(duh_, 2, 0, 1.0f, -1, 22050), nullptr);
+    EXPECT_EQ(StartMusic(duh_, 2, 0, 1.0f, 4096, 0), nullptr);
     // Empty handles are ignored.
     al_stop_duh(nullptr);
     al_pause_duh(nullptr);

@@ -69,7 +69,7 @@ void ShowMapInTitle(const Level& level)
     SetGameWindowTitle(title);
 }
 
-void PollMusic(MusicPlayer* player)
+void PollMusic(AL_DUH_PLAYER* player)
 {
     static int counter = 0;
     if (counter % kMusicPollTicks == 0)
@@ -95,7 +95,7 @@ struct Game {
 
 // Runs until the player quits; returns normally to tear down. The recorder
 // sees every tick, frame and pause (and just runs the ticks when idle).
-void PlayLoop(Game& game, MusicPlayer* player, DemoRecorder& recorder)
+void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder)
 {
     Level& level = game.level;
     auto tick = [&]() {
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
     DemoRecorder recorder;
     bool quit = false;
     DUH* module = nullptr;
-    MusicPlayer* player = nullptr;
+    AL_DUH_PLAYER* player = nullptr;
     Game* game = nullptr;
     try {
         Setup();
@@ -175,7 +175,7 @@ int main(int argc, char** argv)
             module = dumb_load_it(kSoundtrack);
             if (!module)
                 throw "Can't load clouds.it";
-            player = al_start_duh(module, kMusicChannels, 0, ReadSetting("Music") * kMusicVolumePerStep,
+            player = StartMusic(module, kMusicChannels, 0, ReadSetting("Music") * kMusicVolumePerStep,
                                   kMusicBufferSamples, kMusicRate);
             if (!player)
                 throw "Can't load dp";

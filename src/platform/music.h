@@ -1,19 +1,14 @@
-// Our playback layer for DUMB modules: DUMB renders the module, an Allegro
-// audio stream plays it. The game polls it to keep the stream fed.
+// The soundtrack plays through DUMB's own Allegro glue (aldumb.h, Debian's
+// libaldmb1-dev): al_start_duh, al_poll_duh, al_pause_duh, al_resume_duh,
+// al_duh_set_volume and al_stop_duh, each of which takes an empty player
+// and does nothing with it.
 #pragma once
 
-struct DUH;
-struct MusicPlayer;
+#include <aldumb.h>
 
-// Starts playing `duh` from `pos` (65536ths of a second) with n_channels
-// (1 or 2), volume 0.0 to 1.0, a stream of bufsize samples at freq Hz.
-// Returns null when the stream or the renderer cannot be started.
-MusicPlayer* al_start_duh(DUH* duh, int n_channels, long pos, float volume, long bufsize, int freq);
-// Refills whatever part of the stream has been played. Returns nonzero
-// when the module has ended.
-int al_poll_duh(MusicPlayer* player);
-void al_pause_duh(MusicPlayer* player);
-void al_resume_duh(MusicPlayer* player);
-void al_duh_set_volume(MusicPlayer* player, float volume);
-// Stops and frees the player; a null player is ignored.
-void al_stop_duh(MusicPlayer* player);
+// al_start_duh, with what it cannot take refused first: the library leaves
+// those checks to assertions that a release build drops. A buffer of no
+// samples divides by zero in Allegro's stream, a rate of 0 makes every poll
+// render for ever, and a channel count other than 1 or 2 renders more
+// channels than the stream holds. Null for those and for no module.
+AL_DUH_PLAYER* StartMusic(DUH* duh, int channels, long pos, float volume, long bufsize, int freq);
