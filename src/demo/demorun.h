@@ -113,7 +113,7 @@ public:
     void Start(const std::string& path, Level& level);
     bool Active() const { return active_; }
 
-    // The game drew a frame (Level::Draw, which includes PrepareFrame).
+    // The game drew a frame (Renderer::Draw, which includes PrepareFrame).
     void FrameDrawn() { frame_ = true; }
     // Runs one tick of the rules, recording it and the checkpoints, and
     // says what it did. What the rules throw is thrown on after the demo is
