@@ -76,9 +76,9 @@ public:
     TickInput NextInput()
     {
         TickInput input;
-        input.buttons = INPUT_SPACE | INPUT_RIGHT;
+        input.actions = ACTION_FIRE | ACTION_TURN_RIGHT;
         if ((ticks_ / 32) % 2 == 0)
-            input.buttons |= INPUT_W;
+            input.actions |= ACTION_FORWARD;
         return input;
     }
 

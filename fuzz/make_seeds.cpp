@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     for (const std::string& map : ReadManifest(manifest).maps)
         demo.maps.push_back(map);
     DemoRun walk;
-    walk.input.buttons = INPUT_W;
+    walk.input.actions = ACTION_FORWARD;
     walk.frameBefore = true;
     walk.count = 30;
     DemoRun turn;

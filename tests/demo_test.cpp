@@ -54,10 +54,10 @@ bool SameEvents(const Demo& a, const Demo& b)
     return true;
 }
 
-DemoRun MakeRun(uint16_t buttons, int32_t mickeys, bool frame, uint32_t count)
+DemoRun MakeRun(uint16_t actions, int32_t mickeys, bool frame, uint32_t count)
 {
     DemoRun run;
-    run.input.buttons = buttons;
+    run.input.actions = actions;
     run.input.mickeysX = mickeys;
     run.frameBefore = frame;
     run.count = count;
@@ -82,8 +82,8 @@ Demo SampleDemo()
     demo.savedLevel = 1;
     demo.sensitivity = kDemoMaxSensitivity;
     demo.maps = {"data/a.bmp", "data/b b.bmp", std::string(kDemoMaxMapName, 'x')};
-    demo.runs = {MakeRun(INPUT_W, 0, true, 5), MakeRun(INPUT_W | INPUT_SPACE, -7, false, 1),
-                 MakeRun(kInputAllButtons, INT32_MIN, true, 200), MakeRun(0, INT32_MAX, false, 1)};
+    demo.runs = {MakeRun(ACTION_FORWARD, 0, true, 5), MakeRun(ACTION_FORWARD | ACTION_FIRE, -7, false, 1),
+                 MakeRun(kAllActions, INT32_MIN, true, 200), MakeRun(0, INT32_MAX, false, 1)};
     demo.tickCount = 207;
     demo.events = {Event(0, DEMO_EVENT_SENSITIVITY, false, 4), Event(3, DEMO_EVENT_CONTINUE, true, INT32_MIN),
                    Event(6, DEMO_EVENT_RESTART, false, 77), Event(6, DEMO_EVENT_CONTINUE, true, 1),
@@ -237,7 +237,7 @@ Bytes Header(uint16_t version = 1, uint16_t maps = 1, int32_t level = 0, int32_t
 }
 
 // A tick block of `count` ticks in runs of the given lengths.
-Bytes Ticks(uint32_t first, uint32_t count, std::vector<uint32_t> runs, uint16_t bits = INPUT_W)
+Bytes Ticks(uint32_t first, uint32_t count, std::vector<uint32_t> runs, uint16_t bits = ACTION_FORWARD)
 {
     Bytes p;
     p.u32(first).u32(count);
@@ -274,6 +274,44 @@ Bytes EndBlock2(uint8_t outcome, uint32_t ticks)
 Bytes CheckpointBlock(uint32_t tick)
 {
     return Bytes().block('C', Bytes().u32(tick).raw(Print().s));
+}
+
+// The first files recorded keys; read, they hold the actions the default
+// bindings gave those keys.
+TEST(DemoFormat, FirstVersionKeysBecomeTheirActions)
+{
+    const struct {
+        uint16_t keys, actions;
+    } cases[] = {
+        {FIRST_DEMO_W, ACTION_FORWARD},
+        {FIRST_DEMO_UP, ACTION_FORWARD},
+        {FIRST_DEMO_W | FIRST_DEMO_UP, ACTION_FORWARD},
+        {FIRST_DEMO_S, ACTION_BACK},
+        {FIRST_DEMO_DOWN, ACTION_BACK},
+        {FIRST_DEMO_A, ACTION_STEP_LEFT},
+        {FIRST_DEMO_D, ACTION_STEP_RIGHT},
+        {FIRST_DEMO_LEFT, ACTION_TURN_LEFT},
+        {FIRST_DEMO_RIGHT, ACTION_TURN_RIGHT},
+        {FIRST_DEMO_SPACE, ACTION_FIRE},
+        {FIRST_DEMO_FIRE_BUTTON, ACTION_FIRE},
+        {kFirstDemoAllKeys, kAllActions},
+        {0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ActionsOfFirstDemoKeys(c.keys), c.actions) << c.keys;
+        // Read from a file of the first version, and written back in it.
+        Demo demo;
+        demo.version = kDemoFirstVersion;
+        demo.maps = {"m.bmp"};
+        demo.runs = {MakeRun(c.actions, 0, false, 1)};
+        demo.tickCount = 1;
+        Demo read;
+        std::string error;
+        ASSERT_TRUE(Parse(Header().raw(Ticks(0, 1, {1}, c.keys).s).s, read, error)) << error;
+        EXPECT_EQ(read.runs[0].input.actions, c.actions) << c.keys;
+        ASSERT_TRUE(Parse(EncodeDemo(demo), read, error)) << error;
+        EXPECT_EQ(read.runs[0].input.actions, c.actions) << c.keys;
+    }
 }
 
 TEST(DemoFormat, RefusesMalformedFilesWithAReason)
@@ -333,6 +371,7 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
         {"runs past the count", Bytes(one).raw(Ticks(0, 3, {2, 2}).s).s, "hold more than its 3 ticks"},
         {"run of none", Bytes(one).raw(Ticks(0, 1, {0, 1}).s).s, "run of no ticks"},
         {"unknown buttons", unknownBits.s, "unknown buttons"},
+        {"unknown actions", Bytes(two).raw(Ticks(0, 1, {1}, 1 << kActionCount).s).s, "unknown actions"},
         {"six-byte number", longVarint.s, "ends inside a run"},
         {"run cut", cutRun.s, "ends inside a run"},
         {"too many ticks", maxTicks.s, "more than 4194304 ticks"},
@@ -522,15 +561,15 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
     auto input = [](int t) {
         TickInput in;
         if (t < 30)
-            in.buttons = INPUT_LEFT | INPUT_SPACE;
+            in.actions = ACTION_TURN_LEFT | ACTION_FIRE;
         else if (t < 60)
             in.mickeysX = 5;
         else if (t < 120)
-            in.buttons = INPUT_S | INPUT_FIRE_BUTTON;
+            in.actions = ACTION_BACK | ACTION_FIRE;
         else if (t < 170)
-            in.buttons = INPUT_W, in.mickeysX = -3;
+            in.actions = ACTION_FORWARD, in.mickeysX = -3;
         else
-            in.buttons = t % 2 ? INPUT_A : INPUT_RIGHT;
+            in.actions = t % 2 ? ACTION_STEP_LEFT : ACTION_TURN_RIGHT;
         return in;
     };
     struct Recording {
@@ -577,7 +616,7 @@ TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
     auto hold = [](uint16_t buttons, int from = 0) {
         return [buttons, from](int t) {
             TickInput in;
-            in.buttons = t >= from ? buttons : 0;
+            in.actions = t >= from ? buttons : 0;
             return in;
         };
     };
@@ -589,11 +628,11 @@ TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
         DemoOutcome outcome;
         bool thrown;
     } cases[] = {
-        {"a portal to the next map", {kRoom, kRoom}, 0, hold(INPUT_W, 10), DEMO_MAP_FINISHED, false},
-        {"the last portal", {kRoom, kRoom}, 1, hold(INPUT_W, 10), DEMO_GAME_WON, true},
-        {"a breakdown", {kVirusFloor}, 0, [](int t) { TickInput in; in.buttons = t < 8 ? INPUT_W : 0; return in; },
+        {"a portal to the next map", {kRoom, kRoom}, 0, hold(ACTION_FORWARD, 10), DEMO_MAP_FINISHED, false},
+        {"the last portal", {kRoom, kRoom}, 1, hold(ACTION_FORWARD, 10), DEMO_GAME_WON, true},
+        {"a breakdown", {kVirusFloor}, 0, [](int t) { TickInput in; in.actions = t < 8 ? ACTION_FORWARD : 0; return in; },
          DEMO_DIED, false},
-        {"the player stops", {kQuiet}, 0, hold(INPUT_RIGHT), DEMO_QUIT, false},
+        {"the player stops", {kQuiet}, 0, hold(ACTION_TURN_RIGHT), DEMO_QUIT, false},
     };
     for (const Case& c : cases) {
         TempDir maps;
@@ -621,7 +660,7 @@ TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
 TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
 {
     std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
-    Record(manifest, 0, 1000, 5, [](int) { TickInput in; in.buttons = INPUT_W; return in; }, 2);
+    Record(manifest, 0, 1000, 5, [](int) { TickInput in; in.actions = ACTION_FORWARD; return in; }, 2);
     Demo demo = ReadBack();
     ASSERT_EQ(demo.outcome, DEMO_MAP_FINISHED);
 
@@ -634,7 +673,7 @@ TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
     ticks.resize(ticks.size() - 3);
     cut.runs.clear();
     for (const Tick& t : ticks)
-        cut.runs.push_back(MakeRun(t.input.buttons, t.input.mickeysX, t.frame, 1));
+        cut.runs.push_back(MakeRun(t.input.actions, t.input.mickeysX, t.frame, 1));
     cut.tickCount = static_cast<uint32_t>(ticks.size());
     Replayed replayed = Replay(manifest, cut);
     EXPECT_FALSE(replayed.matches);
@@ -643,7 +682,7 @@ TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
 
     Demo backwards = demo;
     for (DemoRun& run : backwards.runs)
-        run.input.buttons = INPUT_S;
+        run.input.actions = ACTION_BACK;
     replayed = Replay(manifest, backwards);
     EXPECT_FALSE(replayed.matches);
     EXPECT_EQ(replayed.outcome, DEMO_UNFINISHED);
@@ -658,7 +697,7 @@ TEST_F(DemoRecording, AMapThatFailsToLoadIsNotAWin)
     std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
     ASSERT_EQ(remove(dir.file("map2.bmp").c_str()), 0);
     DemoRecorder& recorder =
-        Record(manifest, 0, 1000, 3, [](int) { TickInput in; in.buttons = INPUT_W; return in; }, 1);
+        Record(manifest, 0, 1000, 3, [](int) { TickInput in; in.actions = ACTION_FORWARD; return in; }, 1);
     ASSERT_NE(thrown_, nullptr);
     EXPECT_EQ(recorder.Outcome(), DEMO_UNFINISHED);
     EXPECT_FALSE(recorder.Active());

@@ -87,7 +87,7 @@ TEST_F(Headless, SameTicksSameDigestOtherInputOtherDigest)
         level.monsterAnims[0].loaded = true;
         level.random.Seed(7);
         TickInput input;
-        input.buttons = buttons;
+        input.actions = buttons;
         for (int i = 0; i < 120; ++i) {
             level.RunTick(input);
             level.PrepareFrame();
@@ -96,8 +96,8 @@ TEST_F(Headless, SameTicksSameDigestOtherInputOtherDigest)
     };
     uint64_t still = run(0);
     EXPECT_EQ(run(0), still);
-    EXPECT_NE(run(INPUT_SPACE), still);
-    EXPECT_NE(run(INPUT_LEFT), still);
+    EXPECT_NE(run(ACTION_FIRE), still);
+    EXPECT_NE(run(ACTION_TURN_LEFT), still);
     EXPECT_EQ(DigestText(0x1234abcdULL), "000000001234abcd");
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo.h"
 #include "fixtures.h"
 #include "play_rig.h"
 #include "sim/digest.h"
@@ -32,13 +33,14 @@ public:
     {
         if (hold_-- <= 0) {
             hold_ = 4 + static_cast<int>(Draw() % 40);
-            buttons_ = static_cast<uint16_t>(Draw() & kInputAllButtons);
+            keys_ = static_cast<uint16_t>(Draw() & kFirstDemoAllKeys);
             // Mostly firing, as a player under pressure does.
             if (Draw() % 4)
-                buttons_ |= INPUT_SPACE;
+                keys_ |= FIRST_DEMO_SPACE;
         }
         TickInput input;
-        input.buttons = buttons_;
+        // Drawn as keys, as when the figures were recorded.
+        input.actions = ActionsOfFirstDemoKeys(keys_);
         if (Draw() % 8 == 0)
             input.mickeysX = static_cast<int32_t>(Draw() % 81) - 40;
         return input;
@@ -52,7 +54,7 @@ private:
     }
     uint32_t state_;
     int hold_ = 0;
-    uint16_t buttons_ = 0;
+    uint16_t keys_ = 0;
 };
 
 // FNV-1a over the effects played so far: which sample, in order.

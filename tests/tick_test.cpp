@@ -69,7 +69,7 @@ TEST_F(Tick, TheLastPortalWinsAndLoadsNothing)
     level.playerX = 2.9f;
     int loads = level.mapLoads;
     TickInput right;
-    right.buttons = INPUT_RIGHT;
+    right.actions = ACTION_TURN_RIGHT;
     EXPECT_EQ(level.RunTick(right), TickResult::GameWon);
     EXPECT_EQ(watch.ended, (std::vector<TickResult>{TickResult::MapFinished}));
     EXPECT_EQ(level.mapLoads, loads);
@@ -85,7 +85,7 @@ TEST_F(Tick, ABreakdownThatRunsOutStartsTheMapOver)
     EXPECT_TRUE(watch.ended.empty());
     level.objects.push_back(Object());
     TickInput walk;
-    walk.buttons = INPUT_W;
+    walk.actions = ACTION_FORWARD;
     EXPECT_EQ(level.RunTick(walk), TickResult::Retried);
     ASSERT_EQ(watch.ended, (std::vector<TickResult>{TickResult::Retried}));
     EXPECT_EQ(level.width, 6) << "the same map";

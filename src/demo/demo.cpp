@@ -20,7 +20,7 @@ const uint32_t kCheckpointPayload = 4 + kPrintBytes;
 const uint32_t kFirstEndPayload = 14;  // version 1: the digest without its parts
 const uint32_t kEndPayload = 6 + kPrintBytes;
 
-// The frame bit rides in the top bit of the buttons word.
+// The frame bit rides in the top bit of a run's word of actions (or keys).
 const uint16_t kFrameBit = 0x8000;
 const uint8_t kFlagFrame = 1;
 
@@ -87,7 +87,25 @@ std::string HeaderBytes(const Demo& demo)
     return out;
 }
 
-std::string TicksBlock(uint32_t first, const std::vector<DemoRun>& runs)
+// The keys of the first version's default bindings that give these
+// actions, for writing a demo in that version.
+uint16_t FirstDemoKeysOf(uint16_t actions)
+{
+    const struct {
+        uint16_t action, key;
+    } kKeys[] = {
+        {ACTION_FORWARD, FIRST_DEMO_W},    {ACTION_BACK, FIRST_DEMO_S},         {ACTION_STEP_LEFT, FIRST_DEMO_A},
+        {ACTION_STEP_RIGHT, FIRST_DEMO_D}, {ACTION_TURN_LEFT, FIRST_DEMO_LEFT}, {ACTION_TURN_RIGHT, FIRST_DEMO_RIGHT},
+        {ACTION_FIRE, FIRST_DEMO_SPACE},
+    };
+    uint16_t keys = 0;
+    for (const auto& k : kKeys)
+        if (actions & k.action)
+            keys |= k.key;
+    return keys;
+}
+
+std::string TicksBlock(uint16_t version, uint32_t first, const std::vector<DemoRun>& runs)
 {
     std::string payload;
     uint32_t count = 0;
@@ -97,7 +115,8 @@ std::string TicksBlock(uint32_t first, const std::vector<DemoRun>& runs)
     PutU32(payload, count);
     for (const DemoRun& run : runs) {
         PutVarint(payload, run.count);
-        PutU16(payload, run.input.buttons | (run.frameBefore ? kFrameBit : 0));
+        uint16_t bits = version == kDemoFirstVersion ? FirstDemoKeysOf(run.input.actions) : run.input.actions;
+        PutU16(payload, bits | (run.frameBefore ? kFrameBit : 0));
         PutVarint(payload, ZigZag(run.input.mickeysX));
     }
     return Block(kBlockTicks, payload);
@@ -297,9 +316,11 @@ bool ReadTicks(Cursor& in, Demo& demo, std::string& error)
             return Fail(error, "a run of no ticks");
         if (run.count > count - sum)
             return Fail(error, "a tick block's runs hold more than its " + std::to_string(count) + " ticks");
-        if (bits & ~(kInputAllButtons | kFrameBit))
-            return Fail(error, "a tick holds unknown buttons");
-        run.input.buttons = bits & kInputAllButtons;
+        uint16_t known = demo.version == kDemoFirstVersion ? kFirstDemoAllKeys : kAllActions;
+        if (bits & ~(known | kFrameBit))
+            return Fail(error, demo.version == kDemoFirstVersion ? "a tick holds unknown buttons"
+                                                                   : "a tick holds unknown actions");
+        run.input.actions = demo.version == kDemoFirstVersion ? ActionsOfFirstDemoKeys(bits & known) : bits & known;
         run.frameBefore = (bits & kFrameBit) != 0;
         run.input.mickeysX = UnZigZag(mickeys);
         sum += run.count;
@@ -417,6 +438,26 @@ bool ReadEnd(Cursor& in, Demo& demo, std::string& error)
 
 }  // namespace
 
+uint16_t ActionsOfFirstDemoKeys(uint16_t keys)
+{
+    const struct {
+        uint16_t keys, action;
+    } kActions[] = {
+        {FIRST_DEMO_W | FIRST_DEMO_UP, ACTION_FORWARD},
+        {FIRST_DEMO_S | FIRST_DEMO_DOWN, ACTION_BACK},
+        {FIRST_DEMO_A, ACTION_STEP_LEFT},
+        {FIRST_DEMO_D, ACTION_STEP_RIGHT},
+        {FIRST_DEMO_LEFT, ACTION_TURN_LEFT},
+        {FIRST_DEMO_RIGHT, ACTION_TURN_RIGHT},
+        {FIRST_DEMO_SPACE | FIRST_DEMO_FIRE_BUTTON, ACTION_FIRE},
+    };
+    uint16_t actions = 0;
+    for (const auto& a : kActions)
+        if (keys & a.keys)
+            actions |= a.action;
+    return actions;
+}
+
 const char* DemoOutcomeName(DemoOutcome outcome)
 {
     switch (outcome) {
@@ -515,7 +556,7 @@ std::string EncodeDemo(const Demo& demo)
             }
         }
         if (!block.empty())
-            out += TicksBlock(first, block);
+            out += TicksBlock(demo.version, first, block);
     };
     size_t checkpoint = 0;
     for (const DemoEvent& event : demo.events) {
@@ -610,7 +651,7 @@ void DemoWriter::Event(const DemoEvent& event)
     DemoEvent at = event;
     at.tick = ticks_;
     if (!pending_.empty()) {
-        Write(TicksBlock(pendingFirst_, pending_));
+        Write(TicksBlock(kDemoVersion, pendingFirst_, pending_));
         pending_.clear();
     }
     pendingFirst_ = ticks_;
@@ -624,7 +665,7 @@ void DemoWriter::Checkpoint(const WorldPrint& print)
     if (!file_ || checkpoints_ == kDemoMaxCheckpoints)
         return;
     if (!pending_.empty()) {
-        Write(TicksBlock(pendingFirst_, pending_));
+        Write(TicksBlock(kDemoVersion, pendingFirst_, pending_));
         pending_.clear();
     }
     pendingFirst_ = ticks_;
@@ -640,7 +681,7 @@ void DemoWriter::Flush()
     if (!file_)
         return;
     if (!pending_.empty()) {
-        Write(TicksBlock(pendingFirst_, pending_));
+        Write(TicksBlock(kDemoVersion, pendingFirst_, pending_));
         pending_.clear();
         pendingFirst_ = ticks_;
     }

@@ -23,6 +23,23 @@ enum DemoOutcome : uint8_t {
 };
 constexpr int kDemoOutcomeCount = 5;
 
+// The keys the first demo files recorded, one bit each; a reader turns them
+// into the actions they were bound to (ActionsOfFirstDemoKeys).
+enum FirstDemoKey : uint16_t {
+    FIRST_DEMO_RIGHT = 1 << 0,
+    FIRST_DEMO_LEFT = 1 << 1,
+    FIRST_DEMO_W = 1 << 2,
+    FIRST_DEMO_UP = 1 << 3,
+    FIRST_DEMO_S = 1 << 4,
+    FIRST_DEMO_DOWN = 1 << 5,
+    FIRST_DEMO_A = 1 << 6,
+    FIRST_DEMO_D = 1 << 7,
+    FIRST_DEMO_SPACE = 1 << 8,
+    FIRST_DEMO_FIRE_BUTTON = 1 << 9,  // the left mouse button
+};
+constexpr uint16_t kFirstDemoAllKeys = (1 << 10) - 1;
+uint16_t ActionsOfFirstDemoKeys(uint16_t keys);
+
 // The outcome in words, as the tools and the log print it.
 const char* DemoOutcomeName(DemoOutcome outcome);
 
@@ -56,9 +73,10 @@ struct DemoCheckpoint {
     WorldPrint print;
 };
 
-// The versions the reader takes: 1 (an end digest only, taken after the
-// tick that ended the attempt, the next map loaded) and 2 (checkpoints, and
-// the end print taken where the attempt ended, before the map changed).
+// The versions the reader takes: 1 (keys held, and an end digest only,
+// taken after the tick that ended the attempt, the next map loaded) and 2
+// (actions, checkpoints, and the end print taken where the attempt ended,
+// before the map changed).
 constexpr uint16_t kDemoFirstVersion = 1;
 constexpr uint16_t kDemoVersion = 2;
 constexpr uint32_t kDemoCheckpointTicks = 35;

@@ -1,5 +1,6 @@
 // The platform side of the player's input: Allegro's key[] array, the mouse
-// buttons and the mickeys, read once per tick into a TickInput.
+// buttons and the mickeys, read once per tick into the actions of a
+// TickInput.
 #include "platform/readinput.h"
 
 #include <allegro.h>
@@ -8,15 +9,15 @@
 
 namespace {
 
-struct KeyBit {
+struct KeyAction {
     int scancode;
-    uint16_t bit;
+    uint16_t action;
 };
 
-const KeyBit kKeys[] = {
-    {KEY_RIGHT, INPUT_RIGHT}, {KEY_LEFT, INPUT_LEFT}, {KEY_W, INPUT_W}, {KEY_UP, INPUT_UP},
-    {KEY_S, INPUT_S},         {KEY_DOWN, INPUT_DOWN}, {KEY_A, INPUT_A}, {KEY_D, INPUT_D},
-    {KEY_SPACE, INPUT_SPACE},
+const KeyAction kKeys[] = {
+    {KEY_W, ACTION_FORWARD},        {KEY_UP, ACTION_FORWARD},      {KEY_S, ACTION_BACK},
+    {KEY_DOWN, ACTION_BACK},        {KEY_A, ACTION_STEP_LEFT},     {KEY_D, ACTION_STEP_RIGHT},
+    {KEY_LEFT, ACTION_TURN_LEFT},   {KEY_RIGHT, ACTION_TURN_RIGHT}, {KEY_SPACE, ACTION_FIRE},
 };
 
 // The pointer is read and re-centred only while the window has the focus:
@@ -40,11 +41,11 @@ int ReadMickeysX()
 
 }  // namespace
 
-uint16_t InputButtonForKey(int scancode)
+uint16_t ActionForKey(int scancode)
 {
-    for (const KeyBit& k : kKeys) {
+    for (const KeyAction& k : kKeys) {
         if (k.scancode == scancode)
-            return k.bit;
+            return k.action;
     }
     return 0;
 }
@@ -56,12 +57,12 @@ TickInput ReadTickInput()
     poll_keyboard();
     poll_mouse();
     TickInput input;
-    for (const KeyBit& k : kKeys) {
+    for (const KeyAction& k : kKeys) {
         if (key[k.scancode])
-            input.buttons |= k.bit;
+            input.actions |= k.action;
     }
     if (mouse_b & 1)
-        input.buttons |= INPUT_FIRE_BUTTON;
+        input.actions |= ACTION_FIRE;
     input.mickeysX = ReadMickeysX();
     return input;
 }

@@ -6,8 +6,8 @@
 
 #include "sim/input.h"
 
-// The bit an Allegro scancode sets, or 0 for a key the rules do not read.
-uint16_t InputButtonForKey(int scancode);
+// The action an Allegro scancode is bound to, or 0 for a key bound to none.
+uint16_t ActionForKey(int scancode);
 
 // Polls Allegro's keyboard and mouse once, reads the mickeys and puts the
 // pointer back in the middle of the window (only while the window has the

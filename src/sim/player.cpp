@@ -38,9 +38,9 @@ void Level::HandleInput(const TickInput& input)
         // The keys held in this tick still act on the reloaded map.
     }
 
-    if (input.Held(INPUT_RIGHT))
+    if (input.Held(ACTION_TURN_RIGHT))
         playerAngle += kTurnPerTick;
-    if (input.Held(INPUT_LEFT))
+    if (input.Held(ACTION_TURN_LEFT))
         playerAngle -= kTurnPerTick;
 
     // The wobble draws on every tick, so the virus and the wobble always
@@ -59,8 +59,8 @@ void Level::HandleInput(const TickInput& input)
     float forwardX = -sinA, forwardY = cosA;
     float sideX = cosA, sideY = sinA;
 
-    int forward = (input.Held(INPUT_W) || input.Held(INPUT_UP)) - (input.Held(INPUT_S) || input.Held(INPUT_DOWN));
-    int side = input.Held(INPUT_A) - input.Held(INPUT_D);
+    int forward = input.Held(ACTION_FORWARD) - input.Held(ACTION_BACK);
+    int side = input.Held(ACTION_STEP_LEFT) - input.Held(ACTION_STEP_RIGHT);
     float oldX = playerX, oldY = playerY;
     playerX += kStepLength * forward * forwardX + kStepLength * side * sideX;
     playerY += kStepLength * forward * forwardY + kStepLength * side * sideY;
@@ -71,7 +71,7 @@ void Level::HandleInput(const TickInput& input)
         return;
     if (timeToBullet-- >= 0)
         return;
-    if (!input.Held(INPUT_SPACE) && !input.Held(INPUT_FIRE_BUTTON))
+    if (!input.Held(ACTION_FIRE))
         return;
 
     timeToBullet = kFireCooldown;

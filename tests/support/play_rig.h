@@ -7,6 +7,7 @@
 #include <allegro.h>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/progress.h"
@@ -44,24 +45,34 @@ public:
         level.events = events_.get();
     }
 
-    // Keys by Allegro scancode, as a player holds them.
+    // Keys by Allegro scancode, as a player holds them, read through the
+    // default bindings.
     void Hold(int scancode, bool down = true)
     {
-        uint16_t bit = InputButtonForKey(scancode);
-        input_.buttons = down ? (input_.buttons | bit) : (input_.buttons & ~bit);
+        if (down)
+            keys_.insert(scancode);
+        else
+            keys_.erase(scancode);
     }
-    void HoldFireButton(bool down = true)
+    void HoldFireButton(bool down = true) { fireButton_ = down; }
+    void ReleaseAll()
     {
-        input_.buttons = down ? (input_.buttons | INPUT_FIRE_BUTTON) : (input_.buttons & ~INPUT_FIRE_BUTTON);
+        keys_.clear();
+        fireButton_ = false;
     }
-    void ReleaseAll() { input_.buttons = 0; }
     // Horizontal mouse movement that the next tick will see.
-    void MoveMouse(int mickeys) { input_.mickeysX += mickeys; }
-    // This tick's input: what is held, and the movement since the last tick.
+    void MoveMouse(int mickeys) { mickeys_ += mickeys; }
+    // This tick's input: the actions of what is held, and the movement
+    // since the last tick.
     TickInput Input()
     {
-        TickInput now = input_;
-        input_.mickeysX = 0;
+        TickInput now;
+        for (int scancode : keys_)
+            now.actions |= ActionForKey(scancode);
+        if (fireButton_)
+            now.actions |= ACTION_FIRE;
+        now.mickeysX = mickeys_;
+        mickeys_ = 0;
         return now;
     }
     const std::vector<PlayedEffect>& Effects() const { return effects(); }
@@ -82,7 +93,9 @@ private:
     }
     static void Record(SAMPLE* sample, int volume) { effects().push_back({sample, volume}); }
 
-    TickInput input_;
+    std::set<int> keys_;
+    bool fireButton_ = false;
+    int mickeys_ = 0;
     void (*savedSink_)(SAMPLE*, int) = nullptr;
     std::unique_ptr<GameEvents> events_;
 };

@@ -508,18 +508,18 @@ TickInput Bot::Decide(Level& level)
     float turn = 0;
     float diff = WrapDegrees(desired - level.playerAngle);
     if (diff > kTurn / 2) {
-        input.buttons |= INPUT_RIGHT;
+        input.actions |= ACTION_TURN_RIGHT;
         turn = kTurn;
     } else if (diff < -kTurn / 2) {
-        input.buttons |= INPUT_LEFT;
+        input.actions |= ACTION_TURN_LEFT;
         turn = -kTurn;
     }
     // The walking keys move along the heading after this tick's turn.
     float angle = level.playerAngle + turn;
     Point place;
-    input.buttons |= Walk(level, souls, target, angle, carrot, place);
+    input.actions |= Walk(level, souls, target, angle, carrot, place);
     if (Fire(level, souls, target, desired, angle, place))
-        input.buttons |= INPUT_SPACE;
+        input.actions |= ACTION_FIRE;
     return input;
 }
 
@@ -643,9 +643,11 @@ uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* tar
     // game's own collision.
     struct Keys {
         int forward, side;
-        uint16_t buttons;
+        uint16_t actions;
     };
-    const Keys choices[] = {{0, 0, 0}, {0, 1, INPUT_A}, {0, -1, INPUT_D}, {1, 0, INPUT_W}, {-1, 0, INPUT_S}};
+    const Keys choices[] = {
+        {0, 0, 0}, {0, 1, ACTION_STEP_LEFT}, {0, -1, ACTION_STEP_RIGHT}, {1, 0, ACTION_FORWARD}, {-1, 0, ACTION_BACK},
+    };
     float bestScore = kInf;
     uint16_t bestKeys = 0;
     place = me;
@@ -662,7 +664,7 @@ uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* tar
         level.playerY = oy;
 
         float score = kTicksPerTile * std::sqrt((p.x - carrot.x) * (p.x - carrot.x) + (p.y - carrot.y) * (p.y - carrot.y));
-        if (keys.buttons)
+        if (keys.actions)
             score += kKeyCost;
         // Walking, the route has weighed the green floor already: here it
         // only breaks ties, and never outweighs a step along the route.
@@ -731,7 +733,7 @@ uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* tar
         if (score < bestScore) {
             bestScore = score;
             place = p;
-            bestKeys = keys.buttons;
+            bestKeys = keys.actions;
         }
         timing |= pickupPenalty;
     }

@@ -83,9 +83,9 @@ std::string Keys(const TickInput& input)
     static const struct {
         uint16_t bit;
         const char* name;
-    } names[] = {{INPUT_W, "W"},     {INPUT_S, "S"},      {INPUT_A, "A"},
-                 {INPUT_D, "D"},     {INPUT_LEFT, "Left"}, {INPUT_RIGHT, "Right"},
-                 {INPUT_SPACE, "Space"}};
+    } names[] = {{ACTION_FORWARD, "W"},     {ACTION_BACK, "S"},      {ACTION_STEP_LEFT, "A"},
+                 {ACTION_STEP_RIGHT, "D"},     {ACTION_TURN_LEFT, "Left"}, {ACTION_TURN_RIGHT, "Right"},
+                 {ACTION_FIRE, "Space"}};
     std::string text;
     for (const auto& n : names) {
         if (!input.Held(n.bit))

@@ -12,15 +12,16 @@
 
 namespace {
 
+// The keys a script names, and the actions they are bound to by default.
 struct ScriptKey {
     const char* name;
-    uint16_t bit;
+    uint16_t action;
 };
 
 const ScriptKey kScriptKeys[] = {
-    {"right", INPUT_RIGHT}, {"left", INPUT_LEFT}, {"w", INPUT_W},         {"up", INPUT_UP},
-    {"s", INPUT_S},         {"down", INPUT_DOWN}, {"a", INPUT_A},         {"d", INPUT_D},
-    {"space", INPUT_SPACE}, {"fire", INPUT_FIRE_BUTTON},
+    {"right", ACTION_TURN_RIGHT}, {"left", ACTION_TURN_LEFT}, {"w", ACTION_FORWARD},     {"up", ACTION_FORWARD},
+    {"s", ACTION_BACK},           {"down", ACTION_BACK},      {"a", ACTION_STEP_LEFT},   {"d", ACTION_STEP_RIGHT},
+    {"space", ACTION_FIRE},       {"fire", ACTION_FIRE},
 };
 
 // A script's counts and mickeys stay well inside what a demo holds.
@@ -121,7 +122,7 @@ bool ParseInputScript(const std::string& text, std::vector<DemoRun>& runs, std::
             }
             if (!key)
                 return fail("unknown key '" + word + "'");
-            run.input.buttons |= key->bit;
+            run.input.actions |= key->action;
         }
         runs.push_back(run);
     }

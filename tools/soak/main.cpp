@@ -50,11 +50,11 @@ public:
     TickInput Next()
     {
         if (left-- <= 0) {
-            held = static_cast<uint16_t>(random() & kInputAllButtons);
+            held = static_cast<uint16_t>(random() & kAllActions);
             left = std::uniform_int_distribution<int>(5, 120)(random);
         }
         TickInput input;
-        input.buttons = held;
+        input.actions = held;
         input.mickeysX = std::uniform_int_distribution<int>(-12, 12)(random);
         return input;
     }

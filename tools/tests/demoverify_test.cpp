@@ -171,7 +171,7 @@ TEST(ShippedDemo, EveryAlteredCopyIsRefusedWhereItParts)
         for (int t = 0; firing < 0 && !replay.Done(); ++t) {
             int cooldown = level.timeToBullet;
             replay.Step();
-            if (ticks[t].input.Held(INPUT_SPACE) && cooldown < 0)
+            if (ticks[t].input.Held(ACTION_FIRE) && cooldown < 0)
                 firing = t;
         }
         ASSERT_EQ(chdir(oldDir), 0);
@@ -183,10 +183,10 @@ TEST(ShippedDemo, EveryAlteredCopyIsRefusedWhereItParts)
                 return static_cast<int>(t);
         return -1;
     };
-    const int turn = first([](const TickInput& in, size_t) { return in.Held(INPUT_RIGHT) || in.Held(INPUT_LEFT); });
+    const int turn = first([](const TickInput& in, size_t) { return in.Held(ACTION_TURN_RIGHT) || in.Held(ACTION_TURN_LEFT); });
     // The last tick of the first stretch of walking forward.
     const int walkEnds = first([&](const TickInput& in, size_t t) {
-        return in.Held(INPUT_W) && t + 1 < ticks.size() && !ticks[t + 1].input.Held(INPUT_W);
+        return in.Held(ACTION_FORWARD) && t + 1 < ticks.size() && !ticks[t + 1].input.Held(ACTION_FORWARD);
     });
     ASSERT_GE(turn, 0);
     ASSERT_GE(walkEnds, 0);
@@ -196,10 +196,10 @@ TEST(ShippedDemo, EveryAlteredCopyIsRefusedWhereItParts)
         int tick;
         void (*alter)(TickInput&);
     } cases[] = {
-        {"a turn removed", turn, [](TickInput& in) { in.buttons &= ~(INPUT_RIGHT | INPUT_LEFT); }},
+        {"a turn removed", turn, [](TickInput& in) { in.actions &= ~(ACTION_TURN_RIGHT | ACTION_TURN_LEFT); }},
         {"a mouse move changed", 40, [](TickInput& in) { in.mickeysX += 7; }},
-        {"forward held a tick longer", walkEnds + 1, [](TickInput& in) { in.buttons |= INPUT_W; }},
-        {"a fire dropped", firing, [](TickInput& in) { in.buttons &= ~INPUT_SPACE; }},
+        {"forward held a tick longer", walkEnds + 1, [](TickInput& in) { in.actions |= ACTION_FORWARD; }},
+        {"a fire dropped", firing, [](TickInput& in) { in.actions &= ~ACTION_FIRE; }},
     };
     TempDir dir;
     const std::string verify = "cd " + Quote(root) + " && " + DEMOVERIFY_BIN + " ";
@@ -258,10 +258,10 @@ TEST(DemoScript, ReadsCountsKeysAndMouseAndRefusesTheRest)
     ASSERT_TRUE(ParseInputScript("# a comment\n\n3 w space\n 1 mouse=-12 right  # turn\n2\n", runs, error)) << error;
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].count, 3u);
-    EXPECT_EQ(runs[0].input.buttons, INPUT_W | INPUT_SPACE);
-    EXPECT_EQ(runs[1].input.buttons, INPUT_RIGHT);
+    EXPECT_EQ(runs[0].input.actions, ACTION_FORWARD | ACTION_FIRE);
+    EXPECT_EQ(runs[1].input.actions, ACTION_TURN_RIGHT);
     EXPECT_EQ(runs[1].input.mickeysX, -12);
-    EXPECT_EQ(runs[2].input.buttons, 0);
+    EXPECT_EQ(runs[2].input.actions, 0);
     EXPECT_TRUE(runs[2].frameBefore);
 
     struct Case {
