@@ -35,6 +35,8 @@ TEST(CommandLine, ModesHelpAndRefusals)
         {{"--timedemo", "--help"}, -1, RunMode::TimeDemo, "--help", "", ""},
         {{"--help"}, 0, RunMode::Play, "", "Usage: virus [OPTION]", ""},
         {{"--help", "--bogus"}, 0, RunMode::Play, "", "Usage: virus [OPTION]", ""},
+        {{"--version"}, 0, RunMode::Play, "", "The Virus ", ""},
+        {{"--record", "run.demo", "--version"}, 0, RunMode::Play, "", "The Virus ", ""},
         {{"--bogus"}, 2, RunMode::Play, "", "", "virus: unknown option '--bogus'"},
         {{"run.demo"}, 2, RunMode::Play, "", "", "virus: unknown option 'run.demo'"},
         {{"--record"}, 2, RunMode::Play, "", "", "virus: --record needs a FILE"},
@@ -65,7 +67,8 @@ TEST(CommandLine, ModesHelpAndRefusals)
             EXPECT_EQ(complained.substr(complained.find('\n') + 1), UsageText()) << what;
         }
         if (status == 0) {
-            EXPECT_EQ(said, UsageText()) << what;
+            EXPECT_EQ(said, std::string(c.out) == "The Virus " ? std::string(VersionText()) + "\n" : UsageText())
+                << what;
         }
         fclose(out);
         fclose(err);

@@ -13,6 +13,7 @@ const char* const kUsage =
     "                    Escape stops it\n"
     "  --timedemo FILE   play the demo back one frame per tick, as fast as\n"
     "                    possible, and print the frames per second\n"
+    "  --version         show the game's name and version\n"
     "  --help            show this text\n"
     "\n"
     "Playing a demo back changes nothing in virus.cfg.\n";
@@ -41,6 +42,11 @@ const char* UsageText()
     return kUsage;
 }
 
+const char* VersionText()
+{
+    return "The Virus " VIRUS_VERSION;
+}
+
 int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FILE* out, FILE* err)
 {
     options = CommandLine();
@@ -49,6 +55,10 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0) {
             fputs(kUsage, out);
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            fprintf(out, "%s\n", VersionText());
             return 0;
         }
         const ModeOption* found = nullptr;

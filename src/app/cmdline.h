@@ -17,9 +17,12 @@ struct CommandLine {
 };
 
 // Reads argv. Returns -1 to go on with `options`; otherwise the exit status
-// after printing: 0 after --help (usage on `out`), 2 after an unknown
+// after printing: 0 after --help (usage on `out`) or --version, 2 after an unknown
 // option, a missing FILE or two modes (the reason and the usage on `err`).
 int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FILE* out, FILE* err);
 
 // The text --help prints.
 const char* UsageText();
+
+// "The Virus 1.0.0": what --version prints.
+const char* VersionText();

@@ -5,11 +5,16 @@
 #include <dumb.h>
 #include <ctime>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "app/cmdline.h"
 #include "app/demoplay.h"
 #include "app/fatal.h"
+#include "app/places.h"
 #include "app/progress.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
@@ -29,7 +34,6 @@
 
 namespace {
 
-const char* const kSettingsFile = "virus.cfg";
 const char* const kManifest = "data/level.txt";
 const char* const kSoundtrack = "data/clouds.it";
 const int kMusicChannels = 2;
@@ -148,6 +152,16 @@ int main(int argc, char** argv)
         return status;
     const bool playback = options.mode == RunMode::PlayDemo || options.mode == RunMode::TimeDemo;
     const bool timed = options.mode == RunMode::TimeDemo;
+
+    // Where the data are and where the settings and the log go; the log is
+    // known even when the data are not found.
+    const PlaceClues clues = CluesOfThisProcess();
+    Places places;
+    const bool found = FindPlaces(clues, places);
+    MakePlaceFolders(places);
+    OpenLog(places.log);
+    if (!places.portable)
+        options.file = FromWorkingDir(options.file, clues.workingDir);
     Demo demo;
     DemoRecorder recorder;
     bool quit = false;
@@ -157,7 +171,21 @@ int main(int argc, char** argv)
     try {
         Setup();
         InstallQuitSignals();
-        OpenSettings(kSettingsFile);
+        if (!found) {
+            static std::string text;
+            text = NoDataText(places);
+            debug << LOG_AT << text << std::endl;
+            throw text.c_str();
+        }
+        // The data's files are named from the data's root, wherever the
+        // game was started.
+        if (chdir(places.root.c_str()) != 0) {
+            debug << LOG_AT << places.root << ": " << strerror(errno) << std::endl;
+            throw "Error opening file";
+        }
+        if (!places.portable)
+            debug << LOG_AT << "Data from " << places.root << ", settings in " << places.settings << std::endl;
+        OpenSettings(places.settings.c_str());
         LOCK_VARIABLE(closeRequested);
         LOCK_FUNCTION(closeButton);
         set_close_button_callback(closeButton);

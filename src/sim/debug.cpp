@@ -1,5 +1,13 @@
 #include "sim/debug.h"
 
-// Opened before main runs; if the file cannot be created the stream stays
-// failed and every write to it is silently dropped.
-std::ofstream debug("debug.txt", std::ios::out | std::ios::trunc);
+// Opened by the program once it knows where the log goes (OpenLog); the
+// headless tools never open it.
+std::ofstream debug;
+
+void OpenLog(const std::string& path)
+{
+    if (debug.is_open())
+        debug.close();
+    debug.clear();
+    debug.open(path, std::ios::out | std::ios::trunc);
+}

@@ -2,8 +2,14 @@
 #pragma once
 
 #include <fstream>
+#include <string>
 
 extern std::ofstream debug;
+
+// Opens the log at `path`, emptied. Until then, and when the file cannot be
+// made (a read-only folder, a folder in its place), every line written is
+// silently dropped and the program runs on.
+void OpenLog(const std::string& path);
 
 // Starts a log line with "(file:line) " of the statement that writes it.
 // End every line with std::endl so it reaches the file at once.

@@ -4,6 +4,7 @@
 
 int main()
 {
+    OpenLog("debug.txt");
     debug << LOG_AT << "probe " << 42 << std::endl;
     return 0;
 }

@@ -12,6 +12,7 @@ int main()
 {
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return 2;
+    OpenLog("debug.txt");
     OpenSettings("virus.cfg");
     WriteSetting("Level", 1);
     WriteSetting("Level", 2);
