@@ -9,10 +9,15 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core openmpt123
-  xvfb xauth xdotool x11-utils x11-apps libxtst-dev python3
+  libxtst-dev python3
   # ALSA, for the test that hears the soundtrack through its file plugin.
   libasound2
 )
+# Programs the tests and tools run: the X server and xvfb-run's xauth,
+# xdotool for key and pointer events, xwd (x11-apps) for screenshots,
+# xmessage (x11-utils) for the game's message boxes, GNU time for the
+# start-up benchmark's peak memory, valgrind for tests/valgrind/run.sh.
+packages+=(xvfb xauth xdotool x11-apps x11-utils time valgrind)
 # libFuzzer and the sanitizers, for fuzz/run.sh.
 packages+=(clang libclang-rt-14-dev)
 

@@ -9,6 +9,9 @@ cmake --build "$root/build" -j"$(nproc)"
 cd "$root/build"
 run=(ctest --output-on-failure -j2 "$@")
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}"
+  # -noreset: by default the server resets whenever its last client leaves
+  # and drops the clients connecting meanwhile, so a test program starting
+  # as another ends would now and then find no display.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "${run[@]}"
 fi
 exec "${run[@]}"

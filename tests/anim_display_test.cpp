@@ -167,9 +167,10 @@ TEST_F(AnimFiles, BadImageIsTheLastLineInTheLog)
         const char* what;
         std::string text;
         std::string lastImage;
+        std::string reason;
     } cases[] = {
-        {"missing image", "1 3 " + a + " " + missing + " " + a, missing},
-        {"fewer names than the count", "1 2 " + a, ""},
+        {"missing image", "1 3 " + a + " " + missing + " " + a, missing, "No such file or directory"},
+        {"fewer names than the count", "1 2 " + a, "", "no file name: the list that names it ends early"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,13 +185,18 @@ TEST_F(AnimFiles, BadImageIsTheLastLineInTheLog)
             EXPECT_STREQ(text, "failed to load texture");
         }
         EXPECT_FALSE(anim.loaded);
+        // The frame lines up to the bad image, then the image's own line
+        // saying why it could not be read.
         std::vector<std::string> lines = log.Lines();
-        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines.size(), 3u);
         const std::string first = file + ": " + a;
         const std::string last = file + ": " + c.lastImage;
+        const std::string why = ") " + c.lastImage + ": " + c.reason;
         EXPECT_EQ(lines[0].substr(lines[0].size() - first.size()), first) << lines[0];
         EXPECT_EQ(lines[1].substr(lines[1].size() - last.size()), last) << lines[1];
         EXPECT_EQ(lines[1].rfind("(", 0), 0u) << "no source position: " << lines[1];
+        ASSERT_GE(lines[2].size(), why.size());
+        EXPECT_EQ(lines[2].substr(lines[2].size() - why.size()), why) << lines[2];
     }
 }
 
@@ -260,13 +266,39 @@ TEST_F(AnimFiles, TextureFromAMissingOrBrokenImageFails)
     clear_to_color(bmp, makecol(10, 20, 30));
     save_bitmap(wide.c_str(), bmp, nullptr);
     destroy_bitmap(bmp);
-    for (const std::string& path : {dir.file("missing.bmp"), broken, empty, wide}) {
+    // A file of a kind Allegro has no loader for.
+    const std::string png = dir.file("sprite.png");
+    WriteTextFile(png, "\x89PNG\r\n\x1a\n");
+    const struct {
+        std::string path;
+        std::string reason;  // empty: the image check's own words
+    } cases[] = {
+        {dir.file("missing.bmp"), "No such file or directory"},
+        {broken, ""},
+        {empty, ""},
+        {wide, ""},
+        {png, "not an image Allegro reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
         try {
-            makeTexture(path.c_str());
-            FAIL() << path;
+            makeTexture(c.path.c_str());
+            FAIL() << c.path;
         } catch (const char* text) {
             EXPECT_STREQ(text, "failed to load texture");
         }
+        // One line, naming the file with the reason after it.
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string named = ") " + c.path + ": ";
+        const size_t at = lines[0].find(named);
+        ASSERT_NE(at, std::string::npos) << lines[0];
+        const std::string reason = lines[0].substr(at + named.size());
+        if (c.reason.empty())
+            EXPECT_FALSE(reason.empty()) << lines[0];
+        else
+            EXPECT_EQ(reason, c.reason);
     }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "fixtures.h"
+#include "log_capture.h"
 #include "sim/anim.h"
 
 namespace {
@@ -65,6 +68,74 @@ TEST(AnimFile, DelaysThatAreNoIntAreRefused)
             EXPECT_STREQ(text, "Failed to load anim file");
         }
     }
+}
+
+// Every refusal leaves one line in the log naming the file and what is
+// wrong with it; the player's text stays the same.
+TEST(AnimFile, RefusalsNameTheFileAndTheReasonInTheLog)
+{
+    TempDir dir;
+    const struct {
+        const char* what;
+        const char* text;  // nullptr: no file at all
+        std::string reason;
+    } cases[] = {
+        {"missing", nullptr, "No such file or directory"},
+        {"empty", "", "the frame delay is missing or not a whole number in range"},
+        {"cut after the delay", "45 ", "the frame count is missing or not a whole number in range"},
+        {"count not a number", "45 two a.bmp b.bmp", "the frame count is missing or not a whole number in range"},
+        {"count zero", "45 0 a.bmp", "the frame count is 0, less than 1"},
+        {"count negative", "45 -3 a.bmp", "the frame count is -3, less than 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(std::string(c.what) + ".txt");
+        if (c.text)
+            WriteTextFile(path, c.text);
+        LogCapture log;
+        try {
+            ReadAnimFile(path.c_str());
+            FAIL() << "read";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Failed to load anim file");
+        }
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string expected = ") " + path + ": " + c.reason;
+        ASSERT_GE(lines[0].size(), expected.size());
+        EXPECT_EQ(lines[0].substr(lines[0].size() - expected.size()), expected) << lines[0];
+    }
+
+    // A folder opens as a stream; it is still named as one.
+    const std::string folder = dir.file("walk.txt");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    LogCapture log;
+    EXPECT_THROW(ReadAnimFile(folder.c_str()), const char*);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(") " + folder + ": Is a directory"), std::string::npos) << lines[0];
+}
+
+// Without a window the frame images are not loaded, but a list cut short
+// is refused all the same, and the log says which file it was.
+TEST(AnimFile, TimingOfAShortListIsRefusedWithTheFileNamed)
+{
+    TempDir dir;
+    const std::string path = dir.file("walk.txt");
+    WriteTextFile(path, "4 3 a.bmp b.bmp");
+    LogCapture log;
+    Anim anim;
+    try {
+        anim.LoadTiming(path.c_str());
+        FAIL() << "loaded";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "failed to load texture");
+    }
+    EXPECT_FALSE(anim.loaded);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(") " + path + ": names fewer frame images than its count"), std::string::npos)
+        << lines[0];
 }
 
 }  // namespace

@@ -51,4 +51,26 @@ TEST(LogFile, UncreatableLogIsIgnored)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+// The reasons the loaders give the log when a file will not open.
+TEST(OpenProblem, SaysWhyAFileCannotBeRead)
+{
+    TempDir dir;
+    WriteTextFile(dir.file("there.txt"), "1 2 3\n");
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {dir.file("there.txt"), ""},
+        {dir.file("missing.txt"), "No such file or directory"},
+        {dir.file("there.txt/below"), "Not a directory"},
+        {dir.file("folder"), "Is a directory"},
+        {"", "no file name: the list that names it ends early"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(OpenProblem(c.path.c_str()), c.reason);
+    }
+}
+
 }  // namespace

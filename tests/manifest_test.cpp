@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "sim/manifest.h"
 
 namespace {
@@ -69,12 +70,16 @@ TEST(Manifest, ShortOrBrokenListsLeaveEmptyNames)
 
 TEST(Manifest, MissingFileIsAnError)
 {
+    LogCapture log;
     try {
         ReadManifest("/nonexistent/level.txt");
         FAIL() << "read a missing file";
     } catch (const char* text) {
         EXPECT_STREQ(text, "Error opening file");
     }
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(") /nonexistent/level.txt: No such file or directory"), std::string::npos) << lines[0];
 }
 
 }  // namespace

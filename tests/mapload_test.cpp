@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "fixtures.h"
@@ -208,6 +209,44 @@ TEST(DamagedMap, IsRefusedWithTheReasonInTheLog)
         std::vector<std::string> lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(path + ": "), std::string::npos) << lines[0];
+    }
+}
+
+// Files the image check lets through but Allegro's loader does not read:
+// the log names the file and says why.
+TEST(UnreadableMap, IsNamedInTheLogWithTheReason)
+{
+    TempDir dir;
+    Level level;
+    level.mapReader = &SharedMapFiles();
+    const std::string png = dir.file("map.png");
+    WriteTextFile(png, "\x89PNG\r\n\x1a\n");
+    const std::string folder = dir.file("folder.bmp");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {dir.file("missing.bmp"), "No such file or directory"},
+        // A manifest cut inside the last map's name.
+        {dir.file("map0"), "No such file or directory"},
+        {png, "not an image Allegro reads"},
+        {folder, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        try {
+            level.LoadBitmapMap(c.path.c_str());
+            FAIL() << "loaded";
+        } catch (const char* text) {
+            EXPECT_STREQ(text, "Error opening file");
+        }
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string expected = ") " + c.path + ": " + c.reason;
+        ASSERT_GE(lines[0].size(), expected.size());
+        EXPECT_EQ(lines[0].substr(lines[0].size() - expected.size()), expected) << lines[0];
     }
 }
 

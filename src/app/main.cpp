@@ -235,9 +235,7 @@ int main(int argc, char** argv)
         game = nullptr;
         al_stop_duh(player);
         player = nullptr;
-        // The message box must not hide behind a full-screen GL window.
-        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        allegro_message("%s", text);
+        ShowFatalMessage(text);
     }
     al_stop_duh(player);
     if (module)

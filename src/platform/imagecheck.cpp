@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -318,6 +319,11 @@ std::string CheckImageFile(const char* path, int maxSide)
     const std::string ext = Extension(path);
     if (ext != "bmp" && ext != "pcx" && ext != "tga" && ext != "lbm")
         return "";  // no loader of Allegro's takes it
+    // A folder opens as a stream and seems endless; like a missing file it
+    // is left to the loader, which finds nothing in it.
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+        return "";
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return "";  // nothing to read
@@ -329,7 +335,7 @@ std::string CheckImageFile(const char* path, int maxSide)
     Bytes bytes(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
     file.seekg(0);
     if (size < 0 || !file.read(reinterpret_cast<char*>(bytes.data()), size))
-        return "";  // a folder, or gone meanwhile: the loader finds nothing either
+        return "";  // gone meanwhile: the loader finds nothing either
     if (ext == "bmp")
         return CheckBmp(bytes, maxSide);
     if (ext == "pcx")

@@ -16,6 +16,10 @@ const int kMaxMapSide = 1024;
 // Largest texture side: OpenGL implementations take at least this much.
 const int kMaxTextureSide = 4096;
 
+// The log's reason when a file opens but Allegro's load_bitmap still gives
+// nothing: no loader for its extension, or one that refused the contents.
+const char* const kNotAnImage = "not an image Allegro reads";
+
 // The reason, in words for the log, when Allegro's load_bitmap would read
 // the file and it is not safe to let it, or the image is more than maxSide
 // pixels on a side. Empty when the file is fine, and also when it cannot be

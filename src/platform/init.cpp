@@ -3,9 +3,12 @@
 #include <allegro.h>
 #include <alleggl.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/loop.h"
+#include "sim/debug.h"
 
 #ifdef ALLEGRO_UNIX
 #include <xalleg.h>
@@ -14,6 +17,20 @@
 namespace {
 const int kScreenW = 800;
 const int kScreenH = 600;
+const int kFrameCounterMs = 1000;
+
+// Each step starts with Allegro's error text empty, so that what a failed
+// step leaves there is its own reason and not an older one.
+void ForgetAllegroError()
+{
+    allegro_error[0] = '\0';
+}
+
+// Allegro's words for why the last step failed, for the log.
+const char* AllegroReason()
+{
+    return allegro_error[0] ? allegro_error : "Allegro gave no reason";
+}
 }  // namespace
 
 void frame_counter()
@@ -32,25 +49,52 @@ END_OF_FUNCTION(logic_counter)
 
 bool InitTimers()
 {
-    install_int(frame_counter, 1000);
-    install_int(logic_counter, kTickMs);
+    // Fails when Allegro's timer thread cannot start or no timer slot is
+    // free; the game cannot tick without them.
+    ForgetAllegroError();
+    if (install_int(frame_counter, kFrameCounterMs) < 0) {
+        debug << LOG_AT << "The frame-rate timer could not be installed: " << AllegroReason() << std::endl;
+        return false;
+    }
+    if (install_int(logic_counter, kTickMs) < 0) {
+        debug << LOG_AT << "The tick timer could not be installed: " << AllegroReason() << std::endl;
+        return false;
+    }
     return true;
 }
 
 bool InitStandardAllegro()
 {
-    allegro_init();
-    if (install_keyboard() < 0)
+    // Without an X display no system driver starts, and every later
+    // Allegro call would go through a null one.
+    ForgetAllegroError();
+    if (allegro_init() != 0) {
+        // The X11 driver gives no reason of its own; the display it was
+        // pointed at is usually the answer.
+        const char* display = getenv("DISPLAY");
+        debug << LOG_AT << "Allegro could not start: " << AllegroReason() << " (DISPLAY is "
+              << (display ? "\"" + std::string(display) + "\"" : std::string("not set")) << ")" << std::endl;
         return false;
-    if (install_mouse() < 0)
+    }
+    ForgetAllegroError();
+    if (install_keyboard() < 0) {
+        debug << LOG_AT << "The keyboard could not be installed: " << AllegroReason() << std::endl;
         return false;
+    }
+    ForgetAllegroError();
+    if (install_mouse() < 0) {
+        debug << LOG_AT << "No mouse: " << AllegroReason() << std::endl;
+        return false;
+    }
     return InitTimers();
 }
 
 bool InitSimpleAGL()
 {
+    ForgetAllegroError();
     if (set_gfx_mode(GFX_OPENGL, kScreenW, kScreenH, 0, 0) == 0)
         return true;
+    debug << LOG_AT << "The 800x600 GL mode could not be set: " << AllegroReason() << std::endl;
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     // The platform's text is an argument, never the format itself.
     allegro_message("Unable to set graphic mode\n%s\n", allegro_error);
@@ -61,7 +105,11 @@ bool InitStandardAGL()
 {
     if (!InitStandardAllegro())
         return false;
-    install_allegro_gl();
+    ForgetAllegroError();
+    if (install_allegro_gl() != 0) {
+        debug << LOG_AT << "AllegroGL could not start: " << AllegroReason() << std::endl;
+        return false;
+    }
     allegro_gl_clear_settings();
     allegro_gl_set(AGL_COLOR_DEPTH, 16);
     allegro_gl_set(AGL_Z_DEPTH, 16);
@@ -91,6 +139,21 @@ bool InitFog(float start, float end, float density)
     glFogf(GL_FOG_START, start);
     glFogf(GL_FOG_END, end);
     return true;
+}
+
+void ShowFatalMessage(const char* text)
+{
+    // Allegro never started (no X display, or one that cannot be opened):
+    // there is no message box, and the switch to text mode would go through
+    // the missing system driver. Allegro's message function would then
+    // print to standard output; an error belongs on standard error.
+    if (!system_driver) {
+        fprintf(stderr, "%s\n", text);
+        return;
+    }
+    // The message box must not hide behind a full-screen GL window.
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("%s", text);
 }
 
 void SetGameWindowTitle(const char* title)

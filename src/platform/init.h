@@ -1,4 +1,5 @@
-// Platform start-up pieces; each returns true on success.
+// Platform start-up pieces; each returns true on success, and on failure
+// leaves Allegro's reason in the log.
 #pragma once
 
 bool InitStandardAGL();
@@ -6,6 +7,10 @@ bool InitStandardAllegro();
 bool InitTimers();
 bool InitSimpleAGL();
 bool InitFog(float start, float end, float density);
+
+// Shows the text of a fatal error in a message box, or on standard error
+// when Allegro could not start (no display to show a box on).
+void ShowFatalMessage(const char* text);
 
 void frame_counter();
 void logic_counter();

@@ -34,9 +34,16 @@ void MapFiles::Read(const char* filename, MapImage& image) const
         debug << LOG_AT << filename << ": " << problem << std::endl;
         throw "Error opening file";
     }
-    BITMAP* bitmap = system_driver ? load_bitmap(filename, nullptr) : nullptr;
-    if (!bitmap)
+    if (!system_driver) {
+        debug << LOG_AT << filename << ": Allegro, which reads the images, could not be started" << std::endl;
         throw "Error opening file";
+    }
+    BITMAP* bitmap = load_bitmap(filename, nullptr);
+    if (!bitmap) {
+        const std::string unreadable = OpenProblem(filename);
+        debug << LOG_AT << filename << ": " << (unreadable.empty() ? kNotAnImage : unreadable) << std::endl;
+        throw "Error opening file";
+    }
     image.width = bitmap->w;
     image.height = bitmap->h;
     image.pixels.resize(static_cast<size_t>(image.width) * image.height);

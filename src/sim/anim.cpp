@@ -2,19 +2,38 @@
 
 #include <fstream>
 
+#include "sim/debug.h"
+
 AnimFile ReadAnimFile(const char* filename)
 {
     std::ifstream in(filename);
-    if (!in)
+    if (!in) {
+        const std::string unreadable = OpenProblem(filename);
+        debug << LOG_AT << filename << ": " << (unreadable.empty() ? "cannot be opened" : unreadable) << std::endl;
         throw "Failed to load anim file";
+    }
     AnimFile file;
     in >> file.frameDelay;
+    if (!in) {
+        // A folder opens as a stream too, and only its reads fail.
+        const std::string unreadable = OpenProblem(filename);
+        debug << LOG_AT << filename << ": "
+              << (unreadable.empty() ? "the frame delay is missing or not a whole number in range" : unreadable)
+              << std::endl;
+        throw "Failed to load anim file";
+    }
     int count = 0;
     in >> count;
+    if (!in) {
+        debug << LOG_AT << filename << ": the frame count is missing or not a whole number in range" << std::endl;
+        throw "Failed to load anim file";
+    }
     // A file without frames would leave nothing to tick or grab, and the
     // first tick would wrap the frame modulo zero.
-    if (!in || count < 1)
+    if (count < 1) {
+        debug << LOG_AT << filename << ": the frame count is " << count << ", less than 1" << std::endl;
         throw "Failed to load anim file";
+    }
     for (int i = 0; i < count; ++i) {
         std::string image;
         in >> image;
@@ -40,8 +59,10 @@ void Anim::LoadTiming(const char* filename)
 {
     AnimFile file = ReadAnimFile(filename);
     for (const std::string& image : file.images) {
-        if (image.empty())
+        if (image.empty()) {
+            debug << LOG_AT << filename << ": names fewer frame images than its count" << std::endl;
             throw "failed to load texture";
+        }
     }
     Start(file);
 }

@@ -14,3 +14,8 @@ void OpenLog(const std::string& path);
 // Starts a log line with "(file:line) " of the statement that writes it.
 // End every line with std::endl so it reaches the file at once.
 #define LOG_AT "(" << __FILE__ << ":" << __LINE__ << ") "
+
+// Why the file cannot be opened for reading, in words for a log line
+// ("No such file or directory"); empty when it opens. An empty name is
+// what a list that ends too early leaves behind, and is said to be one.
+std::string OpenProblem(const char* path);

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "sim/debug.h"
+
 namespace {
 
 // The next token, or an empty name once the stream has failed.
@@ -46,7 +48,10 @@ ManifestNames ReadManifest(std::istream& in, const MonsterAnimHandler& onMonster
 ManifestNames ReadManifest(const char* path, const MonsterAnimHandler& onMonsterAnim)
 {
     std::ifstream in(path);
-    if (!in)
+    if (!in) {
+        const std::string unreadable = OpenProblem(path);
+        debug << LOG_AT << path << ": " << (unreadable.empty() ? "cannot be opened" : unreadable) << std::endl;
         throw "Error opening file";
+    }
     return ReadManifest(in, onMonsterAnim);
 }

@@ -720,8 +720,10 @@ def mouse_turns_as_far_as_it_is_moved(ctx):
 
 
 def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False,
-               level_after=None, args=(), files=None, cut=None):
-    """cut: {file: length} keeps only the first bytes of a data file."""
+               level_after=None, args=(), files=None, cut=None, logged=None):
+    """cut: {file: length} keeps only the first bytes of a data file, or with
+    a negative length drops that many from its end. logged: what debug.txt
+    must hold as a line of its own after the "(file:line) " prefix."""
     def run(ctx):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, remove=remove, maps=maps,
                     settings=settings, args=args)
@@ -731,7 +733,7 @@ def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu
                 f.write(data if data is not None else demo_for_other_maps())
         for data_file, length in (cut or {}).items():
             with open(game.path(data_file), "r+b") as f:
-                f.truncate(length)
+                f.truncate(length if length >= 0 else os.path.getsize(game.path(data_file)) + length)
         game.start()
         if through_menu:
             game.find_window()
@@ -743,6 +745,8 @@ def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu
         expect(ok, "message box %r, expected %r" % (messages, expected))
         if level_after is not None:
             expect(game.setting("Level") == level_after, "Level %r, expected %r" % (game.setting("Level"), level_after))
+        if logged is not None:
+            logged_line(game, logged)
     run.__name__ = name
     CASES[name] = run
 
@@ -753,13 +757,37 @@ def play_from_menu_until_exit(game, layout):
     game.tap("Return")
 
 
-fatal_case("fatal_manifest_missing", "Error opening file", remove=["data/level.txt"])
-fatal_case("fatal_map_missing", "Error opening file", maps=[WALK_DOWN], remove=["data/e2e01.bmp"])
+def logged_line(game, text):
+    """debug.txt holds `text` as a line of its own after the prefix."""
+    log = game.read("debug.txt") or ""
+    expect(re.search(r"^\(\S+:\d+\) " + re.escape(text) + "$", log, re.M),
+           "debug.txt lacks the line %r:\n%s" % (text, log))
+
+
+NO_SUCH_FILE = ": No such file or directory"
+
+# What could not be read is named in debug.txt, with the reason; the
+# message box keeps the game's own words.
+fatal_case("fatal_manifest_missing", "Error opening file", remove=["data/level.txt"],
+           logged="data/level.txt" + NO_SUCH_FILE)
+fatal_case("fatal_map_missing", "Error opening file", maps=[WALK_DOWN], remove=["data/e2e01.bmp"],
+           logged="data/e2e01.bmp" + NO_SUCH_FILE)
+# The manifest cut inside the last map's name: ".bmp" and the line end gone.
+fatal_case("fatal_map_name_cut", "Error opening file", maps=[WALK_DOWN], cut={"data/level.txt": -5},
+           logged="data/e2e01" + NO_SUCH_FILE)
 fatal_case("fatal_hit_missing", "Could not load data/hit.wav", remove=["data/hit.wav"])
 fatal_case("fatal_both_samples_missing", "Could not load data/hit.wav", remove=["data/hit.wav", "data/hit2.wav"])
 fatal_case("fatal_hit2_missing", "Could not load data/hit2.wav", remove=["data/hit2.wav"])
-fatal_case("fatal_texture_missing", "failed to load texture", remove=["data/wall.bmp"])
-fatal_case("fatal_animation_missing", "Failed to load anim file", remove=["data/pill.txt"])
+fatal_case("fatal_texture_missing", "failed to load texture", remove=["data/wall.bmp"],
+           logged="data/wall.bmp" + NO_SUCH_FILE)
+fatal_case("fatal_animation_missing", "Failed to load anim file", remove=["data/pill.txt"],
+           logged="data/pill.txt" + NO_SUCH_FILE)
+# Damaged animation files: only the frame delay left, and the last frame's
+# name cut ("data/pill1.bmp" down to "data/pill").
+fatal_case("fatal_animation_cut_after_the_delay", "Failed to load anim file", cut={"data/pill.txt": 3},
+           logged="data/pill.txt: the frame count is missing or not a whole number in range")
+fatal_case("fatal_animation_frame_name_cut", "failed to load texture", cut={"data/pill.txt": -6},
+           logged="data/pill" + NO_SUCH_FILE)
 fatal_case("fatal_soundtrack_missing", "Can't load clouds.it", remove=["data/clouds.it"])
 fatal_case("fatal_saved_level_past_the_end", CONGRATULATIONS, maps=THREE_MAPS, settings={"Level": 3},
            level_after="0")
@@ -928,6 +956,40 @@ def command_line_of_the_game(ctx):
         said = getattr(result, stream)
         expect(result.returncode == status and said.startswith(start) and "--timedemo FILE" in said,
                "%r: status %d, %s %r" % (args, result.returncode, stream, said))
+
+
+START_FAILURE = "Failed to initialize basic features of allegro / allegrogl"
+
+
+def unused_display():
+    """A display name no X server here answers to."""
+    number = 4242
+    while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+        number += 1
+    return ":%d" % number
+
+
+@case
+def no_display_says_so_on_standard_error(ctx):
+    """With no X display to open, none named or one that is not there, the
+    start-up failure goes to standard error (there is no message box to show
+    it in), Allegro's side of it to debug.txt, and the game ends with status
+    0, not with a signal."""
+    for display in (None, unused_display()):
+        game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep)
+        ctx.games.append(game)
+        env = dict(os.environ, PATH=game.path("bin") + os.pathsep + os.environ.get("PATH", ""))
+        env.pop("DISPLAY", None)
+        if display:
+            env["DISPLAY"] = display
+        what = "DISPLAY=%s" % display if display else "no DISPLAY"
+        result = subprocess.run([ctx.game], cwd=game.dir, env=env, capture_output=True, text=True, timeout=60)
+        expect(result.returncode == 0, "%s: exit status %d (below 0: killed by that signal)\n%s"
+               % (what, result.returncode, result.stderr))
+        expect(START_FAILURE in result.stderr.splitlines(),
+               "%s: standard error %r, standard output %r" % (what, result.stderr, result.stdout))
+        expect(not game.messages(), "%s: a message box was tried: %r" % (what, game.messages()))
+        logged(game, r"^\(\S+:\d+\) Allegro could not start: ", "%s: Allegro's side of the failure" % what)
 
 
 # ---------------------------------------------------------------- running
