@@ -15,7 +15,9 @@
 // it, the default, or draws without blending as the game's opaque tiles do),
 // --root DIR (the folder holding data/), --timedemo FILE (a recorded demo
 // instead of maps and poses: its ticks replayed with a frame drawn after
-// each, as the game's own --timedemo does, then as many probe frames).
+// each, as the game's own --timedemo does, then as many probe frames),
+// --fullscreen (the game fullscreen at the desktop's size: the picture and
+// the probe fill the largest 4:3 area of it).
 //
 // Wall-clock rates swing with the machine's load, so the tool also gives
 // the processor time the whole process (the game's thread and llvmpipe's)
@@ -57,6 +59,7 @@ struct Options {
     bool probeBlend = true;
     std::string root = SOURCE_DIR;
     std::string timedemo;
+    bool fullscreen = false;
 };
 
 struct Pose {
@@ -249,6 +252,9 @@ void PrintHeader(const Options& options)
     printf("renderer: %s; OpenGL %s; depth buffer %d bits\n", glGetString(GL_RENDERER), glGetString(GL_VERSION),
            depthBits);
     printf("cpus: %ld; load average at start: %s\n", sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str());
+    GLint view[4];
+    glGetIntegerv(GL_VIEWPORT, view);
+    printf("picture: %dx%d at (%d, %d) of a %dx%d window\n", view[2], view[3], view[0], view[1], SCREEN_W, SCREEN_H);
     if (options.timedemo.empty())
         printf("%d frames per run, %d game/probe pairs per pose, medians; culling %s; probe blending %s\n\n",
                options.frames, options.pairs, options.cull ? "on" : "off", options.probeBlend ? "on" : "off");
@@ -347,6 +353,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
         const char* v = nullptr;
         if (arg == "--no-stress") {
             options.stress.clear();
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
         } else if (arg == "--help") {
             return false;
         } else if (!(v = value())) {
@@ -398,7 +406,8 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         fprintf(stderr,
                 "usage: %s [--frames N] [--pairs N] [--maps 1,2,...] [--stress SIDE]... [--no-stress]\n"
-                "          [--poses N] [--cull on|off] [--probe-blend on|off] [--root DIR] [--timedemo FILE]\n",
+                "          [--poses N] [--cull on|off] [--probe-blend on|off] [--root DIR] [--timedemo FILE]\n"
+                "          [--fullscreen]\n",
                 argv[0]);
         return 2;
     }
@@ -407,7 +416,11 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        Setup();
+        Setup([&] {
+            DisplayChoice choice;
+            choice.fullscreen = options.fullscreen;
+            return choice;
+        });
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         PrintHeader(options);
         if (!options.timedemo.empty()) {

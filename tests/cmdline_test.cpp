@@ -75,4 +75,50 @@ TEST(CommandLine, ModesHelpAndRefusals)
     }
 }
 
+// How the game is shown: each option alone, with the others, and what
+// cannot go together.
+TEST(CommandLine, DisplayOptions)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        int fullscreen, scale;
+        bool noPacing;
+        const char* err;
+    } cases[] = {
+        {{}, -1, -1, -1, false, ""},
+        {{"--fullscreen"}, -1, 1, -1, false, ""},
+        {{"--window"}, -1, 0, -1, false, ""},
+        {{"--scale", "3"}, -1, 0, 3, false, ""},
+        {{"--window", "--scale", "2", "--no-pacing"}, -1, 0, 2, true, ""},
+        {{"--no-pacing", "--timedemo", "a.demo", "--fullscreen"}, -1, 1, -1, true, ""},
+        {{"--fullscreen", "--window"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
+        {{"--scale", "2", "--fullscreen"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
+        {{"--scale"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{"--scale", "0"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{"--scale", "17"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{"--scale", "2x"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"virus"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        FILE* out = tmpfile();
+        FILE* err = tmpfile();
+        ASSERT_TRUE(out && err);
+        CommandLine options;
+        int status = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out, err);
+        std::string what = c.args.empty() ? "no options" : c.args[0];
+        EXPECT_EQ(status, c.status) << what;
+        if (status == -1) {
+            EXPECT_EQ(options.fullscreen, c.fullscreen) << what;
+            EXPECT_EQ(options.scale, c.scale) << what;
+            EXPECT_EQ(options.noPacing, c.noPacing) << what;
+        }
+        std::string complained = Contents(err);
+        EXPECT_EQ(complained.substr(0, complained.find('\n')), c.err) << what;
+        fclose(out);
+        fclose(err);
+    }
+}
+
 }  // namespace

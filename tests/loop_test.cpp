@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 #include "platform/init.h"
 #include "platform/loop.h"
@@ -76,6 +77,36 @@ TEST(FrameCounter, NoFrameIsLostToTheSecondTimer)
     frame_counter();
     counted += fps;
     EXPECT_EQ(counted, kFrames);
+}
+
+// Paced, a frame is drawn once after each pass that ran ticks, at once at
+// the start and after a pause; unpaced, on every pass.
+TEST(FramePacer, DrawsOncePerTickRunWhenPaced)
+{
+    struct Pass {
+        int ticks;      // what the pass ran
+        bool redraw;    // a menu or a window change before it
+    };
+    const std::vector<Pass> passes = {{0, false}, {0, false}, {1, false}, {0, false}, {3, false},
+                                      {0, false}, {0, true},  {0, false}, {2, false}, {0, false}};
+    for (bool paced : {true, false}) {
+        FramePacer pacer(paced);
+        std::vector<int> drawn;
+        for (size_t i = 0; i < passes.size(); ++i) {
+            if (passes[i].redraw)
+                pacer.Redraw();
+            pacer.TicksRan(passes[i].ticks);
+            if (pacer.ShouldDraw()) {
+                pacer.Drew();
+                drawn.push_back(static_cast<int>(i));
+            }
+        }
+        if (paced)
+            EXPECT_EQ(drawn, (std::vector<int>{0, 2, 4, 6, 8}));
+        else
+            EXPECT_EQ(drawn.size(), passes.size());
+        EXPECT_EQ(pacer.Paced(), paced);
+    }
 }
 
 }  // namespace

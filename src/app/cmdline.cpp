@@ -1,5 +1,6 @@
 #include "app/cmdline.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -13,10 +14,16 @@ const char* const kUsage =
     "                    Escape stops it\n"
     "  --timedemo FILE   play the demo back one frame per tick, as fast as\n"
     "                    possible, and print the frames per second\n"
+    "  --fullscreen      fill the screen, at the desktop's size\n"
+    "  --window          show the game in a window (800x600 unless --scale)\n"
+    "  --scale N         show the game in a window N times 800x600 (1 to 16)\n"
+    "  --no-pacing       draw frames as fast as possible, not once per tick\n"
     "  --version         show the game's name and version\n"
     "  --help            show this text\n"
     "\n"
-    "Playing a demo back changes nothing in virus.cfg.\n";
+    "Alt+Enter switches between fullscreen and the window while playing.\n"
+    "The display chosen is remembered for the next time. Playing a demo back\n"
+    "changes nothing else in virus.cfg.\n";
 
 struct ModeOption {
     const char* name;
@@ -60,6 +67,29 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         if (std::strcmp(arg, "--version") == 0) {
             fprintf(out, "%s\n", VersionText());
             return 0;
+        }
+        if (std::strcmp(arg, "--fullscreen") == 0 || std::strcmp(arg, "--window") == 0) {
+            int fullscreen = arg[2] == 'f';
+            if (options.fullscreen == 1 - fullscreen || (fullscreen && options.scale > 0))
+                return Refuse(err, "only one of --fullscreen and --window or --scale at a time");
+            options.fullscreen = fullscreen;
+            continue;
+        }
+        if (std::strcmp(arg, "--no-pacing") == 0) {
+            options.noPacing = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--scale") == 0) {
+            char* end = nullptr;
+            long scale = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || scale < 1 || scale > kMaxScaleOption)
+                return Refuse(err, "--scale needs a whole number from 1 to " + std::to_string(kMaxScaleOption));
+            if (options.fullscreen == 1)
+                return Refuse(err, "only one of --fullscreen and --window or --scale at a time");
+            options.scale = static_cast<int>(scale);
+            options.fullscreen = 0;
+            ++i;
+            continue;
         }
         const ModeOption* found = nullptr;
         for (const ModeOption& m : kModes) {

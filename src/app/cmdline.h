@@ -1,4 +1,5 @@
-// The game's command-line options: none to play, or one of the demo modes.
+// The game's command-line options: none to play, or one of the demo modes,
+// and how the game is shown.
 #pragma once
 
 #include <cstdio>
@@ -14,11 +15,19 @@ enum class RunMode {
 struct CommandLine {
     RunMode mode = RunMode::Play;
     std::string file;  // the demo, for every mode but Play
+    // -1 when not given: the remembered choice holds.
+    int fullscreen = -1;  // --fullscreen 1, --window 0
+    int scale = -1;       // --scale N: a window N times 800x600
+    bool noPacing = false;  // --no-pacing
 };
 
+// The largest --scale taken.
+constexpr int kMaxScaleOption = 16;
+
 // Reads argv. Returns -1 to go on with `options`; otherwise the exit status
-// after printing: 0 after --help (usage on `out`) or --version, 2 after an unknown
-// option, a missing FILE or two modes (the reason and the usage on `err`).
+// after printing: 0 after --help (usage on `out`) or --version, 2 after an
+// unknown option, a missing FILE or scale, two modes, or --fullscreen with
+// --window or --scale (the reason and the usage on `err`).
 int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FILE* out, FILE* err);
 
 // The text --help prints.

@@ -4,9 +4,11 @@
 #include <alleggl.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "demo/demo.h"
 #include "demo/demorun.h"
+#include "platform/display.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
 #include "render/renderer.h"
@@ -26,6 +28,15 @@ void DrawFrame(Renderer& renderer, const Level& level)
     allegro_gl_flip();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
+}
+
+// The processor time of the whole process: the game's thread, the GL's
+// and the sound's.
+double ProcessorSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
 }
 
 bool StopAsked()
@@ -75,7 +86,7 @@ void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
 }
 
 void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::string& path, bool timed,
-              const std::function<void()>& perTick)
+              FramePacer& pacer, const std::function<void()>& perTick)
 {
     DemoReplay replay(level, demo);
     if (timed) {
@@ -96,15 +107,32 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
         debug << LOG_AT << line << std::endl;
     } else {
         logic = 0;
+        unsigned frames = 0;
+        auto began = std::chrono::steady_clock::now();
+        const double processor = ProcessorSeconds();
         while (!replay.Done() && !StopAsked()) {
-            RunPendingTicks(logic, [&]() {
+            if (ToggleAsked()) {
+                ToggleFullscreen();
+                pacer.Redraw();
+            }
+            pacer.TicksRan(RunPendingTicks(logic, [&]() {
                 if (replay.Done())
                     return;
                 perTick();
                 replay.Step();
-            });
+            }));
+            if (!pacer.ShouldDraw()) {
+                WaitForTick(logic);
+                continue;
+            }
+            pacer.Drew();
             DrawFrame(renderer, level);
+            ++frames;
         }
+        // What playing took, for comparing paced with unpaced frames.
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        debug << LOG_AT << "Playback: " << replay.Ticks() << " ticks, " << frames << " frames, " << seconds
+              << " seconds, " << ProcessorSeconds() - processor << " seconds of processor time" << std::endl;
     }
     LogEnd(path, demo, replay, level);
     if (replay.Error())

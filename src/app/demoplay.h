@@ -8,6 +8,7 @@
 
 struct Demo;
 class Level;
+class FramePacer;
 class Renderer;
 
 // Points the settings at memory holding just these four, so that a demo
@@ -23,7 +24,8 @@ void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed);
 // Plays a started demo (StartDemoRun) to its end or until Escape or the
 // close button. `perTick` runs before every tick (the music). Logs the
 // outcome and the digest in debug.txt; timed, it also prints and logs
-// "N frames, S seconds, F fps". Throws what the rules throw that is not the
-// end of the game.
+// "N frames, S seconds, F fps"; at normal speed it logs the ticks, frames
+// and processor time of the playback. Alt+Enter switches fullscreen. Throws
+// what the rules throw that is not the end of the game.
 void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::string& path, bool timed,
-              const std::function<void()>& perTick);
+              FramePacer& pacer, const std::function<void()>& perTick);

@@ -18,6 +18,7 @@
 #include "app/progress.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
+#include "platform/display.h"
 #include "platform/init.h"
 #include "platform/loop.h"
 #include "platform/mapfiles.h"
@@ -99,7 +100,7 @@ struct Game {
 
 // Runs until the player quits; returns normally to tear down. The recorder
 // sees every tick, frame and pause (and just runs the ticks when idle).
-void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder)
+void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePacer& pacer, bool pauseWhenLeft)
 {
     Level& level = game.level;
     auto tick = [&]() {
@@ -107,9 +108,18 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder)
         if (recorder.RunTick(level, ReadTickInput()) == TickResult::GameWon)
             WinGame();
     };
+    // Leaving the window before play started is no reason to pause.
+    WindowWasLeft();
     while (!closeRequested) {
         poll_keyboard();
-        if (key[KEY_ESC]) {
+        if (ToggleAsked()) {
+            ToggleFullscreen();
+            pacer.Redraw();
+        }
+        // Leaving the window pauses the game as Escape does, so nothing
+        // happens to a player who is not there.
+        bool left = WindowWasLeft() && pauseWhenLeft;
+        if (key[KEY_ESC] || left) {
             al_pause_duh(player);
             WaitForEscapeRelease();
             int choice = Menu(true);
@@ -122,9 +132,16 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder)
                 EnterMap(level, -1);
             logic = 0;
             al_resume_duh(player);
+            WindowWasLeft();
+            pacer.Redraw();
         }
-        RunPendingTicks(logic, tick);
+        pacer.TicksRan(RunPendingTicks(logic, tick));
         ShowMapInTitle(level);
+        if (!pacer.ShouldDraw()) {
+            WaitForTick(logic);
+            continue;
+        }
+        pacer.Drew();
 
         glLoadIdentity();
         game.renderer.Draw(level);
@@ -140,6 +157,23 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder)
         }
         ++frame_count;
     }
+}
+
+// The display the command line asks for, or else the one remembered; one
+// the command line asks for is remembered, except by a demo playing back,
+// which leaves the settings alone.
+DisplayChoice ChosenDisplay(const CommandLine& options, bool remember)
+{
+    DisplayChoice choice = RememberedDisplay();
+    if (options.fullscreen < 0 && options.scale < 0)
+        return choice;
+    if (options.fullscreen >= 0)
+        choice.fullscreen = options.fullscreen == 1;
+    if (options.scale > 0)
+        choice.scale = options.scale;
+    if (remember)
+        RememberDisplay(choice);
+    return choice;
 }
 
 }  // namespace
@@ -169,8 +203,16 @@ int main(int argc, char** argv)
     AL_DUH_PLAYER* player = nullptr;
     Game* game = nullptr;
     try {
-        Setup();
+        Setup([&] {
+            OpenSettings(places.settings.c_str());
+            return ChosenDisplay(options, !playback);
+        });
         InstallQuitSignals();
+        // Paced, a frame shows each tick, and vsync (where the driver
+        // offers it) times it to the screen; --timedemo draws as fast as
+        // it can all the same.
+        FramePacer pacer(!options.noPacing && !timed && PacingWanted());
+        UseVsync(pacer.Paced());
         if (!found) {
             static std::string text;
             text = NoDataText(places);
@@ -185,7 +227,6 @@ int main(int argc, char** argv)
         }
         if (!places.portable)
             debug << LOG_AT << "Data from " << places.root << ", settings in " << places.settings << std::endl;
-        OpenSettings(places.settings.c_str());
         LOCK_VARIABLE(closeRequested);
         LOCK_FUNCTION(closeButton);
         set_close_button_callback(closeButton);
@@ -221,9 +262,9 @@ int main(int argc, char** argv)
         }
         logic = 0;
         if (!quit && playback)
-            PlayDemo(*level, game->renderer, demo, options.file, timed, [player]() { PollMusic(player); });
+            PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
         else if (!quit)
-            PlayLoop(*game, player, recorder);
+            PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
         recorder.Quit(*level);
         delete game;
         game = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display.h"
 #include "platform/loop.h"
 #include "sim/debug.h"
 
@@ -15,8 +16,6 @@
 #endif
 
 namespace {
-const int kScreenW = 800;
-const int kScreenH = 600;
 const int kFrameCounterMs = 1000;
 
 // Each step starts with Allegro's error text empty, so that what a failed
@@ -89,19 +88,18 @@ bool InitStandardAllegro()
     return InitTimers();
 }
 
-bool InitSimpleAGL()
+bool InitSimpleAGL(const DisplayChoice& choice)
 {
     ForgetAllegroError();
-    if (set_gfx_mode(GFX_OPENGL, kScreenW, kScreenH, 0, 0) == 0)
+    if (OpenDisplay(choice))
         return true;
-    debug << LOG_AT << "The 800x600 GL mode could not be set: " << AllegroReason() << std::endl;
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     // The platform's text is an argument, never the format itself.
     allegro_message("Unable to set graphic mode\n%s\n", allegro_error);
     return false;
 }
 
-bool InitStandardAGL()
+bool InitStandardAGL(const std::function<DisplayChoice()>& chooseDisplay)
 {
     if (!InitStandardAllegro())
         return false;
@@ -120,7 +118,7 @@ bool InitStandardAGL()
     // Only suggested: a display without 16-bit colour or depth still starts.
     allegro_gl_set(AGL_SUGGEST,
                    AGL_COLOR_DEPTH | AGL_DOUBLEBUFFER | AGL_Z_DEPTH | AGL_RENDERMETHOD | AGL_WINDOWED);
-    if (!InitSimpleAGL())
+    if (!InitSimpleAGL(chooseDisplay()))
         return false;
     glClearColor(0, 0, 0, 0);
     glEnable(GL_DEPTH_TEST);

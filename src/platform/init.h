@@ -2,10 +2,17 @@
 // leaves Allegro's reason in the log.
 #pragma once
 
-bool InitStandardAGL();
+#include <functional>
+
+#include "platform/display.h"
+
+// Allegro, input and timers, then the display `chooseDisplay` asks for
+// (by then the settings can be read).
+bool InitStandardAGL(const std::function<DisplayChoice()>& chooseDisplay);
 bool InitStandardAllegro();
 bool InitTimers();
-bool InitSimpleAGL();
+// The GL display of the choice; on failure the message with Allegro's reason.
+bool InitSimpleAGL(const DisplayChoice& choice);
 bool InitFog(float start, float end, float density);
 
 // Shows the text of a fatal error in a message box, or on standard error

@@ -1,5 +1,7 @@
 #include "platform/loop.h"
 
+#include <allegro.h>
+
 std::atomic<int> logic{0};
 std::atomic<int> frame_count{0};
 std::atomic<int> fps{0};
@@ -17,4 +19,12 @@ int RunPendingTicks(std::atomic<int>& pending, const std::function<void()>& tick
         }
     }
     return ran;
+}
+
+void WaitForTick(const std::atomic<int>& pending)
+{
+    // A tick is due within 16 ms; a millisecond's sleep at a time keeps the
+    // wake-up close to it.
+    while (pending.load() <= 0 && !closeRequested)
+        rest(1);
 }

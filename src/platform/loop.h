@@ -25,3 +25,31 @@ constexpr int kMaxBacklog = 10;
 // many ran. With B ticks pending and none added meanwhile, B <= 11 runs all
 // of them and B >= 12 runs one and drops the rest.
 int RunPendingTicks(std::atomic<int>& pending, const std::function<void()>& tick);
+
+// Frame pacing: the world changes only in ticks and nothing moves between
+// them, so a paced loop draws a frame only when a tick has run since the
+// last one (and at once after a pause), and otherwise sleeps until the
+// next tick is due. Unpaced, it draws whenever it can, as it always did.
+class FramePacer {
+public:
+    explicit FramePacer(bool paced) : paced_(paced) {}
+    bool Paced() const { return paced_; }
+    // After RunPendingTicks.
+    void TicksRan(int ticks)
+    {
+        if (ticks > 0)
+            fresh_ = true;
+    }
+    // Something else changed the picture (a menu was shown, the window
+    // changed its size): the next pass draws.
+    void Redraw() { fresh_ = true; }
+    bool ShouldDraw() const { return !paced_ || fresh_; }
+    void Drew() { fresh_ = false; }
+
+private:
+    bool paced_;
+    bool fresh_ = true;  // the first pass draws at once
+};
+
+// Sleeps until a tick is pending or the window is closed.
+void WaitForTick(const std::atomic<int>& pending);

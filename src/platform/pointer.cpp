@@ -4,7 +4,8 @@
 #include "platform/pointer.h"
 
 #include <allegro.h>
-#include <atomic>
+
+#include "platform/display.h"
 
 #ifdef ALLEGRO_UNIX
 #include <xalleg.h>
@@ -12,37 +13,10 @@
 
 namespace {
 
-// The window starts with the focus as far as the game knows; the first
-// switch-out tells otherwise.
-std::atomic<bool> focused{true};
 bool ours = true;
-bool watching = false;
 // Whether the last reading put the pointer in the middle of the window:
 // only then is its distance from the middle the player's motion.
 bool centred = false;
-
-void SwitchedIn()
-{
-    focused = true;
-}
-END_OF_FUNCTION(SwitchedIn)
-
-void SwitchedOut()
-{
-    focused = false;
-}
-END_OF_FUNCTION(SwitchedOut)
-
-void Watch()
-{
-    if (watching || !system_driver)
-        return;
-    watching = true;
-    LOCK_FUNCTION(SwitchedIn);
-    LOCK_FUNCTION(SwitchedOut);
-    set_display_switch_callback(SWITCH_IN, SwitchedIn);
-    set_display_switch_callback(SWITCH_OUT, SwitchedOut);
-}
 
 // Reading mickeys puts Allegro's X11 mouse into a mode in which it warps the
 // pointer back to the window's centre as it moves over the window, focus
@@ -65,8 +39,7 @@ void ReleasePointer()
 
 bool PointerIsOurs()
 {
-    Watch();
-    bool now = focused;
+    bool now = WindowHasFocus();
     if (!now) {
         ReleasePointer();
     } else if (!ours) {
@@ -92,7 +65,9 @@ bool TakePointerMotion(int& mickeysX)
 #ifdef ALLEGRO_UNIX
     if (!_xwin.display)
         return false;
-    int middleX = SCREEN_W / 2, middleY = SCREEN_H / 2;
+    int windowW = 0, windowH = 0;
+    WindowSize(windowW, windowH);
+    int middleX = windowW / 2, middleY = windowH / 2;
     XLOCK();
     Window root, child;
     int rootX = 0, rootY = 0, x = 0, y = 0;

@@ -30,24 +30,35 @@ const double kFar = 100.0;
 const int kKeptFreeMemory = 32 << 20;
 }  // namespace
 
-void Setup()
+void Setup(const std::function<DisplayChoice()>& chooseDisplay)
 {
     mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
     mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
-    if (!InitStandardAGL())
+    if (!InitStandardAGL(chooseDisplay))
         throw "Failed to initialize basic features of allegro / allegrogl";
     // Without a sound card Allegro falls back to its silent driver; the
     // game runs either way.
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
     if (!InitFog(kFogStart, kFogEnd, kFogDensity))
         throw "Failed to initialize fog";
+    atexit(&dumb_exit);
+    dumb_register_stdfiles();
+    PrepareGL();
+}
+
+void PrepareGL()
+{
+    glClearColor(0, 0, 0, 0);
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    InitFog(kFogStart, kFogEnd, kFogDensity);
     allegro_gl_set_texture_format(GL_RGBA8);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    atexit(&dumb_exit);
-    dumb_register_stdfiles();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(-kFrustumHalf, kFrustumHalf, -kFrustumHalf, kFrustumHalf, kNear, kFar);
     glMatrixMode(GL_MODELVIEW);
+    UsePictureArea();
 }

@@ -1,5 +1,16 @@
-// Brings up Allegro, input, timers, the 800x600 GL window, sound and the
-// GL state every frame relies on. Throws a C string on failure.
+// Brings up Allegro, input, timers, the GL display, sound and the GL state
+// every frame relies on. Throws a C string on failure.
 #pragma once
 
-void Setup();
+#include <functional>
+
+#include "platform/display.h"
+
+// `chooseDisplay` is asked which display to open once Allegro runs (the
+// settings can be read by then, and are the caller's to open).
+void Setup(const std::function<DisplayChoice()>& chooseDisplay);
+
+// The GL state every frame relies on: depth test, back faces culled, fog,
+// textures as RGBA8, blending, the frustum, and the viewport on the
+// picture's area. Set again whenever the GL context is made anew.
+void PrepareGL();

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include "platform/display.h"
 #include "platform/loop.h"
 #include "ui/widget.h"
 
@@ -77,11 +78,16 @@ bool Dialog::Run()
             escaped = true;
             break;
         }
+        // Alt+Enter switches fullscreen and chooses nothing.
+        bool toggle = ToggleAsked();
+        if (toggle)
+            ToggleFullscreen();
         if (key[KEY_RIGHT])
             widgets[focusIndex]->Right();
         if (key[KEY_LEFT])
             widgets[focusIndex]->Left();
-        if ((key[KEY_SPACE] || key[KEY_ENTER]) && widgets[focusIndex]->Select())
+        if (!toggle && !(key_shifts & KB_ALT_FLAG) && (key[KEY_SPACE] || key[KEY_ENTER]) &&
+            widgets[focusIndex]->Select())
             break;
 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -626,7 +626,8 @@ def pointer_left_alone_without_focus(ctx):
     """While another window has the keyboard focus, a pointer passing over the
     game's window stays where the player moves it; with the focus back the
     game pulls it to the centre again, for turning."""
-    game = start(ctx, maps=[WALK_DOWN])
+    # Play goes on without the focus only with pausing turned off.
+    game = start(ctx, maps=[WALK_DOWN], sections={"display": {"PauseWhenLeft": 0}})
     play_from_menu(game)
     decoy, decoy_window = game.decoy(850, 650)
     wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
@@ -684,7 +685,9 @@ def settled_heading(game, seen):
 def mouse_turns_as_far_as_it_is_moved(ctx):
     """Moving the mouse sideways turns the player by (Sensitivity + 1) / 11
     degrees per pixel, slow or fast, right or left."""
-    game = start(ctx, maps=[OPEN_FLOOR], settings={"Sensitivity": MOUSE_SENSITIVITY})
+    # Play goes on without the focus, at the end, only with pausing turned off.
+    game = start(ctx, maps=[OPEN_FLOOR], settings={"Sensitivity": MOUSE_SENSITIVITY},
+                 sections={"display": {"PauseWhenLeft": 0}})
     play_from_menu(game)
     heading = settled_heading(game, len(headings(game)))
     table = []
@@ -943,6 +946,151 @@ def demo_survives_a_kill(ctx):
     game.hold_until("Escape", lambda: not game.running(), 60, "Escape to stop the playback")
     expect_clean_exit(game, 30)
     logged(game, r"Demo run\.demo stopped at tick \d+ of %s, digest [0-9a-f]{16}$" % ticks, "the stopped playback")
+
+
+# A screen of today's monitors, wider than 4:3: the picture is 1440x1080
+# with 240 black columns each side.
+WIDE_SCREEN = (1920, 1080)
+WIDE_PICTURE = (240, 0, 1680, 1080)
+
+
+def picture_of(game, screen, box):
+    """The picture's area of the screen, averaged down to 800x600, so that
+    the checks made on today's window apply to it."""
+    return game.screenshot(1, screen).resampled(box, 800, 600)
+
+
+def is_black(r, g, b):
+    return r == 0 and g == 0 and b == 0
+
+
+def difference(a, b):
+    """Mean absolute difference per channel, and the share of pixels with a
+    channel more than 64 apart."""
+    total = far = 0
+    for i in range(0, len(a.rgb), 3):
+        d = [abs(a.rgb[i + c] - b.rgb[i + c]) for c in range(3)]
+        total += sum(d)
+        far += max(d) > 64
+    pixels = len(a.rgb) // 3
+    return total / (3 * pixels), far / pixels
+
+
+# The language screen fullscreen, averaged down, against today's window:
+# text and fog drawn at another size differ a little at every edge.
+SCALED_MEAN_LIMIT = 4.0
+SCALED_FAR_LIMIT = 0.01
+
+
+@case
+def fullscreen_fills_a_wide_screen(ctx):
+    """--fullscreen: a window as big as the desktop, the 4:3 picture in the
+    middle of it with black bars, the same screen as today's window shows,
+    and the choice remembered."""
+    game = start(ctx, screen=WIDE_SCREEN, args=["--fullscreen"])
+    geometry = wait_for(lambda: game.window_geometry() == (0, 0) + WIDE_SCREEN and game.window_geometry(), 30,
+                        "the window to cover the screen")
+    expect(geometry == (0, 0, 1920, 1080), "window at %r" % (geometry,))
+
+    def language_shown():
+        if not game.running():
+            raise Failure("the game ended; messages %r\n%s" % (game.messages(), game.tail_log()))
+        image = game.screenshot(1, WIDE_SCREEN)
+        small = image.resampled(WIDE_PICTURE, 800, 600)
+        return (image, small) if menu_rows(small, LANGUAGE) == LANGUAGE else None
+    full, scaled = wait_for(language_shown, 60, "the language screen in the picture", interval=0.5)
+    bars = full.count((0, 0, 240, 1080), lambda r, g, b: not is_black(r, g, b)) + \
+        full.count((1680, 0, 1920, 1080), lambda r, g, b: not is_black(r, g, b))
+    expect(bars == 0, "%d pixels of the bars are not black" % bars)
+    expect(full.count(WIDE_PICTURE, lambda r, g, b: not is_black(r, g, b)) > 10000, "the picture is empty")
+    save_shot(ctx, game, "fullscreen", scaled)
+    expect(game.settings("display").get("fullscreen") == "1", "not remembered: %r" % game.settings("display"))
+    game.tap("Escape")
+    expect_clean_exit(game)
+
+    # Today's window, the same screen.
+    game = start(ctx)
+    today = wait_screen(game, LANGUAGE, "the language screen in today's window", step=1)
+    mean, far = difference(scaled, today)
+    print("fullscreen averaged down against today's window: mean difference %.2f of 255, %.2f %% of pixels "
+          "more than 64 apart" % (mean, 100 * far))
+    expect(mean < SCALED_MEAN_LIMIT and far < SCALED_FAR_LIMIT,
+           "the picture differs: mean %.2f (limit %.1f), %.3f far (limit %.2f)"
+           % (mean, SCALED_MEAN_LIMIT, far, SCALED_FAR_LIMIT))
+    game.tap("Escape")
+    expect_clean_exit(game)
+
+
+@case
+def alt_enter_switches_and_leaves_the_world_alone(ctx):
+    """Alt+Enter in play makes the window fullscreen and back, remembered;
+    a demo recorded across both switches replays to its recorded end, so
+    the world went on as if nothing had happened."""
+    game = start(ctx, screen=(1280, 1024), maps=[WALK_DOWN, WALK_UP], args=["--record", "run.demo"])
+    play_from_menu(game)
+    game.xdo("keydown", "Right")
+    time.sleep(0.5)
+
+    def switch(size, what):
+        game.xdo("keydown", "Alt_L")
+        game.xdo("keydown", "Return")
+        try:
+            wait_for(lambda: game.window_geometry()[2:] == size, 30, what)
+        finally:
+            game.xdo("keyup", "Return")
+            game.xdo("keyup", "Alt_L")
+    switch((1280, 1024), "the window to fill the screen")
+    expect(game.settings("display").get("fullscreen") == "1", "fullscreen not remembered")
+    time.sleep(0.5)
+    switch((800, 600), "the window to come back")
+    expect(game.settings("display").get("fullscreen") == "0", "the window not remembered")
+    time.sleep(0.5)
+    game.xdo("keyup", "Right")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu")
+    for _ in range(4):
+        game.tap("Down")
+    wait_screen(game, with_focus(MAIN_SAVED, ROW_QUIT), "Quit focused")
+    game.tap("Return")
+    expect_clean_exit(game)
+    status, said = demoverify(ctx, game, "run.demo")
+    expect(status == 0 and said.endswith("digest ok\n") and " quit after " in said, "demoverify: %r" % said)
+
+
+@case
+def leaving_the_window_pauses_play(ctx):
+    """Another window taking the focus during play opens the pause menu: the
+    recording's ticks stop while the player is away."""
+    game = start(ctx, maps=[WALK_DOWN], args=["--record", "run.demo"])
+    play_from_menu(game)
+    game.xdo("keydown", "Right")
+    time.sleep(1.0)
+    decoy, decoy_window = game.decoy(850, 650)
+    wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
+    game.xdo("keyup", "Right")
+    wait_screen(game, MAIN_SAVED, "the pause menu while away")
+
+    def ticks_on_disk():
+        status, said = demoverify(ctx, game, "run.demo")
+        found = re.search(r"unfinished after (\d+) ticks", said)
+        return int(found.group(1)) if found else -1
+    before = ticks_on_disk()
+    time.sleep(2.0)  # over 120 ticks, were the world going on
+    after = ticks_on_disk()
+    expect(before > 30 and after == before, "ticks on disk while away: %d, then %d" % (before, after))
+
+    game.focus()
+    game.tap("Return")  # Continue
+    wait_playing(game)
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu")
+    for _ in range(4):
+        game.tap("Down")
+    wait_screen(game, with_focus(MAIN_SAVED, ROW_QUIT), "Quit focused")
+    game.tap("Return")
+    expect_clean_exit(game)
+    status, said = demoverify(ctx, game, "run.demo")
+    expect(status == 0 and said.endswith("digest ok\n"), "demoverify: %r" % said)
 
 
 @case

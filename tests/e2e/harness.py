@@ -78,6 +78,30 @@ class Image:
         n = max(1, (x1 - x0) * (y1 - y0))
         return tuple(t / n for t in total)
 
+    def resampled(self, box, width, height):
+        """The pixels of box (x0, y0, x1, y1) averaged down to width x height:
+        each pixel of the result the mean of the whole pixels its area
+        touches."""
+        x0, y0, x1, y1 = box
+        sx, sy = (x1 - x0) / width, (y1 - y0) / height
+        columns = [(x0 + int(x * sx), x0 + max(int(x * sx) + 1, -(-int((x + 1) * sx * 1000) // 1000))) for x in range(width)]
+        out = bytearray(width * height * 3)
+        for y in range(height):
+            ya, yb = y0 + int(y * sy), y0 + max(int(y * sy) + 1, -(-int((y + 1) * sy * 1000) // 1000))
+            for x, (xa, xb) in enumerate(columns):
+                total = [0, 0, 0]
+                for yy in range(ya, yb):
+                    row = yy * self.width * 3
+                    for xx in range(xa, xb):
+                        i = row + xx * 3
+                        total[0] += self.rgb[i]
+                        total[1] += self.rgb[i + 1]
+                        total[2] += self.rgb[i + 2]
+                n = (yb - ya) * (xb - xa)
+                o = (y * width + x) * 3
+                out[o], out[o + 1], out[o + 2] = (total[0] // n, total[1] // n, total[2] // n)
+        return Image(width, height, bytes(out))
+
     def save_png(self, path):
         raw = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
                        for y in range(self.height))
@@ -166,9 +190,11 @@ def manifest_resources(manifest_text):
 class Game:
     """One run of the game in a fresh folder on a fresh X server."""
 
-    def __init__(self, binary, data, helper, settings=None, maps=None, remove=(), keep_on_failure=False, args=()):
+    def __init__(self, binary, data, helper, settings=None, maps=None, remove=(), keep_on_failure=False, args=(),
+                 screen=SCREEN, sections=None):
         self.binary, self.helper = binary, helper
         self.args = list(args)
+        self.screen = screen
         self.dir = tempfile.mkdtemp(prefix="virus-e2e-")
         self.xvfb = self.process = None
         self.window = None
@@ -179,8 +205,8 @@ class Game:
             self._write_maps(maps)
         for name in remove:
             os.remove(os.path.join(self.dir, name))
-        if settings is not None:
-            self.write_settings(settings)
+        if settings is not None or sections is not None:
+            self.write_settings(settings or {}, sections)
         self._write_message_recorder()
 
     # -- setting up the folder
@@ -199,11 +225,16 @@ class Game:
         with open(self.path("data/level.txt"), "w") as f:
             f.write("\n".join(tokens) + "\n")
 
-    def write_settings(self, settings):
+    def write_settings(self, settings, sections=None):
+        """[config] from a dict, then other sections: {name: {key: value}}."""
         with open(self.path("virus.cfg"), "w") as f:
             f.write("[config]\n")
             for key, value in settings.items():
                 f.write("%s = %s\n" % (key, value))
+            for name, values in (sections or {}).items():
+                f.write("\n[%s]\n" % name)
+                for key, value in values.items():
+                    f.write("%s = %s\n" % (key, value))
 
     def _write_message_recorder(self):
         """An xmessage that writes its last argument (the text) to a file, each
@@ -225,15 +256,15 @@ class Game:
         except FileNotFoundError:
             return None
 
-    def settings(self):
-        """The [config] section of virus.cfg as a dict with lower-case keys."""
+    def settings(self, wanted="config"):
+        """A section of virus.cfg as a dict with lower-case keys."""
         text = self.read("virus.cfg") or ""
         values, section = {}, None
         for line in text.splitlines():
             line = line.strip()
             if line.startswith("[") and line.endswith("]"):
                 section = line[1:-1].lower()
-            elif "=" in line and section == "config":
+            elif "=" in line and section == wanted:
                 key, value = line.split("=", 1)
                 values[key.strip().lower()] = value.strip()
         return values
@@ -254,7 +285,7 @@ class Game:
         # past the repeat delay, and a repeated Down moves the menu focus
         # twice, or onto Quit.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen, "-nolisten", "tcp",
              "-noreset", "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(self.path("xvfb.log"), "w"))
         os.close(write_end)
@@ -338,13 +369,28 @@ class Game:
         found = re.match(r"x:(-?\d+) y:(-?\d+)", self.xdo("getmouselocation") or "")
         return (int(found.group(1)), int(found.group(2))) if found else None
 
-    def screenshot(self, step=1):
+    def screenshot(self, step=1, size=(800, 600)):
         """The game window's 800x600 pixels (it sits at the top-left corner:
-        there is no window manager to place it); with step > 1 only every
-        step-th pixel each way, which is quicker to look at."""
+        there is no window manager to place it), or as much of the screen as
+        `size` says; with step > 1 only every step-th pixel each way, which
+        is quicker to look at."""
         data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
                               timeout=60, check=True).stdout
-        return read_xwd(data, 800, 600, step)
+        return read_xwd(data, size[0], size[1], step)
+
+    def window_geometry(self):
+        """(x, y, width, height) of the window the game draws in: the biggest
+        of its windows (Allegro keeps a small one of its own beside the one
+        the GL draws in)."""
+        found = (self.xdo("search", "--onlyvisible", "--class", "allegro") or "").split()
+        best = (-1, -1, -1, -1)
+        for window in found:
+            said = self.xdo("getwindowgeometry", "--shell", window) or ""
+            values = dict(line.split("=", 1) for line in said.splitlines() if "=" in line)
+            geometry = tuple(int(values.get(k, -1)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            if geometry[2] * geometry[3] > best[2] * best[3]:
+                best = geometry
+        return best
 
     def wait_exit(self, timeout=60):
         try:

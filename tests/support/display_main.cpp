@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     try {
-        Setup();
+        Setup([] { return DisplayChoice(); });
     } catch (const char* text) {
         fprintf(stderr, "start-up failed: %s\n", text);
         return 1;

@@ -1,0 +1,287 @@
+#include "platform/display.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <algorithm>
+#include <atomic>
+
+#include "platform/settings.h"
+#include "sim/debug.h"
+
+#ifdef ALLEGRO_UNIX
+#include <GL/glx.h>
+#include <string>
+#include <xalleg.h>
+#endif
+
+namespace {
+
+const char* const kSection = "display";
+// A scale beyond any screen made today; a bigger one in the settings is odd.
+const int kMaxScale = 16;
+
+DisplayChoice current;
+// The window's size: the mode's at first, then whatever a toggle made it.
+int windowW = kPictureWidth, windowH = kPictureHeight;
+
+// The window's focus, as Allegro's display switch callbacks tell it.
+std::atomic<bool> focused{true};
+std::atomic<bool> left{false};
+
+void SwitchedIn()
+{
+    focused = true;
+}
+END_OF_FUNCTION(SwitchedIn)
+
+void SwitchedOut()
+{
+    focused = false;
+    left = true;
+}
+END_OF_FUNCTION(SwitchedOut)
+
+// Setting a mode drops the callbacks; each new window gets them again.
+void WatchFocus()
+{
+    LOCK_VARIABLE(focused);
+    LOCK_VARIABLE(left);
+    LOCK_FUNCTION(SwitchedIn);
+    LOCK_FUNCTION(SwitchedOut);
+    remove_display_switch_callback(SwitchedIn);
+    remove_display_switch_callback(SwitchedOut);
+    set_display_switch_callback(SWITCH_IN, SwitchedIn);
+    set_display_switch_callback(SWITCH_OUT, SwitchedOut);
+}
+
+// Makes the window w x h, fixed at that size for the window manager, and
+// asks it for the fullscreen state (EWMH) or to leave it. The GL context
+// stays: it draws into whatever size the window has. Without a window
+// manager nothing answers the request, and a window as big as the desktop,
+// put at its top left, covers it all the same.
+void ShapeWindow(int w, int h, bool fullscreen)
+{
+#ifdef ALLEGRO_UNIX
+    if (!_xwin.display || !_xwin.window)
+        return;
+    XLOCK();
+    Display* display = _xwin.display;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PMinSize | PMaxSize | PBaseSize;
+        hints->min_width = hints->max_width = hints->base_width = w;
+        hints->min_height = hints->max_height = hints->base_height = h;
+        XSetWMNormalHints(display, _xwin.window, hints);
+        XFree(hints);
+    }
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullscreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = _xwin.window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = fullscreen ? 1 : 0;  // add or remove
+    event.xclient.data.l[1] = static_cast<long>(fullscreenState);
+    event.xclient.data.l[3] = 1;  // an ordinary program asks
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    if (fullscreen)
+        XMoveResizeWindow(display, _xwin.window, 0, 0, w, h);
+    else
+        XResizeWindow(display, _xwin.window, w, h);
+    XSync(display, False);
+    XUNLOCK();
+#else
+    (void)w;
+    (void)h;
+    (void)fullscreen;
+#endif
+}
+
+}  // namespace
+
+DisplayChoice RememberedDisplay()
+{
+    DisplayChoice choice;
+    choice.fullscreen = get_config_int(kSection, "Fullscreen", 0) == 1;
+    int scale = get_config_int(kSection, "Scale", 1);
+    choice.scale = scale >= 1 && scale <= kMaxScale ? scale : 1;
+    return choice;
+}
+
+void RememberDisplay(const DisplayChoice& choice)
+{
+    set_config_int(kSection, "Fullscreen", choice.fullscreen ? 1 : 0);
+    set_config_int(kSection, "Scale", choice.scale);
+    SaveSettings();
+}
+
+void WindowSize(const DisplayChoice& choice, int desktopW, int desktopH, int& w, int& h)
+{
+    if (choice.fullscreen && desktopW > 0 && desktopH > 0) {
+        w = desktopW;
+        h = desktopH;
+        return;
+    }
+    int scale = std::max(1, std::min(choice.scale, kMaxScale));
+    if (desktopW > 0 && desktopH > 0) {
+        while (scale > 1 && (kPictureWidth * scale > desktopW || kPictureHeight * scale > desktopH))
+            --scale;
+    }
+    w = kPictureWidth * scale;
+    h = kPictureHeight * scale;
+}
+
+PictureArea PictureIn(int w, int h)
+{
+    PictureArea area;
+    // Wider than 4:3: bars left and right; taller: above and below.
+    if (static_cast<long>(w) * kPictureHeight > static_cast<long>(h) * kPictureWidth) {
+        area.h = h;
+        area.w = h * kPictureWidth / kPictureHeight;
+    } else {
+        area.w = w;
+        area.h = w * kPictureHeight / kPictureWidth;
+    }
+    area.x = (w - area.w) / 2;
+    area.y = (h - area.h) / 2;
+    return area;
+}
+
+const DisplayChoice& CurrentDisplay()
+{
+    return current;
+}
+
+bool OpenDisplay(const DisplayChoice& choice)
+{
+    int desktopW = 0, desktopH = 0;
+    if (get_desktop_resolution(&desktopW, &desktopH) != 0)
+        desktopW = desktopH = 0;
+    int w = 0, h = 0;
+    WindowSize(choice, desktopW, desktopH, w, h);
+    allegro_error[0] = '\0';
+    if (set_gfx_mode(GFX_OPENGL, w, h, 0, 0) != 0) {
+        debug << LOG_AT << "The " << w << "x" << h << " GL mode could not be set: "
+              << (allegro_error[0] ? allegro_error : "Allegro gave no reason") << std::endl;
+        return false;
+    }
+    current = choice;
+    windowW = w;
+    windowH = h;
+    if (choice.fullscreen)
+        ShapeWindow(w, h, true);
+    WatchFocus();
+    if (w != kPictureWidth || h != kPictureHeight)
+        debug << LOG_AT << "Display: " << w << "x" << h << (choice.fullscreen ? ", fullscreen" : "") << std::endl;
+    return true;
+}
+
+void WindowSize(int& w, int& h)
+{
+    w = windowW;
+    h = windowH;
+}
+
+void UsePictureArea()
+{
+    PictureArea area = PictureIn(windowW, windowH);
+    glViewport(area.x, area.y, area.w, area.h);
+}
+
+bool ToggleAsked()
+{
+    // Once per press: held, Alt+Enter toggles once.
+    static bool held = false;
+    bool down = key[KEY_ENTER] && (key_shifts & KB_ALT_FLAG);
+    bool pressed = down && !held;
+    held = down;
+    if (pressed)
+        clear_keybuf();
+    return pressed;
+}
+
+void ToggleFullscreen()
+{
+    DisplayChoice next = current;
+    next.fullscreen = !current.fullscreen;
+    int desktopW = 0, desktopH = 0;
+    if (get_desktop_resolution(&desktopW, &desktopH) != 0)
+        desktopW = desktopH = 0;
+    int w = 0, h = 0;
+    WindowSize(next, desktopW, desktopH, w, h);
+    ShapeWindow(w, h, next.fullscreen);
+    current = next;
+    windowW = w;
+    windowH = h;
+    UsePictureArea();
+    // The bars keep no picture of the old size.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RememberDisplay(next);
+    debug << LOG_AT << "Display: " << w << "x" << h << (next.fullscreen ? ", fullscreen" : ", a window")
+          << std::endl;
+}
+
+bool PacingWanted()
+{
+    return get_config_int(kSection, "Pacing", 1) != 0;
+}
+
+bool PauseWhenLeft()
+{
+    return get_config_int(kSection, "PauseWhenLeft", 1) != 0;
+}
+
+void UseVsync(bool on)
+{
+#ifdef ALLEGRO_UNIX
+    if (!_xwin.display)
+        return;
+    const char* extensions = glXQueryExtensionsString(_xwin.display, _xwin.screen);
+    auto has = [extensions](const char* name) {
+        if (!extensions)
+            return false;
+        std::string all = std::string(" ") + extensions + " ";
+        return all.find(std::string(" ") + name + " ") != std::string::npos;
+    };
+    const int interval = on ? 1 : 0;
+    const char* used = nullptr;
+    if (has("GLX_EXT_swap_control")) {
+        auto swap = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        GLXDrawable drawable = glXGetCurrentDrawable();
+        if (swap && drawable) {
+            swap(_xwin.display, drawable, interval);
+            used = "GLX_EXT_swap_control";
+        }
+    }
+    if (!used && has("GLX_MESA_swap_control")) {
+        auto swap = reinterpret_cast<int (*)(unsigned int)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        if (swap && swap(interval) == 0)
+            used = "GLX_MESA_swap_control";
+    }
+    // SGI's takes no 0: a frame that waits for nothing cannot be asked for.
+    if (!used && on && has("GLX_SGI_swap_control")) {
+        auto swap = reinterpret_cast<int (*)(int)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
+        if (swap && swap(interval) == 0)
+            used = "GLX_SGI_swap_control";
+    }
+    debug << LOG_AT << "Vsync " << (on ? "on" : "off") << ": "
+          << (used ? used : "the driver offers no swap control") << std::endl;
+#else
+    (void)on;
+#endif
+}
+
+bool WindowHasFocus()
+{
+    return focused;
+}
+
+bool WindowWasLeft()
+{
+    return left.exchange(false);
+}

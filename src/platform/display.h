@@ -1,0 +1,67 @@
+// How the game is shown: today's 800x600 window, a window 800x600 times a
+// whole scale, or fullscreen at the desktop's size without changing the
+// video mode. The picture keeps its 4:3 shape: the largest 4:3 area that
+// fits the window, centred, with black bars beside or above it.
+#pragma once
+
+// The picture everything is drawn for; a bigger window shows it scaled.
+constexpr int kPictureWidth = 800;
+constexpr int kPictureHeight = 600;
+
+struct DisplayChoice {
+    bool fullscreen = false;
+    int scale = 1;  // of a window; 1 is today's 800x600
+    bool operator==(const DisplayChoice& o) const { return fullscreen == o.fullscreen && scale == o.scale; }
+};
+
+// The choice kept in the settings' section [display] (Fullscreen, Scale),
+// and keeping one there. Missing or odd values give today's window.
+DisplayChoice RememberedDisplay();
+void RememberDisplay(const DisplayChoice& choice);
+
+// The window for a choice on a desktop of the given size: the desktop's
+// size fullscreen; otherwise 800x600 times the scale, the scale brought
+// down to the largest whole one that fits the desktop (at least 1).
+void WindowSize(const DisplayChoice& choice, int desktopW, int desktopH, int& w, int& h);
+
+struct PictureArea {
+    int x = 0, y = 0, w = kPictureWidth, h = kPictureHeight;  // GL window coordinates, from the bottom left
+};
+// The largest 4:3 area of a window of w x h, centred.
+PictureArea PictureIn(int w, int h);
+
+// The display in force and its window's size.
+const DisplayChoice& CurrentDisplay();
+void WindowSize(int& w, int& h);
+
+// Opens the GL display for a choice; false (Allegro's reason in the log) when
+// the mode cannot be set. The GL state every frame relies on must be set
+// again after (PrepareGL, setup.h).
+bool OpenDisplay(const DisplayChoice& choice);
+// Points the GL's viewport at the picture's area of the window.
+void UsePictureArea();
+
+// Alt+Enter: whether it was pressed since the last look (once per press,
+// however long it is held).
+bool ToggleAsked();
+// Fullscreen becomes a window and a window fullscreen, and the choice is
+// remembered. The window changes its size and the GL context stays, with
+// every texture and font in it: nothing has to come back, and the world
+// is not touched.
+void ToggleFullscreen();
+
+// From the settings' [display] section: whether frames are paced (Pacing,
+// on unless 0) and whether leaving the window pauses play (PauseWhenLeft,
+// on unless 0).
+bool PacingWanted();
+bool PauseWhenLeft();
+
+// Asks the driver to show each frame at the screen's refresh (vsync) where
+// it offers swap control (GLX_EXT_swap_control, GLX_MESA_swap_control or
+// GLX_SGI_swap_control), or not; says in the log which it used, if any.
+void UseVsync(bool on);
+
+// Whether the window has the keyboard focus now, and whether it lost it
+// since the last call to WindowWasLeft.
+bool WindowHasFocus();
+bool WindowWasLeft();
