@@ -19,8 +19,10 @@
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "platform/init.h"
+#include "platform/controls.h"
 #include "platform/loop.h"
 #include "platform/mapfiles.h"
+#include "platform/menukeys.h"
 #include "platform/music.h"
 #include "platform/readinput.h"
 #include "platform/settings.h"
@@ -55,7 +57,7 @@ END_OF_FUNCTION(closeButton)
 void WaitForEscapeRelease()
 {
     do {
-        poll_keyboard();
+        PollKeys(PadKeys::Play);
         rest(kKeyWaitMs);
     } while (key[KEY_ESC] && !closeRequested);
 }
@@ -108,7 +110,7 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder)
             WinGame();
     };
     while (!closeRequested) {
-        poll_keyboard();
+        PollKeys(PadKeys::Play);  // the pad's pause button is Escape
         if (key[KEY_ESC]) {
             al_pause_duh(player);
             WaitForEscapeRelease();
@@ -186,6 +188,7 @@ int main(int argc, char** argv)
         if (!places.portable)
             debug << LOG_AT << "Data from " << places.root << ", settings in " << places.settings << std::endl;
         OpenSettings(places.settings.c_str());
+        StartControls();
         LOCK_VARIABLE(closeRequested);
         LOCK_FUNCTION(closeButton);
         set_close_button_callback(closeButton);
