@@ -371,7 +371,7 @@ TEST_P(ControlsScreen, SavedAsItCloses)
     EXPECT_NE(fileOnOptions.find("[config]\nLevel = 2\n"), std::string::npos) << fileOnOptions;
 }
 
-// Rows from Forward: Back, Step left, Step right, Turn left, Turn right,
+// Rows from Forward: Backward, Step left, Step right, Turn left, Turn right,
 // Fire, Defaults, Back.
 const Events kDownToFire = {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}};
 Events Then(Events first, const Events& then)

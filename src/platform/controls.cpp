@@ -15,7 +15,7 @@
 #include "sim/debug.h"
 
 const ActionName kActionNames[kActionCount] = {
-    {ACTION_FORWARD, "forward", "Forward"},       {ACTION_BACK, "back", "Back"},
+    {ACTION_FORWARD, "forward", "Forward"},       {ACTION_BACK, "back", "Backward"},
     {ACTION_STEP_LEFT, "step_left", "Step left"}, {ACTION_STEP_RIGHT, "step_right", "Step right"},
     {ACTION_TURN_LEFT, "turn_left", "Turn left"}, {ACTION_TURN_RIGHT, "turn_right", "Turn right"},
     {ACTION_FIRE, "fire", "Fire"},

@@ -317,7 +317,7 @@ LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -
 OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
 HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
 ROW_CONTROLS = -0.6  # of the options screen
-# The controls screen: the caption, a row per action (forward, back, step
+# The controls screen: the caption, a row per action (forward, backward, step
 # left and right, turn left and right, fire), Defaults and Back.
 ACTION_ROWS = [0.55, 0.4, 0.25, 0.1, -0.05, -0.2, -0.35]
 ROW_FORWARD, ROW_DEFAULTS = ACTION_ROWS[0], -0.6
