@@ -16,8 +16,9 @@ packages=(
 # Programs the tests and tools run: the X server and xvfb-run's xauth,
 # xdotool for key and pointer events, xwd (x11-apps) for screenshots,
 # xmessage (x11-utils) for the game's message boxes, GNU time for the
-# start-up benchmark's peak memory, valgrind for tests/valgrind/run.sh.
-packages+=(xvfb xauth xdotool x11-apps x11-utils time valgrind)
+# start-up benchmark's peak memory, valgrind for tests/valgrind/run.sh,
+# setxkbmap (x11-xkb-utils) for the case that plays on an AZERTY layout.
+packages+=(xvfb xauth xdotool x11-apps x11-utils time valgrind x11-xkb-utils)
 # libFuzzer and the sanitizers, for fuzz/run.sh.
 packages+=(clang libclang-rt-14-dev)
 

@@ -13,6 +13,8 @@
 #include "fixtures.h"
 #include "gl_probe.h"
 #include "menu_fixtures.h"
+#include "platform/controls.h"
+#include "platform/keynames.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
 #include "sim/random.h"
@@ -140,9 +142,10 @@ const ResultCase kResultCases[] = {
     {"FrenchGivesCapitals", false, 0, true, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}}, 1, 0, false},
     {"EnglishAgain", false, 0, false, {{KEY_SPACE}, {KEY_SPACE}}, 1, 0, true},
     {"PauseMenuKeepsTheLanguage", true, 0, false, {{KEY_ENTER}}, 1, 0, false},
+    // Music, Sound, Sensitivity, Controls, Back.
     {"BackFromOptionsThenPlay", false, 0, true,
-     {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}}, 1, 0,
-     true},
+     {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}},
+     1, 0, true},
     // Up and Down on the help screen keep the focus on Back.
     {"HelpAndBackThenQuit", false, 0, true,
      {{KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_UP}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN},
@@ -205,7 +208,7 @@ TEST_P(OptionsSaved, BeforeTheMainMenuReturns)
 
 const OptionsCase kOptionsCases[] = {
     {"Escape", {{KEY_ESC}}},
-    {"Back", {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}},
+    {"Back", {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}},  // past Sensitivity and Controls
 };
 
 INSTANTIATE_TEST_SUITE_P(Menu, OptionsSaved, ::testing::ValuesIn(kOptionsCases),
@@ -286,9 +289,15 @@ const LayoutCase kLayoutCases[] = {
      {{-0.8f, 0.0f, 'W'}, {-0.8f, -0.2f, 'Y'}, {-0.8f, -0.4f, 'W'}},
      {{KEY_ESC}}},
     {"Options", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
-     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, '-'},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, 'W'},
       {-0.8f, -0.8f, 'W'}},
      {{KEY_ESC}, {KEY_ESC}}},
+    // A row per action with its keys in two columns, then Defaults and Back.
+    {"Controls", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
+     {{-0.8f, 0.8f, 'W'},   {-0.8f, 0.55f, 'Y'},  {-0.25f, 0.55f, 'Y'}, {0.35f, 0.55f, 'Y'},  {-0.8f, 0.4f, 'W'},
+      {-0.25f, 0.4f, 'W'},  {0.35f, 0.4f, 'W'},   {-0.8f, 0.25f, 'W'},  {-0.25f, 0.25f, 'W'}, {0.35f, 0.25f, '-'},
+      {-0.8f, -0.35f, 'W'}, {-0.25f, -0.35f, 'W'}, {0.35f, -0.35f, '-'}, {-0.8f, -0.6f, 'W'},  {-0.8f, -0.8f, 'W'}},
+     {{KEY_ESC}, {KEY_ESC}, {KEY_ESC}}},
     {"Help", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
      {{-0.9f, 0.9f, 'W'}, {-0.85f, 0.8f, 'W'}, {-0.9f, 0.7f, 'W'}, {-0.85f, 0.0f, 'W'}, {-0.9f, -0.1f, 'W'},
       {-0.85f, -0.6f, 'W'}, {-0.9f, -0.7f, 'W'}, {-0.9f, -0.8f, 'W'}, {-0.2f, -0.9f, 'Y'}},
@@ -296,6 +305,95 @@ const LayoutCase kLayoutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Menu, Layout, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The Controls screen, reached from the pause menu's Options: what it
+// shows when it closes is what play goes by and what the settings file
+// holds, before the options screen comes back, however it closes.
+struct ControlsCase {
+    const char* name;
+    const char* stored;  // the settings file's [controls] section
+    Events onScreen;     // from Forward focused, up to and with leaving
+    const char* keys;    // forward's and fire's keys after, "W UP|SPACE"
+};
+
+void PrintTo(const ControlsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ControlsScreen : public MenuTest, public ::testing::WithParamInterface<ControlsCase> {
+protected:
+    void TearDown() override
+    {
+        UseControls(DefaultControls());
+        MenuTest::TearDown();
+    }
+};
+
+std::string ActionKeys(const KeyBindings& keys, int index)
+{
+    std::string text;
+    for (int k : keys.keys[index])
+        if (k)
+            text += (text.empty() ? "" : " ") + std::string(KeyName(k));
+    return text.empty() ? "none" : text;
+}
+
+TEST_P(ControlsScreen, SavedAsItCloses)
+{
+    const ControlsCase& c = GetParam();
+    WriteTextFile(settings.path(), std::string("[config]\nLevel = 2\n\n[controls]\n") + c.stored);
+    settings.Reopen();
+    UseControls(ReadControls());
+    // Pause menu: Continue, Restart, Options; then Music to Controls.
+    Events events = {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}};
+    events.insert(events.end(), c.onScreen.begin(), c.onScreen.end());
+    const int backOnOptions = static_cast<int>(events.size());
+    events.push_back({KEY_ESC});    // the options screen
+    events.push_back({KEY_ENTER});  // Continue
+    ScriptedKeys keys(events);
+    keys.HoldFor(50);
+    std::string fileOnOptions;
+    keys.OnWait([&](int played) {
+        if (played == backOnOptions)
+            fileOnOptions = SettingsFile();
+    });
+
+    EXPECT_EQ(Menu(true), 1);
+    EXPECT_FALSE(keys.RanOut());
+    const KeyBindings& now = CurrentControls().keys;
+    EXPECT_EQ(ActionKeys(now, 0) + "|" + ActionKeys(now, 6), c.keys);
+    std::string forward = "forward = " + ActionKeys(now, 0) + "\n";
+    std::string fire = "fire = " + ActionKeys(now, 6) + "\n";
+    EXPECT_NE(fileOnOptions.find(forward), std::string::npos) << forward << "in\n" << fileOnOptions;
+    EXPECT_NE(fileOnOptions.find(fire), std::string::npos) << fire << "in\n" << fileOnOptions;
+    EXPECT_NE(fileOnOptions.find("[config]\nLevel = 2\n"), std::string::npos) << fileOnOptions;
+}
+
+// Rows from Forward: Backward, Step left, Step right, Turn left, Turn right,
+// Fire, Defaults, Back.
+const Events kDownToFire = {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}};
+Events Then(Events first, const Events& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+const ControlsCase kControlsCases[] = {
+    {"ForwardOnZThenBack", "",
+     Then({{KEY_ENTER}, {KEY_Z}}, Then(kDownToFire, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}})), "Z UP|SPACE"},
+    {"ForwardOnZThenEscape", "", {{KEY_ENTER}, {KEY_Z}, {KEY_ESC}}, "Z UP|SPACE"},
+    {"EscapeWhileWaitingKeepsTheKey", "", {{KEY_ENTER}, {KEY_ESC}, {KEY_ESC}}, "W UP|SPACE"},
+    {"SecondKeyOfFireOnCtrl", "", Then(kDownToFire, {{KEY_RIGHT}, {KEY_ENTER}, {KEY_LCONTROL}, {KEY_ESC}}),
+     "W UP|SPACE LCONTROL"},
+    {"KeyTakenFromAnotherAction", "", {{KEY_ENTER}, {KEY_SPACE}, {KEY_ESC}}, "SPACE UP|none"},
+    {"DefaultsComeBack", "forward = Z\nfire = LCONTROL\n",
+     Then(kDownToFire, {{KEY_DOWN}, {KEY_ENTER}, {KEY_ESC}}), "W UP|SPACE"},
+    {"LookingSavesWhatIsShown", "forward = Z\n", {{KEY_ESC}}, "Z|SPACE"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, ControlsScreen, ::testing::ValuesIn(kControlsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The title word is drawn from the menus' generator each time the main menu

@@ -58,7 +58,7 @@ private:
 };
 
 // FNV-1a over the effects played so far: which sample, in order.
-uint64_t EffectsDigest(const PlayRig& rig, const Level& level)
+uint64_t EffectsDigest(const PlayRig& rig)
 {
     uint64_t h = 0xcbf29ce484222325ULL;
     for (const PlayedEffect& e : rig.Effects()) {
@@ -117,7 +117,7 @@ std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int
         level.RunTick(input.Next());
         level.PrepareFrame();
         if (keep(tick))
-            seen.push_back({DigestText(LegacyDigest(level)), DigestText(EffectsDigest(rig, level))});
+            seen.push_back({DigestText(LegacyDigest(level)), DigestText(EffectsDigest(rig))});
     }
     return seen;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "platform/controls.h"
+#include "platform/keynames.h"
 #include "platform/settings.h"
 #include "ui/widget.h"
 
@@ -115,6 +119,81 @@ TEST(Widgets, FocusAndSelect)
     EXPECT_EQ(all[0]->Name(), "Play");
     EXPECT_EQ(all[1]->Name(), "The Space Virus");
     EXPECT_EQ(all[2]->Name(), "Sensitivity");
+}
+
+// A row of the Controls screen, as the dialog drives it: Left and Right
+// choose a place, select waits, the key the dialog hands over goes there.
+// Steps: 'L', 'R', 'S' select, a key name in <> hands that key over
+// ("<ESC>", "<0>" for a closed window).
+struct RowCase {
+    const char* name;
+    int action;
+    const char* steps;
+    std::array<int, kKeysPerAction> keys;  // the action's, after
+    uint16_t actionOfSpace;                // who has Space after
+};
+
+void PrintTo(const RowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeyBindingRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(KeyBindingRow, RebindsItsActionWithTheNextKey)
+{
+    const RowCase& c = GetParam();
+    KeyBindings keys = DefaultControls().keys;
+    KeyBinding row("Forward", c.action, keys, 0, 0, nullptr);
+    EXPECT_TRUE(row.GetFocus());
+    for (const char* s = c.steps; *s; ++s) {
+        if (*s == 'L') {
+            row.Left();
+        } else if (*s == 'R') {
+            row.Right();
+        } else if (*s == 'S') {
+            EXPECT_FALSE(row.Select()) << "the screen stays";
+            EXPECT_TRUE(row.WaitsForKey());
+        } else {
+            ASSERT_EQ(*s, '<');
+            const char* end = strchr(s, '>');
+            std::string name(s + 1, end);
+            ASSERT_TRUE(row.WaitsForKey()) << "a key only after select";
+            row.TakeKey(name == "0" ? 0 : KeyFromName(name));
+            EXPECT_FALSE(row.WaitsForKey());
+            s = end;
+        }
+    }
+    EXPECT_EQ(keys.keys[c.action], c.keys);
+    EXPECT_EQ(keys.ActionOf(KEY_SPACE), c.actionOfSpace);
+}
+
+const RowCase kRowCases[] = {
+    {"FirstKeyReplaced", 0, "S<Z>", {KEY_Z, KEY_UP}, ACTION_FIRE},
+    {"SecondKeyReplaced", 0, "RS<Z>", {KEY_W, KEY_Z}, ACTION_FIRE},
+    {"BackToTheFirst", 0, "RLS<Z>", {KEY_Z, KEY_UP}, ACTION_FIRE},
+    {"EscapeKeepsTheKey", 0, "S<ESC>", {KEY_W, KEY_UP}, ACTION_FIRE},
+    {"ClosedWindowKeepsTheKey", 0, "S<0>", {KEY_W, KEY_UP}, ACTION_FIRE},
+    {"SecondKeyForFire", 6, "RS<LCONTROL>", {KEY_SPACE, KEY_LCONTROL}, ACTION_FIRE},
+    {"KeyTakenFromFire", 0, "S<SPACE>", {KEY_SPACE, KEY_UP}, ACTION_FORWARD},
+    {"OwnSecondKeyMovesUp", 0, "S<UP>", {KEY_UP, 0}, ACTION_FIRE},
+    {"OwnFirstKeyIntoTheSecondPlace", 0, "RS<W>", {KEY_W, 0}, ACTION_FIRE},
+    // Then the second place is gone: the next key replaces the first.
+    {"PlaceFollowsTheKeys", 0, "RS<W>S<Z>", {KEY_Z, 0}, ACTION_FIRE},
+    {"TwoKeysInTurn", 2, "S<Q>RS<LSHIFT>", {KEY_Q, KEY_LSHIFT}, ACTION_FIRE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Controls, KeyBindingRow, ::testing::ValuesIn(kRowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Widgets, CommandActsAndKeepsTheScreen)
+{
+    int ran = 0;
+    Command defaults("Defaults", 0, 0, nullptr, [&ran]() { ++ran; });
+    EXPECT_TRUE(defaults.GetFocus());
+    EXPECT_FALSE(defaults.Select());
+    EXPECT_FALSE(defaults.Select());
+    EXPECT_EQ(ran, 2);
 }
 
 }  // namespace

@@ -18,10 +18,12 @@
 #include "app/progress.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
+#include "platform/controls.h"
 #include "platform/display.h"
 #include "platform/init.h"
 #include "platform/loop.h"
 #include "platform/mapfiles.h"
+#include "platform/menukeys.h"
 #include "platform/music.h"
 #include "platform/readinput.h"
 #include "platform/settings.h"
@@ -56,7 +58,7 @@ END_OF_FUNCTION(closeButton)
 void WaitForEscapeRelease()
 {
     do {
-        poll_keyboard();
+        PollKeys(PadKeys::Play);
         rest(kKeyWaitMs);
     } while (key[KEY_ESC] && !closeRequested);
 }
@@ -111,7 +113,7 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
     // Leaving the window before play started is no reason to pause.
     WindowWasLeft();
     while (!closeRequested) {
-        poll_keyboard();
+        PollKeys(PadKeys::Play);  // the pad's pause button is Escape
         if (ToggleAsked()) {
             ToggleFullscreen();
             pacer.Redraw();
@@ -227,6 +229,7 @@ int main(int argc, char** argv)
         }
         if (!places.portable)
             debug << LOG_AT << "Data from " << places.root << ", settings in " << places.settings << std::endl;
+        StartControls();
         LOCK_VARIABLE(closeRequested);
         LOCK_FUNCTION(closeButton);
         set_close_button_callback(closeButton);

@@ -1,24 +1,15 @@
-// The platform side of the player's input: Allegro's key[] array, the mouse
-// buttons and the mickeys, read once per tick into the actions of a
-// TickInput.
+// The platform side of the player's input: Allegro's key[] array through
+// the player's bindings, the pad, the mouse buttons and the mickeys, read
+// once per tick into the actions of a TickInput.
 #include "platform/readinput.h"
 
 #include <allegro.h>
 
+#include "platform/controls.h"
+#include "platform/pad.h"
 #include "platform/pointer.h"
 
 namespace {
-
-struct KeyAction {
-    int scancode;
-    uint16_t action;
-};
-
-const KeyAction kKeys[] = {
-    {KEY_W, ACTION_FORWARD},        {KEY_UP, ACTION_FORWARD},      {KEY_S, ACTION_BACK},
-    {KEY_DOWN, ACTION_BACK},        {KEY_A, ACTION_STEP_LEFT},     {KEY_D, ACTION_STEP_RIGHT},
-    {KEY_LEFT, ACTION_TURN_LEFT},   {KEY_RIGHT, ACTION_TURN_RIGHT}, {KEY_SPACE, ACTION_FIRE},
-};
 
 // The pointer is read and re-centred only while the window has the focus:
 // elsewhere it belongs to the player's other programs.
@@ -43,11 +34,19 @@ int ReadMickeysX()
 
 uint16_t ActionForKey(int scancode)
 {
-    for (const KeyAction& k : kKeys) {
-        if (k.scancode == scancode)
-            return k.action;
+    return CurrentControls().keys.ActionOf(scancode);
+}
+
+uint16_t HeldActions(const Controls& controls, const volatile char* keyDown, const PadState& pad)
+{
+    uint16_t actions = PadActions(pad, controls.pad);
+    for (int i = 0; i < kActionCount; ++i) {
+        for (int scancode : controls.keys.keys[i]) {
+            if (scancode > 0 && scancode < KEY_MAX && keyDown[scancode])
+                actions |= kActionNames[i].action;
+        }
     }
-    return 0;
+    return actions;
 }
 
 TickInput ReadTickInput()
@@ -57,10 +56,7 @@ TickInput ReadTickInput()
     poll_keyboard();
     poll_mouse();
     TickInput input;
-    for (const KeyAction& k : kKeys) {
-        if (key[k.scancode])
-            input.actions |= k.action;
-    }
+    input.actions = HeldActions(CurrentControls(), key, ReadPad());
     if (mouse_b & 1)
         input.actions |= ACTION_FIRE;
     input.mickeysX = ReadMickeysX();

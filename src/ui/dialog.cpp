@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/loop.h"
+#include "platform/menukeys.h"
 #include "ui/widget.h"
 
 namespace {
@@ -14,11 +15,23 @@ const int kKeyWaitMs = 1;
 // the last time.
 const int kLeaveRestMs = 10;
 
-// Blocks until a key event arrives or the window is closed.
+// Blocks until a key event arrives, from the keyboard or the pad, or the
+// window is closed.
 void WaitForKey()
 {
-    while (!keypressed() && !closeRequested)
+    while (!keypressed() && !closeRequested) {
         rest(kKeyWaitMs);
+        PollKeys(PadKeys::Menus);
+    }
+}
+
+void Draw(const std::vector<Widget*>& widgets)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Widget* widget : widgets)
+        widget->Render();
+    glFlush();
+    allegro_gl_flip();
 }
 }  // namespace
 
@@ -54,7 +67,7 @@ bool Dialog::Run()
     // pass runs on whatever is held when the dialog opens.
     bool escaped = false;
     for (;;) {
-        poll_keyboard();
+        PollKeys(PadKeys::Menus);
         if (key[KEY_UP]) {
             for (int i = focusIndex - 1; i >= 0; --i) {
                 if (widgets[i]->GetFocus()) {
@@ -90,11 +103,13 @@ bool Dialog::Run()
             widgets[focusIndex]->Select())
             break;
 
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (Widget* widget : widgets)
-            widget->Render();
-        glFlush();
-        allegro_gl_flip();
+        Draw(widgets);
+        // A widget that asked for a key (a row of the Controls screen) gets
+        // the next one, whatever it is, and shows what it made of it.
+        if (widgets[focusIndex]->WaitsForKey()) {
+            widgets[focusIndex]->TakeKey(WaitForNewKey());
+            Draw(widgets);
+        }
 
         clear_keybuf();
         WaitForKey();
@@ -104,10 +119,10 @@ bool Dialog::Run()
     glPopMatrix();
     glEnable(GL_DEPTH_TEST);
     // The Enter or Space that chose must not reach the next dialog.
-    poll_keyboard();
+    PollKeys(PadKeys::Menus);
     while ((key[KEY_ENTER] || key[KEY_SPACE]) && !closeRequested) {
         rest(kKeyWaitMs);
-        poll_keyboard();
+        PollKeys(PadKeys::Menus);
     }
     rest(kLeaveRestMs);
     clear_keybuf();

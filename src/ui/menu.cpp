@@ -1,6 +1,6 @@
 // The front end: the language question, the main (and pause) menu, the
-// options sliders and the help text, all drawn with one font that each
-// call loads and releases.
+// options sliders, the controls and the help text, all drawn with one font
+// that each call loads and releases.
 #include "ui/menu.h"
 
 #include <allegro.h>
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/loop.h"
+#include "platform/menukeys.h"
 #include "platform/settings.h"
 #include "sim/random.h"
 #include "ui/dialog.h"
@@ -132,10 +134,10 @@ private:
 // the main menu that comes back at once.
 void WaitForEscapeRelease()
 {
-    poll_keyboard();
+    PollKeys(PadKeys::Menus);
     while (key[KEY_ESC] && !closeRequested) {
         rest(kKeyWaitMs);
-        poll_keyboard();
+        PollKeys(PadKeys::Menus);
     }
 }
 
@@ -181,23 +183,65 @@ bool RunMain(FONT* font, bool inGame, std::string& chosen)
     return true;
 }
 
-void RunOptions(FONT* font)
+// True when the player chose Controls.
+bool RunOptions(FONT* font)
 {
-    // Locals go in reverse: the dialog, Back, then the sliders from the
-    // bottom up (each saves its setting as it goes), then the caption.
+    // Locals go in reverse: the dialog, Back and Controls, then the sliders
+    // from the bottom up (each saves its setting as it goes), then the
+    // caption.
     Text caption("options", kColumn, kCaptionRow, font);
     Slider music("Music", kColumn, 0.0f, 0, 10, font);
     Slider sound("Sound", kColumn, -0.2f, 0, 10, font);
     Slider sensitivity("Sensitivity", kColumn, -0.4f, 0, 10, font);
+    Link controls("Controls", kColumn, -0.6f, font);
     Link back("Back", kColumn, -0.8f, font);
     Dialog dialog;
     dialog.AddWidget(&caption);
     dialog.AddWidget(&music);
     dialog.AddWidget(&sound);
     dialog.AddWidget(&sensitivity);
+    dialog.AddWidget(&controls);
     dialog.AddWidget(&back);
     // Escape and Back both lead back with the settings kept.
-    dialog.Run();
+    bool escaped = dialog.Run();
+    return !escaped && dialog.Last() == "Controls";
+}
+
+// The Controls screen: a row per action, then Defaults and Back. Its
+// rows sit closer than the other screens' to hold seven actions.
+const float kControlsCaptionRow = 0.8f;
+const float kFirstActionRow = 0.55f;
+const float kActionRowStep = 0.15f;
+const float kDefaultsRow = -0.6f;
+const float kControlsBackRow = -0.8f;
+
+// What the Controls screen shows when it closes, however it closes, is
+// what play goes by and what the settings file holds, as the options
+// sliders save theirs.
+class ControlsSavedOnClose {
+public:
+    ControlsSavedOnClose() : controls(CurrentControls()) {}
+    ~ControlsSavedOnClose()
+    {
+        UseControls(controls);
+        WriteControls(controls);
+    }
+    ControlsSavedOnClose(const ControlsSavedOnClose&) = delete;
+    ControlsSavedOnClose& operator=(const ControlsSavedOnClose&) = delete;
+    Controls controls;
+};
+
+void RunControls(FONT* font)
+{
+    ControlsSavedOnClose saved;
+    KeyBindings& keys = saved.controls.keys;
+    Screen screen;
+    screen.Add<Text>("controls", kColumn, kControlsCaptionRow, font);
+    for (int i = 0; i < kActionCount; ++i)
+        screen.Add<KeyBinding>(kActionNames[i].label, i, keys, kColumn, kFirstActionRow - i * kActionRowStep, font);
+    screen.Add<Command>("Defaults", kColumn, kDefaultsRow, font, [&keys]() { keys = DefaultControls().keys; });
+    screen.Add<Link>("Back", kColumn, kControlsBackRow, font);
+    screen.Run();
 }
 
 void RunHelp(FONT* font)
@@ -239,9 +283,16 @@ int Menu(bool inGame)
         }
         if (chosen == "Quit")
             return 0;
-        if (chosen == "Options")
-            RunOptions(font.get());
-        else if (chosen == "Help")
+        if (chosen == "Options") {
+            // Controls leads back to a new options screen, which reads the
+            // sliders' settings as they were saved on the way out.
+            while (RunOptions(font.get()) && !closeRequested) {
+                RunControls(font.get());
+                if (closeRequested)
+                    break;
+                WaitForEscapeRelease();
+            }
+        } else if (chosen == "Help")
             RunHelp(font.get());
         if (closeRequested)
             return 0;

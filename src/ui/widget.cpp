@@ -4,6 +4,8 @@
 #include <alleggl.h>
 #include <utility>
 
+#include "platform/controls.h"
+#include "platform/keynames.h"
 #include "platform/settings.h"
 #include "ui/global.h"
 
@@ -11,9 +13,23 @@ namespace {
 // Menus draw at eye depth 2, where -1..1 fills the window both ways.
 const float kMenuZ = -2.0f;
 
+// The Controls screen's columns, from the row's x: the action's name
+// takes the first, its two keys the others.
+const float kFirstKeyColumn = 0.55f;
+const float kSecondKeyColumn = 1.15f;
+const char* const kWaitingText = "<press a key>";
+// An empty place for a second key, when chosen.
+const char* const kEmptyPlace = "<->";
+
 int LabelColour(bool focused)
 {
     return focused ? makecol(255, 255, 0) : makecol(255, 255, 255);
+}
+
+void DrawLabel(FONT* font, float x, float y, bool focused, const std::string& text)
+{
+    allegro_gl_printf(font, x, y, kMenuZ, LabelColour(focused), "%s", Translate(text).c_str());
+    glColor4f(1, 1, 1, 1);
 }
 }  // namespace
 
@@ -118,4 +134,97 @@ void Slider::Left()
 bool Slider::Select()
 {
     return false;
+}
+
+Command::Command(std::string name, float x, float y, FONT* font, std::function<void()> action)
+    : Link(std::move(name), x, y, font), action(std::move(action))
+{
+}
+
+Command::~Command() = default;
+
+bool Command::Select()
+{
+    action();
+    return false;
+}
+
+KeyBinding::KeyBinding(std::string name, int index, KeyBindings& bindings, float x, float y, FONT* font)
+    : Widget(std::move(name)),
+      index(index),
+      bindings(bindings),
+      x(x),
+      y(y),
+      font(font),
+      focused(false),
+      waiting(false),
+      place(0)
+{
+}
+
+KeyBinding::~KeyBinding() = default;
+
+void KeyBinding::Render()
+{
+    DrawLabel(font, x, y, focused, name);
+    if (waiting) {
+        DrawLabel(font, x + kFirstKeyColumn, y, focused, kWaitingText);
+        return;
+    }
+    const float columns[kKeysPerAction] = {x + kFirstKeyColumn, x + kSecondKeyColumn};
+    const auto& keys = bindings.keys[index];
+    for (int k = 0; k < kKeysPerAction; ++k) {
+        std::string label = keys[k] ? KeyLabel(keys[k]) : std::string();
+        if (focused && k == place)
+            label = label.empty() ? kEmptyPlace : "<" + label + ">";
+        if (!label.empty())
+            DrawLabel(font, columns[k], y, focused, label);
+    }
+}
+
+bool KeyBinding::GetFocus()
+{
+    focused = true;
+    return true;
+}
+
+void KeyBinding::LoseFocus()
+{
+    focused = false;
+}
+
+// The second place is there to choose once the first holds a key: keys
+// always fill the first place first.
+void KeyBinding::Right()
+{
+    if (bindings.keys[index][0])
+        place = kKeysPerAction - 1;
+}
+
+void KeyBinding::Left()
+{
+    place = 0;
+}
+
+bool KeyBinding::Select()
+{
+    waiting = true;
+    return false;
+}
+
+bool KeyBinding::WaitsForKey() const
+{
+    return waiting;
+}
+
+void KeyBinding::TakeKey(int scancode)
+{
+    waiting = false;
+    // Escape keeps what was there; it opens the pause menu in play.
+    if (scancode <= 0 || scancode == KEY_ESC || !KeyName(scancode)[0])
+        return;
+    bindings.Bind(index, place, scancode);
+    // Taking the key off the first place may have moved a second one up.
+    if (!bindings.keys[index][place])
+        place = 0;
 }

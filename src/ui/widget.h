@@ -3,9 +3,11 @@
 // label and its identity: the menus compare it to find what was chosen.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct FONT;
+struct KeyBindings;
 
 class Widget {
 public:
@@ -22,6 +24,11 @@ public:
     virtual void Left() = 0;
     // True when choosing the widget ends the dialog.
     virtual bool Select() = 0;
+    // True while the widget waits for a key of its own (a row of the
+    // Controls screen, once selected): the dialog then hands it the next
+    // key pressed, whatever it is, 0 if the window was closed meanwhile.
+    virtual bool WaitsForKey() const { return false; }
+    virtual void TakeKey(int) {}
 
     // The stored name, never the translated label.
     const std::string& Name() const { return name; }
@@ -87,4 +94,50 @@ private:
     int value;
     bool focused;
     FONT* font;
+};
+
+// An entry that does something and keeps the screen: selecting it runs
+// `action` and the dialog goes on.
+class Command : public Link {
+public:
+    Command(std::string name, float x, float y, FONT* font, std::function<void()> action);
+    ~Command() override;
+
+    bool Select() override;
+
+private:
+    std::function<void()> action;
+};
+
+// One action's keys on the Controls screen: its name, then its two keys
+// in columns. Left and Right choose one of the two places, select waits
+// for the key to put there; Escape then keeps the key that was there. A
+// key taken leaves the action it had (the bindings are shared by every
+// row of the screen, and each row draws them as they are).
+class KeyBinding : public Widget {
+public:
+    KeyBinding(std::string name, int index, KeyBindings& bindings, float x, float y, FONT* font);
+    ~KeyBinding() override;
+
+    void Render() override;
+    bool GetFocus() override;
+    void LoseFocus() override;
+    void Right() override;
+    void Left() override;
+    bool Select() override;
+    bool WaitsForKey() const override;
+    void TakeKey(int scancode) override;
+
+    bool Focused() const { return focused; }
+    int Place() const { return place; }
+
+private:
+    int index;
+    KeyBindings& bindings;
+    float x;
+    float y;
+    FONT* font;
+    bool focused;
+    bool waiting;
+    int place;  // which of the two keys Left and Right chose
 };

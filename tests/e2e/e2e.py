@@ -265,7 +265,7 @@ def menus_with_the_keyboard(ctx):
     wait_screen(game, MAIN_FRESH, "the main menu after help")
 
     game.tap("Down", "Return")
-    options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}
+    options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
     wait_screen(game, options, "the options screen")
     game.tap("Right", "Right", "Right", "Down", "Right", "Down", "Right", "Right", "Left")
     wait_screen(game, with_focus(options, -0.4), "Sensitivity focused")
@@ -314,8 +314,15 @@ def escape_on_the_language_screen_quits(ctx):
 # must leave room for them. "Lit" is anything brighter than the black the
 # menus clear to, so an antialiased fringe counts too.
 LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -0.6)]  # rows of the language screen
-OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}
+OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
 HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
+ROW_CONTROLS = -0.6  # of the options screen
+# The controls screen: the caption, a row per action (forward, backward, step
+# left and right, turn left and right, fire), Defaults and Back.
+ACTION_ROWS = [0.55, 0.4, 0.25, 0.1, -0.05, -0.2, -0.35]
+ROW_FORWARD, ROW_DEFAULTS = ACTION_ROWS[0], -0.6
+CONTROLS = dict([(0.8, "shown")] + [(y, "shown") for y in ACTION_ROWS] + [(ROW_DEFAULTS, "shown"), (-0.8, "shown")])
+CONTROLS[ROW_FORWARD] = "focused"
 RIGHT_EDGE = (790, 0, 800, 600)
 
 
@@ -358,6 +365,11 @@ def screens_fit_case(language, row):
         down_to(game, MAIN_SAVED, ROW_OPTIONS)
         press(game, "Return")
         check(game, OPTIONS, "options")
+        down_to(game, OPTIONS, ROW_CONTROLS)
+        press(game, "Return")
+        check(game, CONTROLS, "controls")
+        press(game, "Escape")
+        wait_screen(game, OPTIONS, "the options screen after controls")
         press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after options")
         down_to(game, MAIN_SAVED, ROW_HELP)
@@ -393,10 +405,10 @@ def options_persist(ctx):
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Down", "Return")
-    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}
+    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
     wait_screen(game, options, "the options screen")
     game.tap(*(["Right"] * 7), "Down", "Right", "Right", "Down", *(["Right"] * 5))
-    game.tap("Down", "Return")  # Back
+    game.tap("Down", "Down", "Return")  # past Controls to Back
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.process.send_signal(signal.SIGKILL)
     game.wait_exit()
@@ -415,6 +427,146 @@ def options_persist(ctx):
            "options changed by just looking at them: %r" % later.settings())
     later.tap("Down", "Down", "Down", "Return")
     expect_clean_exit(later)
+
+
+# ---------------------------------------------------------------- controls
+
+def section(game, name):
+    """A section of virus.cfg as a dict with lower-case keys."""
+    values, current = {}, None
+    for line in (game.read("virus.cfg") or "").splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            current = line[1:-1].lower()
+        elif "=" in line and current == name:
+            key, value = line.split("=", 1)
+            values[key.strip().lower()] = value.strip()
+    return values
+
+
+def open_controls(game, main_layout, options_row=ROW_OPTIONS):
+    """From the main (or pause) menu with its first entry focused, down to
+    Options, then down to Controls; waits for the controls screen."""
+    for y in sorted((y for y, state in main_layout.items() if state and options_row <= y < 0.0), reverse=True):
+        game.tap("Down")
+        wait_screen(game, with_focus(main_layout, y), "the focus on row %s" % y)
+    game.tap("Return")
+    wait_screen(game, OPTIONS, "the options screen")
+    game.tap("Down", "Down", "Down")
+    wait_screen(game, with_focus(OPTIONS, ROW_CONTROLS), "Controls focused")
+    game.tap("Return")
+    return wait_screen(game, CONTROLS, "the controls screen", step=1)
+
+
+# Where forward's first key is drawn: its column of the forward row.
+FIRST_KEY = (295, 135, 535, 170)
+
+
+def first_key(image):
+    """Forward's first key as drawn: the column's pixels, and how wide."""
+    x0, y0, x1, y1 = FIRST_KEY
+    pixels = b"".join(image.rgb[(y * image.width + x0) * 3:(y * image.width + x1) * 3] for y in range(y0, y1))
+    lit = [x for x in range(x0, x1) if image.count((x, y0, x + 1, y1), is_lit)]
+    return pixels, (lit[-1] - x0 if lit else 0)
+
+
+def rebind_forward(game, key_name):
+    """On the controls screen with Forward focused: Enter, then the key.
+    Returns forward's first key as drawn before and after."""
+    before = first_key(game.screenshot())
+    game.tap("Return")
+    wait_for(lambda: first_key(game.screenshot())[1] > 150, 30, "the row to ask for a key")
+    game.tap(key_name)
+    after = wait_for(lambda: (lambda k: k if k[1] < 100 else None)(first_key(game.screenshot())), 30,
+                     "the new key shown")
+    return before, after
+
+
+@case
+def controls_rebind_and_restore(ctx):
+    """Forward rebound to Z on the controls screen: in play Z walks and W
+    does not; the defaults entry brings W back, and W walks again. Each
+    change is on disk as the screen closes."""
+    # Forward finishes the first and third maps, back the second; a fourth
+    # keeps the game going.
+    game = start(ctx, maps=[WALK_DOWN, WALK_UP, WALK_DOWN, WALK_UP])
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    open_controls(game, MAIN_FRESH)
+    save_shot(ctx, game, "controls")
+    (w_shape, _), (z_shape, _) = rebind_forward(game, "z")
+    expect(z_shape != w_shape, "forward's key looks the same after the rebinding")
+    expect(section(game, "controls") == {}, "controls saved before the screen closed: %r" % section(game, "controls"))
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen after controls")
+    expect(section(game, "controls").get("forward") == "Z UP", "virus.cfg holds %r" % section(game, "controls"))
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Return")
+    wait_playing(game)
+
+    # One tile from the portal, W held for 90 ticks and more goes nowhere.
+    game.xdo("keydown", "w")
+    time.sleep(1.5)
+    game.xdo("keyup", "w")
+    expect(game.running() and game.setting("Level") is None, "W still walks: Level %r" % game.setting("Level"))
+    finish_map(game, "z", 1)
+    wait_playing(game)
+
+    pause(game)
+    open_controls(game, MAIN_SAVED)
+    expect(first_key(game.screenshot())[0] == z_shape, "forward's key not shown as Z when the screen opens again")
+    game.tap(*(["Down"] * 7))
+    wait_screen(game, with_focus(CONTROLS, ROW_DEFAULTS), "Defaults focused")
+    game.tap("Return")
+    game.tap(*(["Up"] * 7))
+    wait_screen(game, CONTROLS, "Forward focused again")
+    expect(first_key(game.screenshot())[0] == w_shape, "forward's key not shown as W after Defaults")
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen after controls")
+    expect(section(game, "controls").get("forward") == "W UP", "virus.cfg holds %r" % section(game, "controls"))
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu")
+    game.tap("Return")
+    wait_playing(game)
+    finish_map(game, "s", 2)
+    wait_playing(game)
+    finish_map(game, "w", 3)
+    expect(game.running(), "the game ended on the third map")
+
+
+@case
+def controls_follow_the_layout(ctx):
+    """On AZERTY the defaults keep their places: forward shows as Z, as a
+    key rebound to Z shows on QWERTY, and the key printed Z walks."""
+    game = start(ctx)
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    open_controls(game, MAIN_FRESH)
+    (w_shape, _), (z_shape, _) = rebind_forward(game, "z")
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen")
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Escape")
+    expect_clean_exit(game)
+
+    game = start(ctx, maps=[WALK_DOWN], layout="fr")
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    image = open_controls(game, MAIN_FRESH)
+    save_shot(ctx, game, "controls-azerty", image)
+    shown = first_key(image)[0]
+    expect(shown == z_shape and shown != w_shape, "forward's key on AZERTY is not shown as Z")
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen")
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Return")
+    wait_playing(game)
+    game.hold_until("z", lambda: not game.running(), 30, "Z to walk to the portal")
+    expect(game.wait_exit() == 0 and game.messages() == [CONGRATULATIONS],
+           "the map was not finished: %r" % game.messages())
 
 
 @case

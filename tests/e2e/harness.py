@@ -191,10 +191,11 @@ class Game:
     """One run of the game in a fresh folder on a fresh X server."""
 
     def __init__(self, binary, data, helper, settings=None, maps=None, remove=(), keep_on_failure=False, args=(),
-                 screen=SCREEN, sections=None):
+                 screen=SCREEN, sections=None, layout=None):
         self.binary, self.helper = binary, helper
         self.args = list(args)
         self.screen = screen
+        self.layout = layout
         self.dir = tempfile.mkdtemp(prefix="virus-e2e-")
         self.xvfb = self.process = None
         self.window = None
@@ -299,6 +300,8 @@ class Game:
         self.env = dict(os.environ)
         self.env["DISPLAY"] = ":" + number.decode().strip()
         self.env["PATH"] = self.path("bin") + os.pathsep + self.env.get("PATH", "")
+        if self.layout:
+            self.set_layout(self.layout)
         # The pointer starts where the game will centre it, so that the first
         # re-centring is not taken as a turn.
         self.xdo("mousemove", "400", "300")
@@ -314,6 +317,13 @@ class Game:
         self.process = subprocess.Popen([self.binary] + list(args), cwd=self.dir, env=self.env,
                                         stdout=open(self.path("game.log"), "w"), stderr=subprocess.STDOUT)
         return self
+
+    def set_layout(self, layout):
+        """Switches the X server's keyboard layout, as a player's desktop
+        would ("fr" for AZERTY)."""
+        result = subprocess.run(["setxkbmap", layout], env=self.env, capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            raise Failure("setxkbmap %s: %s" % (layout, result.stderr.strip()))
 
     def xdo(self, *args):
         result = subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True,

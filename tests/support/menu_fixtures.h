@@ -35,6 +35,9 @@ inline LabelBox LabelAt(float x, float y, int width = 320)
 {
     int px = static_cast<int>((x + 1) / 2 * SCREEN_W + 0.5f);
     int py = static_cast<int>((y + 1) / 2 * SCREEN_H + 0.5f);
+    // Nothing is read past the window's right edge.
+    if (px - 2 + width > SCREEN_W)
+        width = SCREEN_W - (px - 2);
     return LabelBox{px - 2, py - 10, width, 12};
 }
 
