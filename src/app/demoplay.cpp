@@ -128,6 +128,10 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
             pacer.Drew();
             DrawFrame(renderer, level);
             ++frames;
+            // As in play: the frames of the last second, once a second.
+            if (frame_count < 1)
+                debug << LOG_AT << "Framerate count = " << fps << std::endl;
+            ++frame_count;
         }
         // What playing took, for comparing paced with unpaced frames.
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
