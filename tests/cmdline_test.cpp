@@ -19,6 +19,28 @@ std::string Contents(FILE* file)
     return text;
 }
 
+// What the parser made of the options, and what it printed.
+struct Parsed {
+    int status;
+    CommandLine options;
+    std::string out, err;
+};
+
+Parsed Parse(const std::vector<const char*>& args)
+{
+    std::vector<const char*> argv = {"virus"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    Parsed parsed;
+    parsed.status = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), parsed.options, out, err);
+    parsed.out = Contents(out);
+    parsed.err = Contents(err);
+    fclose(out);
+    fclose(err);
+    return parsed;
+}
+
 TEST(CommandLine, ModesHelpAndRefusals)
 {
     struct Case {
@@ -45,14 +67,10 @@ TEST(CommandLine, ModesHelpAndRefusals)
          "virus: only one of --record, --playdemo and --timedemo at a time"},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv = {"virus"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        FILE* out = tmpfile();
-        FILE* err = tmpfile();
-        ASSERT_TRUE(out && err);
-        CommandLine options;
-        int status = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out, err);
-        std::string said = Contents(out), complained = Contents(err);
+        Parsed parsed = Parse(c.args);
+        const int status = parsed.status;
+        const CommandLine& options = parsed.options;
+        const std::string &said = parsed.out, &complained = parsed.err;
         std::string what = c.args.empty() ? "no options" : c.args[0];
         EXPECT_EQ(status, c.status) << what;
         if (status == -1) {
@@ -70,8 +88,6 @@ TEST(CommandLine, ModesHelpAndRefusals)
             EXPECT_EQ(said, std::string(c.out) == "The Virus " ? std::string(VersionText()) + "\n" : UsageText())
                 << what;
         }
-        fclose(out);
-        fclose(err);
     }
 }
 
@@ -100,24 +116,15 @@ TEST(CommandLine, DisplayOptions)
         {{"--scale", "2x"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv = {"virus"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        FILE* out = tmpfile();
-        FILE* err = tmpfile();
-        ASSERT_TRUE(out && err);
-        CommandLine options;
-        int status = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out, err);
+        Parsed parsed = Parse(c.args);
         std::string what = c.args.empty() ? "no options" : c.args[0];
-        EXPECT_EQ(status, c.status) << what;
-        if (status == -1) {
-            EXPECT_EQ(options.fullscreen, c.fullscreen) << what;
-            EXPECT_EQ(options.scale, c.scale) << what;
-            EXPECT_EQ(options.noPacing, c.noPacing) << what;
+        EXPECT_EQ(parsed.status, c.status) << what;
+        if (parsed.status == -1) {
+            EXPECT_EQ(parsed.options.fullscreen, c.fullscreen) << what;
+            EXPECT_EQ(parsed.options.scale, c.scale) << what;
+            EXPECT_EQ(parsed.options.noPacing, c.noPacing) << what;
         }
-        std::string complained = Contents(err);
-        EXPECT_EQ(complained.substr(0, complained.find('\n')), c.err) << what;
-        fclose(out);
-        fclose(err);
+        EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), c.err) << what;
     }
 }
 

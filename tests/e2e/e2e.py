@@ -1100,6 +1100,17 @@ def demo_survives_a_kill(ctx):
     logged(game, r"Demo run\.demo stopped at tick \d+ of %s, digest [0-9a-f]{16}$" % ticks, "the stopped playback")
 
 
+def quit_from_pause_menu(game):
+    """Escape in play, then Quit: the game ends cleanly."""
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu")
+    for _ in range(4):
+        game.tap("Down")
+    wait_screen(game, with_focus(MAIN_SAVED, ROW_QUIT), "Quit focused")
+    game.tap("Return")
+    expect_clean_exit(game)
+
+
 # A screen of today's monitors, wider than 4:3: the picture is 1440x1080
 # with 240 black columns each side.
 WIDE_SCREEN = (1920, 1080)
@@ -1198,13 +1209,7 @@ def alt_enter_switches_and_leaves_the_world_alone(ctx):
     expect(game.settings("display").get("fullscreen") == "0", "the window not remembered")
     time.sleep(0.5)
     game.xdo("keyup", "Right")
-    game.tap("Escape")
-    wait_screen(game, MAIN_SAVED, "the pause menu")
-    for _ in range(4):
-        game.tap("Down")
-    wait_screen(game, with_focus(MAIN_SAVED, ROW_QUIT), "Quit focused")
-    game.tap("Return")
-    expect_clean_exit(game)
+    quit_from_pause_menu(game)
     status, said = demoverify(ctx, game, "run.demo")
     expect(status == 0 and said.endswith("digest ok\n") and " quit after " in said, "demoverify: %r" % said)
 
@@ -1234,13 +1239,7 @@ def leaving_the_window_pauses_play(ctx):
     game.focus()
     game.tap("Return")  # Continue
     wait_playing(game)
-    game.tap("Escape")
-    wait_screen(game, MAIN_SAVED, "the pause menu")
-    for _ in range(4):
-        game.tap("Down")
-    wait_screen(game, with_focus(MAIN_SAVED, ROW_QUIT), "Quit focused")
-    game.tap("Return")
-    expect_clean_exit(game)
+    quit_from_pause_menu(game)
     status, said = demoverify(ctx, game, "run.demo")
     expect(status == 0 and said.endswith("digest ok\n"), "demoverify: %r" % said)
 
