@@ -1,7 +1,9 @@
 // Paints every texture and sprite of the game and writes the animation
-// description files that group sprite frames.
+// description files that group sprite frames; or the game's icon for the
+// desktop, at each of its sizes.
 //
 //   gen_art OUTDIR
+//   gen_art --icons OUTDIR
 //
 // All images are 24-bit BMPs with power-of-two sides. Sprites are drawn with
 // hard outer edges over the mask colour (magenta), because only exact magenta
@@ -236,9 +238,8 @@ void drawEye(Canvas& c, float ex, float ey, float rx, float ry, float px, float 
 }
 
 // The chaser: a round red ball of nerves with gritted teeth that wobbles as
-// it hurries after the player.
-Canvas makeChaser(int frame) {
-    Canvas c(128, 128, kMask);
+// it hurries after the player. Drawn on a 128-unit sprite.
+void drawChaser(Canvas& c, int frame) {
     const float cx = 64, cy = frame ? 72 : 68;
     const float rx = frame ? 50 : 46, ry = frame ? 44 : 49;
     const float ph = frame ? 0.6f : 0.0f;
@@ -286,6 +287,11 @@ Canvas makeChaser(int frame) {
                 [=](float x, float y, float) { return shadeBall(rgb(0.5f, 0.8f, 1.0f), x, y, sx, sy, 7, 1.0f); },
                 1.5f, rgb(0.05f, 0.15f, 0.35f));
     }
+}
+
+Canvas makeChaser(int frame) {
+    Canvas c(128, 128, kMask);
+    drawChaser(c, frame);
     c.applyMask();
     return c;
 }
@@ -465,6 +471,57 @@ Canvas makePower(int frame) {
     return c;
 }
 
+// ---------------------------------------------------------------- icon
+
+// The desktop's sizes of the icon, in pixels.
+const int kIconSizes[] = {48, 64, 128, 256};
+// The icon is the chaser's face, the soul a player meets first: the square
+// of its sprite around the wobbling ball with a little room to spare, in
+// sprite units.
+const float kIconLeft = 6, kIconTop = 10, kIconSide = 116;
+// Each icon pixel averages this many samples each way, so the ball's hard
+// sprite edge becomes a smooth one over transparency.
+const int kIconSamples = 4;
+
+// Draws the chaser anew at the icon's size rather than scaling its sprite,
+// so the large icons keep their detail; the edge becomes alpha.
+bool saveIcon(int size, const std::string& name) {
+    const int fine = size * kIconSamples;
+    Canvas c(fine, fine, kMask);
+    c.originX = kIconLeft;
+    c.originY = kIconTop;
+    c.unit = fine / kIconSide;
+    drawChaser(c, 0);
+    std::vector<uint8_t> rgba((size_t)size * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Rgb sum;
+            int covered = 0;
+            for (int sy = 0; sy < kIconSamples; ++sy)
+                for (int sx = 0; sx < kIconSamples; ++sx) {
+                    int fx = x * kIconSamples + sx, fy = y * kIconSamples + sy;
+                    if (!c.solid[fy * fine + fx]) continue;
+                    const Rgb& p = c.at(fx, fy);
+                    sum = add(sum, rgb(clamp01(p.r), clamp01(p.g), clamp01(p.b)));
+                    ++covered;
+                }
+            uint8_t* out = &rgba[((size_t)y * size + x) * 4];
+            if (covered) {
+                Rgb mean = scale(sum, 1.0f / covered);
+                out[0] = (uint8_t)std::lround(mean.r * 255);
+                out[1] = (uint8_t)std::lround(mean.g * 255);
+                out[2] = (uint8_t)std::lround(mean.b * 255);
+            }
+            out[3] = (uint8_t)(covered * 255 / (kIconSamples * kIconSamples));
+        }
+    std::string path = outDir + "/" + name;
+    if (!writePngRgba(path, size, size, rgba)) {
+        std::fprintf(stderr, "gen_art: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::string animFile(int delay, const std::vector<std::string>& frames) {
     std::string s = std::to_string(delay) + " " + std::to_string(frames.size());
     for (const std::string& f : frames) s += " data/" + f;
@@ -474,12 +531,18 @@ std::string animFile(int delay, const std::vector<std::string>& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_art OUTDIR\n");
+    bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: gen_art OUTDIR\n       gen_art --icons OUTDIR\n");
         return 2;
     }
-    outDir = argv[1];
+    outDir = argv[argc - 1];
     bool ok = true;
+    if (icons) {
+        for (int size : kIconSizes)
+            ok &= saveIcon(size, "virus-" + std::to_string(size) + ".png");
+        return ok ? 0 : 1;
+    }
     ok &= save(makeFloor(), "floor.bmp");
     ok &= save(makeVirus(), "virus.bmp");
     ok &= save(makeWall(), "wall.bmp");

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end cases: the real game, played through its window.
 
-    e2e.py --game BIN --data DIR --helper BIN [--shots DIR] CASE...
+    e2e.py --game BIN --data DIR --helper BIN [--shots DIR] [--installed BIN] CASE...
     e2e.py --list
 
 Each case runs the game in a fresh folder on an X server of its own and
@@ -1291,6 +1291,45 @@ def no_display_says_so_on_standard_error(ctx):
         logged(game, r"^\(\S+:\d+\) Allegro could not start: ", "%s: Allegro's side of the failure" % what)
 
 
+@case
+def installed_game_keeps_its_files_in_xdg_folders(ctx):
+    """The game as installed (the suite's staging folder), started from an
+    empty folder with HOME and the XDG folders in a scratch folder: it plays
+    with the data beside the program, and keeps virus.cfg and debug.txt in
+    the XDG folders, made for the player alone; nothing is left in the
+    working folder, the home folder or the data's folder."""
+    if not ctx.installed:
+        raise Failure("this case needs --installed")
+    game = Game(ctx.installed, None, ctx.helper, keep_on_failure=ctx.keep).installed()
+    ctx.games.append(game)
+    game.start()
+    game.find_window()
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Down", "Return")  # Options; leaving them writes the settings
+    wait_screen(game, {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}, "the options screen")
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu after options")
+    game.tap("Return")
+    wait_playing(game)
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+    expect(sorted(game.settings()) == ["music", "sensitivity", "sound"],
+           "virus.cfg in the XDG config folder holds %r" % game.settings())
+    root = os.path.realpath(os.path.join(os.path.dirname(ctx.installed), "..", "share", "games", "virus"))
+    found = logged(game, r"^\(\S+:\d+\) Data from (.*), settings in (.*)$", "where the data and the settings are")
+    expect(os.path.realpath(found.group(1)) == root and found.group(2) == game.path("virus.cfg"),
+           "data from %s, settings in %s" % found.groups())
+    for folder in ("xdg/config/virus", "xdg/state/virus"):
+        mode = os.stat(game.path(folder)).st_mode & 0o777
+        expect(mode == 0o700, "%s has mode %o, not 700" % (folder, mode))
+    for folder, allowed in (("work", []), ("home", []), (root, ["data"])):
+        left = sorted(os.listdir(game.path(folder)))
+        expect(left == allowed, "the game left %r in %s" % (left, folder))
+
+
 # ---------------------------------------------------------------- running
 
 class Context:
@@ -1298,6 +1337,7 @@ class Context:
         self.game, self.data, self.helper = args.game, args.data, args.helper
         self.shots, self.keep = args.shots, args.keep
         self.demoverify = args.demoverify
+        self.installed = args.installed
         self.games = []
 
 
@@ -1308,6 +1348,7 @@ def main():
     parser.add_argument("--helper")
     parser.add_argument("--shots", help="folder for the screenshots the cases take")
     parser.add_argument("--demoverify", help="the demoverify tool")
+    parser.add_argument("--installed", help="the game in an install's games/ folder, for the installed case")
     parser.add_argument("--keep", action="store_true", help="keep a failed case's folder")
     parser.add_argument("--list", action="store_true", help="print the case names")
     parser.add_argument("cases", nargs="*")

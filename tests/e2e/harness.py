@@ -201,7 +201,14 @@ class Game:
         self.window = None
         self.helpers = []
         self.keep = keep_on_failure
-        shutil.copytree(data, os.path.join(self.dir, "data"))
+        # Where the game runs, what it finds in its environment besides the
+        # display, and where the files it writes are when not in the folder
+        # it runs in (see installed()).
+        self.cwd = self.dir
+        self.env_extra = {}
+        self.places = {}
+        if data is not None:
+            shutil.copytree(data, os.path.join(self.dir, "data"))
         if maps is not None:
             self._write_maps(maps)
         for name in remove:
@@ -213,7 +220,23 @@ class Game:
     # -- setting up the folder
 
     def path(self, name):
-        return os.path.join(self.dir, name)
+        return self.places.get(name) or os.path.join(self.dir, name)
+
+    def installed(self):
+        """Makes this an installed game's run: started from an empty folder
+        of its own, "work", with HOME and the XDG folders in this run's
+        folder, and no VIRUS_DATA_ROOT, so that it must find its data beside
+        the program; virus.cfg and debug.txt are then read from the XDG
+        folders."""
+        os.mkdir(self.path("work"))
+        os.mkdir(self.path("home"))
+        self.cwd = self.path("work")
+        self.env_extra = {"HOME": self.path("home"), "XDG_CONFIG_HOME": self.path("xdg/config"),
+                          "XDG_STATE_HOME": self.path("xdg/state"), "XDG_DATA_HOME": self.path("xdg/data"),
+                          "XDG_CACHE_HOME": self.path("xdg/cache"), "VIRUS_DATA_ROOT": None}
+        self.places = {"virus.cfg": self.path("xdg/config/virus/virus.cfg"),
+                       "debug.txt": self.path("xdg/state/virus/debug.txt")}
+        return self
 
     def _write_maps(self, maps):
         """Replaces the manifest's map list by the given maps (lists of rows)."""
@@ -300,12 +323,17 @@ class Game:
         self.env = dict(os.environ)
         self.env["DISPLAY"] = ":" + number.decode().strip()
         self.env["PATH"] = self.path("bin") + os.pathsep + self.env.get("PATH", "")
+        for name, value in self.env_extra.items():
+            if value is None:
+                self.env.pop(name, None)
+            else:
+                self.env[name] = value
         if self.layout:
             self.set_layout(self.layout)
         # The pointer starts where the game will centre it, so that the first
         # re-centring is not taken as a turn.
         self.xdo("mousemove", "400", "300")
-        self.process = subprocess.Popen([self.binary] + self.args, cwd=self.dir, env=self.env,
+        self.process = subprocess.Popen([self.binary] + self.args, cwd=self.cwd, env=self.env,
                                         stdout=open(self.path("game.log"), "w"), stderr=subprocess.STDOUT)
         return self
 
@@ -314,7 +342,7 @@ class Game:
         these command-line options, once the last run has ended."""
         if self.running():
             raise Failure("relaunch while the game still runs")
-        self.process = subprocess.Popen([self.binary] + list(args), cwd=self.dir, env=self.env,
+        self.process = subprocess.Popen([self.binary] + list(args), cwd=self.cwd, env=self.env,
                                         stdout=open(self.path("game.log"), "w"), stderr=subprocess.STDOUT)
         return self
 

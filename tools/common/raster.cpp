@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <zlib.h>
 
 const Rgb kMask = {1.0f, 0.0f, 1.0f};
 
@@ -22,7 +23,7 @@ Canvas::Canvas(int width, int height, Rgb fill)
 
 void Canvas::paint(const std::function<Rgb(float, float)>& fn) {
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) at(x, y) = fn(x + 0.5f, y + 0.5f);
+        for (int x = 0; x < w; ++x) at(x, y) = fn(originX + (x + 0.5f) / unit, originY + (y + 0.5f) / unit);
 }
 
 void Canvas::shape(const std::function<float(float, float)>& sdf,
@@ -30,15 +31,15 @@ void Canvas::shape(const std::function<float(float, float)>& sdf,
                    float outline, Rgb outlineColour) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float fx = x + 0.5f, fy = y + 0.5f;
+            float fx = originX + (x + 0.5f) / unit, fy = originY + (y + 0.5f) / unit;
             float d = sdf(fx, fy);
             if (d >= 0) continue;
             solid[y * w + x] = 1;
             Rgb base = fill(fx, fy, d);
             if (d >= -outline)
                 at(x, y) = outlineColour;
-            else if (d > -outline - 1.0f)  // one pixel of blend so the ink line is not stair-stepped inside
-                at(x, y) = mix(base, outlineColour, d + outline + 1.0f);
+            else if (d > -outline - 1.0f / unit)  // one pixel of blend so the ink line is not stair-stepped inside
+                at(x, y) = mix(base, outlineColour, (d + outline) * unit + 1.0f);
             else
                 at(x, y) = base;
         }
@@ -49,8 +50,8 @@ void Canvas::detail(const std::function<float(float, float)>& sdf,
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (onlyOnSolid && !solid[y * w + x]) continue;
-            float fx = x + 0.5f, fy = y + 0.5f;
-            float cover = clamp01(0.5f - sdf(fx, fy));
+            float fx = originX + (x + 0.5f) / unit, fy = originY + (y + 0.5f) / unit;
+            float cover = clamp01(0.5f - sdf(fx, fy) * unit);
             if (cover <= 0) continue;
             at(x, y) = mix(at(x, y), colour(fx, fy), cover);
         }
@@ -152,7 +153,7 @@ bool readBmp24(const std::string& path, int& w, int& h, std::vector<uint8_t>& rg
 }
 
 static uint32_t crcTable[256];
-static uint32_t crc32(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
+static uint32_t pngCrc(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
     if (!crcTable[1])
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t v = i;
@@ -163,13 +164,45 @@ static uint32_t crc32(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
     return c;
 }
 
-bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
-    // Previews only: stored (uncompressed) deflate blocks keep this tiny.
+// The rows of an image, each after the filter byte 0 (none).
+static std::vector<uint8_t> pngRows(int w, int h, int channels, const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> raw;
+    size_t stride = (size_t)w * channels;
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgb.begin() + y * w * 3, rgb.begin() + (y + 1) * w * 3);
+        raw.insert(raw.end(), pixels.begin() + y * stride, pixels.begin() + (y + 1) * stride);
     }
+    return raw;
+}
+
+// Wraps a zlib stream of rows in the PNG signature and its three chunks.
+static bool writePngFile(const std::string& path, int w, int h, uint8_t colourType, const std::vector<uint8_t>& z) {
+    std::vector<uint8_t> o = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        uint32_t n = data.size();
+        for (int s = 24; s >= 0; s -= 8) o.push_back((n >> s) & 255);
+        std::vector<uint8_t> td(type, type + 4);
+        td.insert(td.end(), data.begin(), data.end());
+        o.insert(o.end(), td.begin(), td.end());
+        uint32_t c = pngCrc(td.data(), td.size()) ^ 0xffffffffu;
+        for (int s = 24; s >= 0; s -= 8) o.push_back((c >> s) & 255);
+    };
+    std::vector<uint8_t> ihdr;
+    for (uint32_t v : {(uint32_t)w, (uint32_t)h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back((v >> s) & 255);
+    ihdr.insert(ihdr.end(), {8, colourType, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(o.data(), 1, o.size(), f) == o.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
+    // Previews only: stored (uncompressed) deflate blocks keep this tiny.
+    std::vector<uint8_t> raw = pngRows(w, h, 3, rgb);
     std::vector<uint8_t> z = {0x78, 0x01};
     uint32_t a = 1, b = 0;
     for (uint8_t v : raw) {
@@ -190,27 +223,16 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     }
     uint32_t ad = (b << 16) | a;
     for (int s = 24; s >= 0; s -= 8) z.push_back((ad >> s) & 255);
-    std::vector<uint8_t> o = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        uint32_t n = data.size();
-        for (int s = 24; s >= 0; s -= 8) o.push_back((n >> s) & 255);
-        std::vector<uint8_t> td(type, type + 4);
-        td.insert(td.end(), data.begin(), data.end());
-        o.insert(o.end(), td.begin(), td.end());
-        uint32_t c = crc32(td.data(), td.size()) ^ 0xffffffffu;
-        for (int s = 24; s >= 0; s -= 8) o.push_back((c >> s) & 255);
-    };
-    std::vector<uint8_t> ihdr;
-    for (uint32_t v : {(uint32_t)w, (uint32_t)h})
-        for (int s = 24; s >= 0; s -= 8) ihdr.push_back((v >> s) & 255);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    chunk("IDAT", z);
-    chunk("IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(o.data(), 1, o.size(), f) == o.size();
-    return std::fclose(f) == 0 && ok;
+    return writePngFile(path, w, h, 2, z);
+}
+
+bool writePngRgba(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> raw = pngRows(w, h, 4, rgba);
+    uLongf size = compressBound(raw.size());
+    std::vector<uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK) return false;
+    z.resize(size);
+    return writePngFile(path, w, h, 6, z);
 }
 
 uint32_t hash3(int x, int y, int z) {

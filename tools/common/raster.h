@@ -26,6 +26,11 @@ struct Canvas {
     int w, h;
     std::vector<Rgb> px;
     std::vector<uint8_t> solid;  // 1 where a sprite pixel is opaque
+    // Which part of the drawing the pixels show: pixel (x, y) samples the
+    // point (originX + (x + 0.5) / unit, originY + (y + 0.5) / unit), and
+    // edges are smoothed over one pixel. Textures and sprites are drawn at one
+    // pixel a unit; the icons draw a sprite again at their own sizes.
+    float originX = 0, originY = 0, unit = 1;
 
     Canvas(int width, int height, Rgb fill);
     Rgb& at(int x, int y) { return px[y * w + x]; }
@@ -35,7 +40,7 @@ struct Canvas {
     void paint(const std::function<Rgb(float, float)>& fn);
 
     // A hard-edged sprite layer: pixels with sdf < 0 become opaque, those
-    // within `outline` pixels of the edge get the outline colour. Hard edges
+    // within `outline` units of the edge get the outline colour. Hard edges
     // keep the mask colour from bleeding into the sprite's border.
     void shape(const std::function<float(float, float)>& sdf,
                const std::function<Rgb(float, float, float)>& fill,
@@ -56,6 +61,8 @@ bool writeBmp24(const std::string& path, const Canvas& c);
 bool writeBmp24Raw(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
 bool readBmp24(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb);
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb);
+// A deflated 8-bit RGBA PNG, for the desktop's icons.
+bool writePngRgba(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
 
 // Deterministic noise: integer hashing, so no state and no library rand().
 uint32_t hash3(int x, int y, int z);

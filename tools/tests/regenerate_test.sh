@@ -1,33 +1,48 @@
 #!/bin/sh
-# Regenerates data/ into a scratch folder and demands byte-identical files,
-# so the committed data always matches its generators.
-#   regenerate_test.sh BINDIR DATADIR
+# Regenerates data/ (and the desktop's icons) into a scratch folder and
+# demands byte-identical files, so the committed files always match their
+# generators.
+#   regenerate_test.sh BINDIR DATADIR [ICONDIR]
 set -eu
 bin=$1
 data=$2
+icons=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$here/../make_data.sh" "$bin" "$tmp"
+mkdir "$tmp/data" "$tmp/icons"
+"$here/../make_data.sh" "$bin" "$tmp/data"
 status=0
-for f in "$tmp"/*; do
-    name=$(basename "$f")
-    if [ ! -f "$data/$name" ]; then
-        echo "missing from data/: $name"
-        status=1
-    elif ! cmp -s "$f" "$data/$name"; then
-        echo "differs from its generator: data/$name"
-        status=1
-    fi
-done
-# Nothing generated may be left over in data/ either (hand-kept files excepted).
-for f in "$data"/*; do
-    name=$(basename "$f")
-    case "$name" in *LICENSE*|README*) continue ;; esac
-    if [ ! -f "$tmp/$name" ]; then
-        echo "not made by any generator: data/$name"
-        status=1
-    fi
-done
-[ $status -eq 0 ] && echo "data/ matches its generators ($(ls "$tmp" | wc -l) files)"
+# Every generated file is committed as generated, and nothing else is
+# committed beside them (hand-kept files excepted).
+compare() {
+    made=$1
+    kept=$2
+    for f in "$made"/*; do
+        name=$(basename "$f")
+        if [ ! -f "$kept/$name" ]; then
+            echo "missing from $kept: $name"
+            status=1
+        elif ! cmp -s "$f" "$kept/$name"; then
+            echo "differs from its generator: $kept/$name"
+            status=1
+        fi
+    done
+    for f in "$kept"/*; do
+        name=$(basename "$f")
+        case "$name" in *LICENSE*|README*) continue ;; esac
+        if [ ! -f "$made/$name" ]; then
+            echo "not made by any generator: $kept/$name"
+            status=1
+        fi
+    done
+}
+compare "$tmp/data" "$data"
+checked="data/ matches its generators ($(ls "$tmp/data" | wc -l) files)"
+if [ -n "$icons" ]; then
+    "$bin/gen_art" --icons "$tmp/icons"
+    compare "$tmp/icons" "$icons"
+    checked="$checked, and the icons ($(ls "$tmp/icons" | wc -l) files)"
+fi
+[ $status -eq 0 ] && echo "$checked"
 exit $status
