@@ -21,6 +21,11 @@ packages=(
 packages+=(xvfb xauth xdotool x11-apps x11-utils time valgrind x11-xkb-utils)
 # libFuzzer and the sanitizers, for fuzz/run.sh.
 packages+=(clang libclang-rt-14-dev)
+# Installing and packaging (dist/): zlib for the icons gen_art writes, the
+# desktop's validators for the menu entry and the metainfo, what CPack's
+# Debian package needs (dpkg-shlibdeps from dpkg-dev, file), lintian, and
+# man for the manual page's check.
+packages+=(zlib1g-dev desktop-file-utils appstream dpkg-dev file lintian man-db)
 
 missing=()
 for p in "${packages[@]}"; do
