@@ -1307,7 +1307,7 @@ def installed_game_keeps_its_files_in_xdg_folders(ctx):
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Down", "Return")  # Options; leaving them writes the settings
-    wait_screen(game, {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.8: "shown"}, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap("Escape")
     wait_screen(game, MAIN_FRESH, "the main menu after options")
     game.tap("Return")
