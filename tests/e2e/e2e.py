@@ -1312,9 +1312,7 @@ def installed_game_keeps_its_files_in_xdg_folders(ctx):
     wait_screen(game, MAIN_FRESH, "the main menu after options")
     game.tap("Return")
     wait_playing(game)
-    pause(game)
-    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
-    expect_clean_exit(game)
+    quit_from_pause_menu(game)
 
     expect(sorted(game.settings()) == ["music", "sensitivity", "sound"],
            "virus.cfg in the XDG config folder holds %r" % game.settings())
