@@ -44,7 +44,7 @@ TEST(Places, PortableFirstThenEachInstalledRootInTurn)
     } cases[] = {
         {"the data here", here, env, prefix + "/games/virus", built, true, here},
         {"the environment's root", empty, env, prefix + "/games/virus", built, true, env},
-        {"beside the program", empty, "", prefix + "/games/virus", built, true, prefix + "/games/../share/games/virus"},
+        {"beside the program", empty, "", prefix + "/games/virus", built, true, beside},
         {"where the build installed", empty, "", dir.file("elsewhere/virus"), built, true, built},
         {"an environment's root without data", empty, empty, "", built, true, built},
         {"nowhere", empty, dir.file("gone"), dir.file("bin/virus"), "", false, ""},

@@ -111,7 +111,10 @@ bool FindPlaces(const PlaceClues& clues, Places& places)
     for (const std::string& root : roots) {
         places.searched.push_back(root);
         if (IsFile(root + kManifest)) {
-            places.root = root;
+            // Said plainly in the log: /usr/share/games/virus, not
+            // /usr/games/../share/games/virus.
+            char plain[PATH_MAX];
+            places.root = realpath(root.c_str(), plain) ? plain : root;
             return true;
         }
     }
