@@ -43,6 +43,8 @@ END_OF_FUNCTION(frame_counter)
 void logic_counter()
 {
     ++logic;
+    // A paced loop sleeps until then.
+    TickAdded();
 }
 END_OF_FUNCTION(logic_counter)
 

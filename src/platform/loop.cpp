@@ -1,6 +1,16 @@
 #include "platform/loop.h"
 
-#include <allegro.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+std::mutex tickMutex;
+std::condition_variable tickCame;
+// Longest sleep without news: what sets closeRequested (a signal, the
+// close button) does not wake the loop itself.
+const auto kLongestWait = std::chrono::milliseconds(20);
+}  // namespace
 
 std::atomic<int> logic{0};
 std::atomic<int> frame_count{0};
@@ -21,10 +31,16 @@ int RunPendingTicks(std::atomic<int>& pending, const std::function<void()>& tick
     return ran;
 }
 
+void TickAdded()
+{
+    std::lock_guard<std::mutex> lock(tickMutex);
+    tickCame.notify_all();
+}
+
 void WaitForTick(const std::atomic<int>& pending)
 {
-    // A tick is due within 16 ms; a millisecond's sleep at a time keeps the
-    // wake-up close to it.
+    // Woken by the timer as the tick is added: no polling while idle.
+    std::unique_lock<std::mutex> lock(tickMutex);
     while (pending.load() <= 0 && !closeRequested)
-        rest(1);
+        tickCame.wait_for(lock, kLongestWait);
 }

@@ -51,5 +51,7 @@ private:
     bool fresh_ = true;  // the first pass draws at once
 };
 
-// Sleeps until a tick is pending or the window is closed.
+// Sleeps until a tick is pending or the window is closed. The tick timer
+// calls TickAdded after adding one, which wakes the sleeper.
 void WaitForTick(const std::atomic<int>& pending);
+void TickAdded();
