@@ -271,11 +271,13 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
         time[s] = 0;
         open.push({0, s});
     }
+    // What a tile is to the plan: crossable tiles count as floor.
+    auto planType = [&](int i) { return !crossable.empty() && crossable[i] ? TILE_FLOOR : level.tiles[i].type; };
     // A diagonal step brushes the two tiles beside it: they must be floor,
     // and hold no pickup, which the brush could take on a bad frame.
     auto clearCorner = [&](int x, int y) {
         int i = level.toData(x, y);
-        return i >= 0 && level.tiles[i].type == TILE_FLOOR && !pillAt_[i] && !powerAt_[i];
+        return i >= 0 && planType(i) == TILE_FLOOR && !pillAt_[i] && !powerAt_[i];
     };
     while (!open.empty()) {
         Entry e = open.top();
@@ -285,7 +287,7 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
             continue;
         int ux = u % width_, uy = u / width_;
         // A breakable wall is passed only straight through, never cut.
-        bool uWall = level.tiles[u].type != TILE_FLOOR;
+        bool uWall = planType(u) != TILE_FLOOR;
         for (int ddx = -1; ddx <= 1; ++ddx) {
             for (int ddy = -1; ddy <= 1; ++ddy) {
                 if (ddx == 0 && ddy == 0)
@@ -294,7 +296,7 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
                 int v = level.toData(vx, vy);
                 if (v < 0)
                     continue;
-                int type = level.tiles[v].type;
+                int type = planType(v);
                 if (type == TILE_WALL)
                     continue;
                 bool diagonal = ddx != 0 && ddy != 0;
@@ -318,6 +320,8 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
                     }
                     c += risk * (step + kEdgeExposure) * virusTick;
                 }
+                if (!tileCost.empty())
+                    c += tileCost[v];
                 if (soulAt_[v])
                     c += kSoulInTheWayCost;
                 // A pickup reached on its bad frame: walk around it, or wait.
