@@ -36,6 +36,8 @@ const float kSameThingPerTick = 0.25f;
 const int kChaserHits = 2;
 const int kShooterHits = 4;
 const int kShooterVariant = 1;
+// The player takes a pickup it comes this close to on both axes.
+const float kTouch = 0.5f;
 // Bursts and shots are taken to be fresh: their lifetime cannot be seen.
 const int kBurstLife = 20;
 const int kShotLife = 80;
@@ -51,6 +53,7 @@ const float kArrowAhead = 1.0f;
 // The way ahead is looked at up to this many tiles, before walking it.
 const int kLookAheadTiles = 3;
 const float kTurnPerTick = 2.0f;  // degrees, an arrow key
+const float kStepLength = 0.1f;   // tiles, a walking key
 
 }  // namespace
 
@@ -207,15 +210,21 @@ void Memory::RebuildObjects(const Level& world)
 {
     const bool down = world.calmness <= 0;
     // Out of view, a burst or a shot is gone from the mind; a soul or a
-    // pickup that is not where it was remembered, in plain view, too.
+    // pickup that is not where it was remembered, in plain view, too; and
+    // a pickup the player touched was taken (the picture flashes).
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
                                  [&](const Track& track) {
                                      if (track.lastSeen == tick_)
                                          return false;
                                      if (Fleeting(track.seen.kind))
                                          return true;
-                                     return !down &&
-                                            rays_.SpriteVisible(track.seen.x, track.seen.y, SpriteHalf(track.seen.kind));
+                                     if (down)
+                                         return false;
+                                     bool pickup = track.seen.kind == KIND_PILL || track.seen.kind == KIND_POWERUP;
+                                     if (pickup && std::fabs(track.seen.x - world.playerX) < kTouch &&
+                                         std::fabs(track.seen.y - world.playerY) < kTouch)
+                                         return true;
+                                     return rays_.SpriteVisible(track.seen.x, track.seen.y, SpriteHalf(track.seen.kind));
                                  }),
                   tracks_.end());
     believed_.objects.clear();
@@ -301,6 +310,7 @@ TickInput Newcomer::Play(const Level& world)
     TickInput input = bot_.Decide(believed);
     activity_ = bot_.Activity();
     LookAhead(input);
+    LeaveTheGreen(input);
     if (!portalKnown && std::strcmp(activity_, "walk") == 0)
         activity_ = "explore";
     return input;
@@ -330,6 +340,68 @@ void Newcomer::LookAhead(TickInput& input)
         activity_ = "look";
         return;
     }
+}
+
+void Newcomer::LeaveTheGreen(TickInput& input)
+{
+    const uint16_t walking = ACTION_FORWARD | ACTION_BACK | ACTION_STEP_LEFT | ACTION_STEP_RIGHT;
+    Level& believed = memory_.Believed();
+    if ((input.actions & walking) || !believed.OnVirus(believed.playerX, believed.playerY, kBodyRadius))
+        return;
+    // Standing on green floor, waiting to see the way on: step toward the
+    // nearest clean floor it has seen meanwhile.
+    const int width = believed.width;
+    int start = believed.toData(static_cast<int>(believed.playerX), static_cast<int>(believed.playerY));
+    if (start < 0)
+        return;
+    std::vector<char> visited(believed.tiles.size(), 0);
+    std::vector<int> open{start};
+    visited[start] = 1;
+    int clean = -1;
+    for (size_t next = 0; next < open.size() && clean < 0; ++next) {
+        int u = open[next];
+        for (int dy = -1; dy <= 1 && clean < 0; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                int v = believed.toData(u % width + dx, u / width + dy);
+                if (v < 0 || visited[v] || !memory_.Known(v) || believed.tiles[v].type != TILE_FLOOR)
+                    continue;
+                visited[v] = 1;
+                if (!believed.tiles[v].infected) {
+                    clean = v;
+                    break;
+                }
+                open.push_back(v);
+            }
+        }
+    }
+    if (clean < 0)
+        return;
+    float goalX = clean % width + 0.5f, goalY = clean / width + 0.5f;
+    // The walking key whose step, through the believed walls, gets
+    // closest to it: the step goes along the heading after this tick's turn.
+    float angle = believed.playerAngle + (input.Held(ACTION_TURN_RIGHT) ? kTurnPerTick : 0) -
+                  (input.Held(ACTION_TURN_LEFT) ? kTurnPerTick : 0);
+    float radians = static_cast<float>(angle * M_PI / 180.0);
+    float fx = -std::sin(radians), fy = std::cos(radians), sx = std::cos(radians), sy = std::sin(radians);
+    const struct {
+        uint16_t key;
+        float x, y;
+    } steps[] = {{ACTION_FORWARD, fx, fy}, {ACTION_BACK, -fx, -fy}, {ACTION_STEP_LEFT, sx, sy}, {ACTION_STEP_RIGHT, -sx, -sy}};
+    float px = believed.playerX, py = believed.playerY;
+    float best = std::hypot(goalX - px, goalY - py);
+    uint16_t chosen = 0;
+    for (const auto& step : steps) {
+        float x = px + kStepLength * step.x, y = py + kStepLength * step.y;
+        believed.Collide(px, x, py, y, kBodyRadius);
+        float d = std::hypot(goalX - x, goalY - y);
+        if (d < best - kStepLength / 2) {
+            best = d;
+            chosen = step.key;
+        }
+    }
+    believed.playerX = px;
+    believed.playerY = py;
+    input.actions |= chosen;
 }
 
 void Newcomer::StartOver()

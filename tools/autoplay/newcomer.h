@@ -105,6 +105,8 @@ private:
     void PlaceGoals();
     // Turns toward the first unseen tile of the way when it is near.
     void LookAhead(TickInput& input);
+    // Standing on green floor with nowhere seen to go: steps off it.
+    void LeaveTheGreen(TickInput& input);
 
     Memory memory_;
     Bot bot_;

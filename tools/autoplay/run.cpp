@@ -21,6 +21,13 @@ namespace {
 
 const char* const kWaitActivity = "wait";
 
+// Telling what took calmness: the green floor's bite per tick, and how
+// near a soul or a shot is when the tick begins for its bite to be taken
+// as theirs (a soul touches within 0.5, a shot moves 0.1 a tick).
+const float kVirusBite = 0.004f;
+const float kSoulReach = 0.6f;
+const float kShotReach = 0.7f;
+
 // Loads maps until the one at place `map` is being played.
 void LoadMap(Level& level, int map)
 {
@@ -288,11 +295,19 @@ NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerH
     NewcomerResult result;
     result.attempts = 1;
     int attemptTicks = 0;
+    // Calmness the attempt lost to each cause.
+    float toVirus = 0, toSouls = 0, toOther = 0;
     for (;;) {
         TickInput input = newcomer.Play(level);
         if (hook)
             hook(result.ticks + 1, result.attempts, input, newcomer.Activity(), level);
         float calmness = level.calmness;
+        bool onVirus = level.OnVirus(level.playerX, level.playerY, kBodyRadius);
+        bool soulsNear = false;
+        for (const Object& o : level.objects) {
+            float reach = o.kind == KIND_MONSTER ? kSoulReach : o.kind == KIND_SHOT ? kShotReach : 0;
+            soulsNear |= std::fabs(o.x - level.playerX) < reach && std::fabs(o.y - level.playerY) < reach;
+        }
         TickResult tickResult = level.RunTick(input);
         ++result.ticks;
         ++attemptTicks;
@@ -304,7 +319,21 @@ NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerH
         if (tickResult == TickResult::Retried) {
             ++result.attempts;
             attemptTicks = 0;
+            toVirus = toSouls = toOther = 0;
             newcomer.StartOver();
+        } else if (calmness > 0 && level.calmness < calmness) {
+            float lost = calmness - std::max(level.calmness, 0.0f);
+            float virus = onVirus ? std::min(lost, kVirusBite) : 0;
+            toVirus += virus;
+            (soulsNear ? toSouls : toOther) += lost - virus;
+            if (level.calmness <= 0) {
+                if (toVirus >= toSouls && toVirus >= toOther)
+                    ++result.virusBreakdowns;
+                else if (toSouls >= toOther)
+                    ++result.soulBreakdowns;
+                else
+                    ++result.otherBreakdowns;
+            }
         }
         level.PrepareFrame();
         // On the last attempt the breakdown ends the run; its retry is not played.
@@ -411,6 +440,9 @@ NewcomerSummary SummariseNewcomer(const NewcomerReport& report, int attempts)
     for (const NewcomerResult& r : report.results) {
         ticks.push_back(r.ticks);
         played += r.attempts;
+        s.virusBreakdowns += r.virusBreakdowns;
+        s.soulBreakdowns += r.soulBreakdowns;
+        s.otherBreakdowns += r.otherBreakdowns;
         if (r.finishedOn < 1 || r.finishedOn > attempts)
             continue;
         ++s.finishedOn[r.finishedOn - 1];
@@ -419,7 +451,10 @@ NewcomerSummary SummariseNewcomer(const NewcomerReport& report, int attempts)
     }
     if (!ticks.empty()) {
         s.meanAttempts = static_cast<float>(played) / s.seeds;
-        s.medianTicks = Median(ticks);
+        long total = 0;
+        for (int t : ticks)
+            total += t;
+        s.meanTicks = static_cast<int>(std::lround(static_cast<double>(total) / ticks.size()));
         s.maxTicks = *std::max_element(ticks.begin(), ticks.end());
     }
     if (!calm.empty()) {
@@ -435,10 +470,12 @@ std::string FormatNewcomerReport(const std::vector<NewcomerReport>& reports, int
     out << "| Map | File |";
     for (int a = 1; a <= attempts; ++a)
         out << " Attempt " << a << " |";
-    out << " Within " << attempts << " | Attempts (mean) | Time in all (median, max) | Calmness (median, min) |\n|---|---|";
+    out << " Within " << attempts
+        << " | Attempts (mean) | Time in all (mean, max) | Calmness (median, min) | Breakdowns: virus, souls, other "
+           "|\n|---|---|";
     for (int a = 1; a <= attempts; ++a)
         out << "---|";
-    out << "---|---|---|---|\n";
+    out << "---|---|---|---|---|\n";
     for (const NewcomerReport& report : reports) {
         NewcomerSummary s = SummariseNewcomer(report, attempts);
         out << "| " << report.map << " | " << report.file << " |";
@@ -446,23 +483,26 @@ std::string FormatNewcomerReport(const std::vector<NewcomerReport>& reports, int
             out << " " << s.finishedOn[a] << " |";
         char mean[32];
         std::snprintf(mean, sizeof mean, "%.2f", s.meanAttempts);
-        out << " " << s.finished << "/" << s.seeds << " | " << mean << " | " << Seconds(s.medianTicks) << " s, "
+        out << " " << s.finished << "/" << s.seeds << " | " << mean << " | " << Seconds(s.meanTicks) << " s, "
             << Seconds(s.maxTicks) << " s | ";
         if (s.finished > 0)
-            out << Calm(s.medianCalmness) << ", " << Calm(s.minCalmness) << " |\n";
+            out << Calm(s.medianCalmness) << ", " << Calm(s.minCalmness) << " |";
         else
-            out << "- |\n";
+            out << "- |";
+        out << " " << s.virusBreakdowns << ", " << s.soulBreakdowns << ", " << s.otherBreakdowns << " |\n";
     }
     for (const NewcomerReport& report : reports) {
         out << "\n### Map " << report.map << ": " << report.file << "\n\n";
-        out << "| Seed | Finished | Attempts | Time in all | Calmness |\n|---|---|---|---|---|\n";
+        out << "| Seed | Finished | Attempts | Time in all | Calmness | Breakdowns: virus, souls, other |\n"
+               "|---|---|---|---|---|---|\n";
         for (size_t i = 0; i < report.results.size(); ++i) {
             const NewcomerResult& r = report.results[i];
             std::string how = r.finishedOn > 0 ? "on attempt " + std::to_string(r.finishedOn)
                               : r.timedOut     ? "no (time out)"
                                                : "no (broke down)";
             out << "| " << report.seeds[i] << " | " << how << " | " << r.attempts << " | " << Seconds(r.ticks) << " s | "
-                << (r.finishedOn > 0 ? Calm(r.calmness) : "-") << " |\n";
+                << (r.finishedOn > 0 ? Calm(r.calmness) : "-") << " | " << r.virusBreakdowns << ", "
+                << r.soulBreakdowns << ", " << r.otherBreakdowns << " |\n";
         }
     }
     return out.str();

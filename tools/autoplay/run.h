@@ -114,6 +114,10 @@ struct NewcomerResult {
     int ticks = 0;          // ticks played in all, breakdowns and their fades included
     float calmness = 0;     // calmness when the portal was reached
     bool timedOut = false;  // the last attempt ran out of time
+    // Breakdowns by what took the most calmness in their attempt: the
+    // green floor, the souls (their touch and their shots), or anything
+    // else (panic pills).
+    int virusBreakdowns = 0, soulBreakdowns = 0, otherBreakdowns = 0;
 };
 
 // Sees every tick before the game runs it: its number from 1, the attempt,
@@ -142,8 +146,9 @@ struct NewcomerSummary {
     std::vector<int> finishedOn;  // per attempt (index 0 is attempt 1): seeds finished on it
     int finished = 0;             // within the attempts
     float meanAttempts = 0;       // attempts played, over every seed
-    int medianTicks = 0, maxTicks = 0;        // played in all, over every seed
+    int meanTicks = 0, maxTicks = 0;          // played in all, over every seed
     float medianCalmness = 0, minCalmness = 0;  // finished seeds
+    int virusBreakdowns = 0, soulBreakdowns = 0, otherBreakdowns = 0;  // over every seed
 };
 NewcomerSummary SummariseNewcomer(const NewcomerReport& report, int attempts);
 

@@ -1,8 +1,9 @@
 // The newcomer: it knows only what the frames showed it, a reaction time
-// late, and keeps the map's layout when the map starts over; it finds
-// portals it cannot see by exploring toward the arrow, plays a second go
-// at a map quicker for what it saw on the first, and its attempts and
-// their time are counted the same side by side as one by one.
+// late, forgets what it sees is gone, and keeps the map's layout when the
+// map starts over; it finds portals it cannot see by exploring toward the
+// arrow, plays a second go at a map quicker for what it saw on the first,
+// and its attempts, their time and their breakdowns are counted the same
+// side by side as one by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +124,33 @@ TEST(NewcomerMemory, KeepsTheLayoutAndThePickupsWhenTheMapStartsOver)
     EXPECT_TRUE(Noticed(memory, KIND_MONSTER, 5.5f, 3.5f));
 }
 
+TEST(NewcomerMemory, ForgetsWhatIsNoLongerThere)
+{
+    Level level;
+    FillLevel(level, kRoom);
+    Memory memory;
+    Look(memory, level, Memory::kReactionTicks + 1);
+    ASSERT_TRUE(Noticed(memory, KIND_MONSTER, 5.5f, 3.5f));
+    ASSERT_TRUE(Noticed(memory, KIND_PILL, 6.5f, 3.5f));
+    // The soul walked off out of view; the player walked onto the pill,
+    // which the pill's sprite cannot show from there, and took it.
+    level.objects.remove_if([](const Object& o) { return o.y == 3.5f; });
+    Object soul;
+    soul.x = 9.5f;
+    soul.y = 1.5f;
+    level.objects.push_back(soul);
+    level.playerX = 6.6f;
+    level.playerY = 3.4f;
+    Look(memory, level, 1);
+    EXPECT_FALSE(Noticed(memory, KIND_PILL, 6.5f, 3.5f));
+    // The soul's old place is in plain view, and empty.
+    level.playerX = 5.5f;
+    level.playerY = 1.5f;
+    Look(memory, level, 1);
+    EXPECT_FALSE(Noticed(memory, KIND_MONSTER, 5.5f, 3.5f));
+    EXPECT_TRUE(memory.Noticed().empty());
+}
+
 class NewcomerPlay : public ::testing::Test {
 protected:
     RunSetup Map(const std::vector<std::string>& rows)
@@ -216,6 +244,8 @@ TEST_F(NewcomerPlay, CountsEveryAttemptAndItsBreakdownTheSameSideBySide)
         EXPECT_EQ(r.finishedOn, 0);
         EXPECT_EQ(r.attempts, kNewcomerAttempts);
         EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.virusBreakdowns, kNewcomerAttempts);
+        EXPECT_EQ(r.soulBreakdowns + r.otherBreakdowns, 0);
         // Two breakdowns faded out, 200 ticks each, before the last one.
         EXPECT_GT(r.ticks, 2 * 200 + 3 * 250);
         EXPECT_EQ(sideBySide.results[i].ticks, r.ticks);
