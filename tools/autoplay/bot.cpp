@@ -257,7 +257,7 @@ float Bot::VirusRisk(int i, float ticks) const
 }
 
 void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer, std::vector<float>& cost,
-                 std::vector<int>& from) const
+                 std::vector<int>& from, const std::vector<char>* wanted) const
 {
     int n = width_ * height_;
     cost.assign(n, kInf);
@@ -279,12 +279,19 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
         int i = level.toData(x, y);
         return i >= 0 && planType(i) == TILE_FLOOR && !pillAt_[i] && !powerAt_[i];
     };
+    int unsettled = wanted ? static_cast<int>(std::count(wanted->begin(), wanted->end(), 1)) : -1;
+    std::vector<char> settled(wanted ? n : 0, 0);
     while (!open.empty()) {
         Entry e = open.top();
         open.pop();
         int u = e.second;
         if (e.first > cost[u])
             continue;
+        if (wanted && (*wanted)[u] && !settled[u]) {
+            settled[u] = 1;
+            if (--unsettled == 0)
+                break;
+        }
         int ux = u % width_, uy = u / width_;
         // A breakable wall is passed only straight through, never cut.
         bool uWall = planType(u) != TILE_FLOOR;
@@ -383,10 +390,12 @@ void Bot::PlanRoute(Level& level)
     // A pill is worth its detour when the calmness it gives back, counted
     // in ticks, is more than the extra walk and the wait for its good face.
     float missing = 1.0f - level.calmness;
-    if (missing > 0 && goal >= 0) {
+    bool pills = std::find(pillAt_.begin(), pillAt_.end(), 1) != pillAt_.end();
+    if (missing > 0 && goal >= 0 && pills) {
         std::vector<float> home;
         std::vector<int> unused;
-        Search(level, portals, false, home, unused);
+        // Only the pills' way on to a portal is asked for.
+        Search(level, portals, false, home, unused, &pillAt_);
         float best = 0;
         for (int i = 0; i < n; ++i) {
             if (!pillAt_[i] || cost[i] >= kInf || home[i] >= kInf)

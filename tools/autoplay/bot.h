@@ -62,8 +62,10 @@ private:
     // way costs. From the player it reckons with the time of arrival (the
     // virus forecast, the pickups' faces); toward a portal it takes the
     // floor as it is.
+    // With `wanted`, it stops once those tiles are settled: only their
+    // costs are then final.
     void Search(Level& level, const std::vector<int>& sources, bool fromPlayer, std::vector<float>& cost,
-                std::vector<int>& from) const;
+                std::vector<int>& from, const std::vector<char>* wanted = nullptr) const;
     void PlanRoute(Level& level);
     Point Carrot(Level& level);
     float PanicPillCost() const;
