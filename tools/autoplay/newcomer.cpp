@@ -94,9 +94,12 @@ void Memory::See(const Level& world)
     believed_.weaponTimer = world.weaponTimer;
     // Where the body stands is floor, seen or not: the player could not be
     // there otherwise. Unseen, it stays unknown for the plans.
-    for (int y = static_cast<int>(believed_.playerY - kBodyRadius); y <= static_cast<int>(believed_.playerY + kBodyRadius); ++y) {
-        for (int x = static_cast<int>(believed_.playerX - kBodyRadius);
-             x <= static_cast<int>(believed_.playerX + kBodyRadius); ++x) {
+    const int left = static_cast<int>(believed_.playerX - kBodyRadius);
+    const int right = static_cast<int>(believed_.playerX + kBodyRadius);
+    const int top = static_cast<int>(believed_.playerY - kBodyRadius);
+    const int bottom = static_cast<int>(believed_.playerY + kBodyRadius);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
             int index = believed_.toData(x, y);
             if (index >= 0 && !known_[index])
                 believed_.tiles[index].type = TILE_FLOOR;
@@ -190,8 +193,9 @@ void Memory::Follow(const Object& o)
     // Seen again after the map started over, where it was.
     if (Lasting(o.kind)) {
         for (Track& track : tracks_) {
-            if (track.key == nullptr && track.seen.kind == o.kind && static_cast<int>(track.seen.x) == static_cast<int>(o.x) &&
-                static_cast<int>(track.seen.y) == static_cast<int>(o.y)) {
+            bool sameTile = static_cast<int>(track.seen.x) == static_cast<int>(o.x) &&
+                            static_cast<int>(track.seen.y) == static_cast<int>(o.y);
+            if (track.key == nullptr && track.seen.kind == o.kind && sameTile) {
                 track.key = &o;
                 track.seen = o;
                 track.lastSeen = tick_;
@@ -212,21 +216,20 @@ void Memory::RebuildObjects(const Level& world)
     // Out of view, a burst or a shot is gone from the mind; a soul or a
     // pickup that is not where it was remembered, in plain view, too; and
     // a pickup the player touched was taken (the picture flashes).
-    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
-                                 [&](const Track& track) {
-                                     if (track.lastSeen == tick_)
-                                         return false;
-                                     if (Fleeting(track.seen.kind))
-                                         return true;
-                                     if (down)
-                                         return false;
-                                     bool pickup = track.seen.kind == KIND_PILL || track.seen.kind == KIND_POWERUP;
-                                     if (pickup && std::fabs(track.seen.x - world.playerX) < kTouch &&
-                                         std::fabs(track.seen.y - world.playerY) < kTouch)
-                                         return true;
-                                     return rays_.SpriteVisible(track.seen.x, track.seen.y, SpriteHalf(track.seen.kind));
-                                 }),
-                  tracks_.end());
+    auto gone = [&](const Track& track) {
+        if (track.lastSeen == tick_)
+            return false;
+        if (Fleeting(track.seen.kind))
+            return true;
+        if (down)
+            return false;
+        bool pickup = track.seen.kind == KIND_PILL || track.seen.kind == KIND_POWERUP;
+        if (pickup && std::fabs(track.seen.x - world.playerX) < kTouch &&
+            std::fabs(track.seen.y - world.playerY) < kTouch)
+            return true;
+        return rays_.SpriteVisible(track.seen.x, track.seen.y, SpriteHalf(track.seen.kind));
+    };
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), gone), tracks_.end());
     believed_.objects.clear();
     for (const Track& track : tracks_) {
         if (tick_ - track.firstSeen < kReactionTicks)
@@ -386,7 +389,9 @@ void Newcomer::LeaveTheGreen(TickInput& input)
     const struct {
         uint16_t key;
         float x, y;
-    } steps[] = {{ACTION_FORWARD, fx, fy}, {ACTION_BACK, -fx, -fy}, {ACTION_STEP_LEFT, sx, sy}, {ACTION_STEP_RIGHT, -sx, -sy}};
+    } steps[] = {
+        {ACTION_FORWARD, fx, fy}, {ACTION_BACK, -fx, -fy}, {ACTION_STEP_LEFT, sx, sy}, {ACTION_STEP_RIGHT, -sx, -sy},
+    };
     float px = believed.playerX, py = believed.playerY;
     float best = std::hypot(goalX - px, goalY - py);
     uint16_t chosen = 0;

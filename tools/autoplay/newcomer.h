@@ -95,7 +95,9 @@ public:
     TickInput Play(const Level& world);
     // The map was loaded again after a breakdown.
     void StartOver();
-    // "explore" while no portal is known, else what the expert says.
+    // What the last choice was about, for traces: the expert's (bot.h),
+    // "explore" for its walking while no portal is known, "look" while
+    // turning to see the way on, "down" during a breakdown.
     const char* Activity() const { return activity_; }
     const Memory& memory() const { return memory_; }
 
