@@ -22,6 +22,7 @@
 #include "game_rig.h"
 #include "gl_probe.h"
 #include "sim/level.h"
+#include "sim/view.h"
 #include "stress_map.h"
 
 namespace {
@@ -217,6 +218,59 @@ TEST_F(Culling, ChangesNoPixelOnAnyMap)
     // Culling did skip a good part: the comparison is not between two
     // pictures drawn the same way.
     EXPECT_GT(skipped, shown);
+}
+
+// The headless tools reckon what a frame shows with the camera worked out
+// from the world and the game's projection as constants: those are the
+// numbers the renderer reads off the GL, and the rays cast from them mark
+// the same tiles.
+TEST_F(Culling, TheWorldsCameraIsTheOneTheRendererReads)
+{
+    try {
+        LoadedGame game("data/level.txt");
+        Level& level = game.level;
+        game.renderer.cullHidden = true;
+        int compared = 0;
+        for (size_t n = 0; n < level.maps.size(); ++n) {
+            level.LoadNextMap(0);
+            for (const Pose& pose : PosesFor(level, static_cast<unsigned>(n + 1), 8)) {
+                SCOPED_TRACE(std::to_string(n + 1) + ": " + std::to_string(pose.x) + ", " + std::to_string(pose.y) +
+                             ", " + std::to_string(pose.angle));
+                level.playerX = pose.x;
+                level.playerY = pose.y;
+                level.playerAngle = pose.angle;
+                Frame(game, true);
+                const ViewCamera& read = game.renderer.culling.Camera();
+                ViewCamera worked = CameraAtPlayer(level);
+                for (auto pair : {std::make_pair(read.ax, worked.ax), std::make_pair(read.bx, worked.bx),
+                                  std::make_pair(read.cx, worked.cx), std::make_pair(read.ad, worked.ad),
+                                  std::make_pair(read.bd, worked.bd), std::make_pair(read.cd, worked.cd)})
+                    EXPECT_NEAR(pair.first, pair.second, 1e-4);
+                const ViewProjection& projection = game.renderer.culling.Projection();
+                const ViewProjection expected = GameProjection();
+                EXPECT_NEAR(projection.p0, expected.p0, 1e-6);
+                EXPECT_NEAR(projection.p8, expected.p8, 1e-6);
+                EXPECT_NEAR(projection.near, expected.near, 1e-4);
+                EXPECT_NEAR(projection.far, expected.far, 1e-2);
+                EXPECT_EQ(projection.viewWidth, expected.viewWidth);
+                // On a tile's edge the GL's rounding of the camera decides
+                // which tile the eye stands in, and with it which tiles
+                // count as the eye's neighbours.
+                if (pose.x == std::floor(pose.x) || pose.y == std::floor(pose.y))
+                    continue;
+                ViewRays rays;
+                ASSERT_TRUE(rays.Cast(level, worked, GameProjection(), true, true, ViewRays::Leaning::TowardDrawing));
+                ++compared;
+                int differ = 0;
+                for (int i = 0; i < level.width * level.height; ++i)
+                    differ += rays.TileVisible(i) != game.renderer.culling.TileVisible(i);
+                EXPECT_EQ(differ, 0);
+            }
+        }
+        EXPECT_GT(compared, 50);
+    } catch (const char* text) {
+        FAIL() << text;
+    }
 }
 
 // A wall texture with see-through texels hides nothing: the floor behind

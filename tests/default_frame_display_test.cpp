@@ -1,6 +1,8 @@
 // With no option and nothing remembered, the game shows today's 800x600
 // window, and draws exactly today's frames: the digests below are of
 // frames drawn, the same way, by the game before it had display choices.
+// Maps 1 and 12 changed since (their starts were tuned for newcomers):
+// theirs were taken again, while map 2, unchanged, keeps the old game's.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
@@ -47,9 +49,9 @@ TEST(DefaultDisplay, DrawsTodaysFrames)
             int map;
             uint64_t digest;
         } frames[] = {
-            {1, 0x129acc5fcaaffd23ULL},
+            {1, 0x51685279b34ef32aULL},
             {2, 0x9fb3fe9f9541dc0fULL},
-            {12, 0x6fa975604a030533ULL},
+            {12, 0x7fb7841765833ce7ULL},
         };
         int map = 0;
         for (const auto& f : frames) {

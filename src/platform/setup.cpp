@@ -7,19 +7,9 @@
 #include <malloc.h>
 
 #include "platform/init.h"
+#include "sim/view.h"
 
 namespace {
-// Fog: EXP2 leaves about 70 % of a thing's colour at 10 tiles and 4 % at
-// 30; start and end do nothing in this mode but are set all the same.
-const float kFogStart = 50.0f;
-const float kFogEnd = 150.0f;
-const float kFogDensity = 0.02f;
-// A square frustum: at eye depth 2 the view spans -1 to 1 both ways,
-// which is where the menus draw.
-const double kFrustumHalf = 0.25;
-const double kNear = 0.5;
-const double kFar = 100.0;
-
 // The software GL allocates its per-frame working memory anew each frame
 // and frees it after. By default the C library hands freed memory at the
 // top of the heap back to the system once more than a little is free, so
@@ -58,7 +48,9 @@ void PrepareGL()
     glEnable(GL_BLEND);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-kFrustumHalf, kFrustumHalf, -kFrustumHalf, kFrustumHalf, kNear, kFar);
+    // The projection and the fog are the ones the headless tools reckon with
+    // (sim/view.h).
+    glFrustum(-kFrustumHalf, kFrustumHalf, -kFrustumHalf, kFrustumHalf, kNearPlane, kFarPlane);
     glMatrixMode(GL_MODELVIEW);
     UsePictureArea();
 }

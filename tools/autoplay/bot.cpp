@@ -257,7 +257,7 @@ float Bot::VirusRisk(int i, float ticks) const
 }
 
 void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer, std::vector<float>& cost,
-                 std::vector<int>& from) const
+                 std::vector<int>& from, const std::vector<char>* wanted) const
 {
     int n = width_ * height_;
     cost.assign(n, kInf);
@@ -271,21 +271,30 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
         time[s] = 0;
         open.push({0, s});
     }
+    // What a tile is to the plan: crossable tiles count as floor.
+    auto planType = [&](int i) { return !crossable.empty() && crossable[i] ? TILE_FLOOR : level.tiles[i].type; };
     // A diagonal step brushes the two tiles beside it: they must be floor,
     // and hold no pickup, which the brush could take on a bad frame.
     auto clearCorner = [&](int x, int y) {
         int i = level.toData(x, y);
-        return i >= 0 && level.tiles[i].type == TILE_FLOOR && !pillAt_[i] && !powerAt_[i];
+        return i >= 0 && planType(i) == TILE_FLOOR && !pillAt_[i] && !powerAt_[i];
     };
+    int unsettled = wanted ? static_cast<int>(std::count(wanted->begin(), wanted->end(), 1)) : -1;
+    std::vector<char> settled(wanted ? n : 0, 0);
     while (!open.empty()) {
         Entry e = open.top();
         open.pop();
         int u = e.second;
         if (e.first > cost[u])
             continue;
+        if (wanted && (*wanted)[u] && !settled[u]) {
+            settled[u] = 1;
+            if (--unsettled == 0)
+                break;
+        }
         int ux = u % width_, uy = u / width_;
         // A breakable wall is passed only straight through, never cut.
-        bool uWall = level.tiles[u].type != TILE_FLOOR;
+        bool uWall = planType(u) != TILE_FLOOR;
         for (int ddx = -1; ddx <= 1; ++ddx) {
             for (int ddy = -1; ddy <= 1; ++ddy) {
                 if (ddx == 0 && ddy == 0)
@@ -294,7 +303,7 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
                 int v = level.toData(vx, vy);
                 if (v < 0)
                     continue;
-                int type = level.tiles[v].type;
+                int type = planType(v);
                 if (type == TILE_WALL)
                     continue;
                 bool diagonal = ddx != 0 && ddy != 0;
@@ -318,6 +327,8 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
                     }
                     c += risk * (step + kEdgeExposure) * virusTick;
                 }
+                if (!tileCost.empty())
+                    c += tileCost[v];
                 if (soulAt_[v])
                     c += kSoulInTheWayCost;
                 // A pickup reached on its bad frame: walk around it, or wait.
@@ -379,10 +390,12 @@ void Bot::PlanRoute(Level& level)
     // A pill is worth its detour when the calmness it gives back, counted
     // in ticks, is more than the extra walk and the wait for its good face.
     float missing = 1.0f - level.calmness;
-    if (missing > 0 && goal >= 0) {
+    bool pills = std::find(pillAt_.begin(), pillAt_.end(), 1) != pillAt_.end();
+    if (missing > 0 && goal >= 0 && pills) {
         std::vector<float> home;
         std::vector<int> unused;
-        Search(level, portals, false, home, unused);
+        // Only the pills' way on to a portal is asked for.
+        Search(level, portals, false, home, unused, &pillAt_);
         float best = 0;
         for (int i = 0; i < n; ++i) {
             if (!pillAt_[i] || cost[i] >= kInf || home[i] >= kInf)

@@ -25,6 +25,16 @@ public:
     // What the last decision was about, for traces: "walk", "fight",
     // "wall", "wait" or "stuck".
     const char* Activity() const { return activity_; }
+    // The tiles of the last route planned, from the player's to the goal.
+    const std::vector<int>& Route() const { return route_; }
+
+    // For the route only, per tile (row-major, as the level's tiles); empty
+    // for none. The newcomer sets them for the tiles it has not seen, which
+    // it believes to be wall until it sees them, so that it walks only
+    // where it has looked: those the route may cross as floor, and the
+    // ticks of walking that stepping onto each adds to the route's cost.
+    std::vector<char> crossable;
+    std::vector<float> tileCost;
 
     struct Soul;
 
@@ -52,8 +62,10 @@ private:
     // way costs. From the player it reckons with the time of arrival (the
     // virus forecast, the pickups' faces); toward a portal it takes the
     // floor as it is.
+    // With `wanted`, it stops once those tiles are settled: only their
+    // costs are then final.
     void Search(Level& level, const std::vector<int>& sources, bool fromPlayer, std::vector<float>& cost,
-                std::vector<int>& from) const;
+                std::vector<int>& from, const std::vector<char>* wanted = nullptr) const;
     void PlanRoute(Level& level);
     Point Carrot(Level& level);
     float PanicPillCost() const;

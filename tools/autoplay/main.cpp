@@ -20,6 +20,13 @@
 //   --record MAP:SEED FILE
 //                      play one run and write it as a demo that finishes the
 //                      map (starting there, as a saved game would)
+//   --newcomer         play as someone who does not know the maps
+//                      (newcomer.h): up to --attempts attempts a map, each up
+//                      to --max-ticks (default 7500, 2 min); --trace traces
+//                      it, --min-finished counts the seeds finished within
+//                      the attempts
+//   --attempts N       the newcomer's attempts at a map (default 3)
+//   --jobs N           newcomer runs side by side in N processes (default 1)
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +45,8 @@ void Usage()
     std::fprintf(stderr,
                  "usage: autoplay [--maps LIST] [--seeds N] [--first-seed S] [--max-ticks T]\n"
                  "                [--no-slack] [--slack-step T] [--slack-limit T] [--min-finished P]\n"
-                 "                [--trace MAP:SEED[:WAIT]] [--record MAP:SEED FILE] [MANIFEST]\n");
+                 "                [--trace MAP:SEED[:WAIT]] [--record MAP:SEED FILE]\n"
+                 "                [--newcomer] [--attempts N] [--jobs N] [MANIFEST]\n");
 }
 
 bool ParseInt(const char* text, int& out)
@@ -109,14 +117,32 @@ int Trace(const RunSetup& setup)
     return 0;
 }
 
+int TraceNewcomer(const RunSetup& setup, int attempts)
+{
+    std::printf("tick attempt keys activity x y heading calmness\n");
+    NewcomerResult result = PlayNewcomer(
+        setup, attempts, [](int tick, int attempt, const TickInput& input, const char* activity, const Level& level) {
+            std::printf("%d %d %s %s %.2f %.2f %.1f %.3f\n", tick, attempt, Keys(input).c_str(), activity,
+                        level.playerX, level.playerY, level.playerAngle, level.calmness);
+        });
+    if (result.finishedOn > 0)
+        std::printf("finished on attempt %d, %d ticks in all (%.1f s), calmness %.2f\n", result.finishedOn,
+                    result.ticks, result.ticks / kTicksPerSecond, result.calmness);
+    else
+        std::printf("not finished in %d attempts (%s), %d ticks in all (%.1f s)\n", result.attempts,
+                    result.timedOut ? "time out" : "broke down", result.ticks, result.ticks / kTicksPerSecond);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string manifest = "data/level.txt";
     std::vector<int> maps;
-    int seeds = 20, firstSeed = 1, maxTicks = 3750, minFinished = 0;
-    bool slack = true;
+    int seeds = 20, firstSeed = 1, maxTicks = -1, minFinished = 0;
+    int attempts = kNewcomerAttempts, jobs = 1;
+    bool slack = true, newcomer = false;
     SlackGrid grid;
     std::string trace, record, recordFile;
     for (int i = 1; i < argc; ++i) {
@@ -144,6 +170,12 @@ int main(int argc, char** argv)
             ok = value(grid.limit);
         else if (arg == "--min-finished")
             ok = value(minFinished) && minFinished <= 100;
+        else if (arg == "--newcomer")
+            newcomer = true;
+        else if (arg == "--attempts")
+            ok = value(attempts) && attempts > 0;
+        else if (arg == "--jobs")
+            ok = value(jobs) && jobs > 0 && jobs <= 64;
         else if (arg == "--trace")
             ok = i + 1 < argc && !(trace = argv[++i]).empty();
         else if (arg == "--record")
@@ -158,6 +190,13 @@ int main(int argc, char** argv)
         }
     }
 
+
+    if (maxTicks < 0)
+        maxTicks = newcomer ? kNewcomerMaxTicks : 3750;
+    if (newcomer && !record.empty()) {
+        Usage();
+        return 2;
+    }
 
     try {
         if (!record.empty()) {
@@ -191,6 +230,13 @@ int main(int argc, char** argv)
             setup.map = map;
             setup.seed = static_cast<unsigned>(seed);
             setup.waitTicks = wait;
+            if (newcomer) {
+                if (wait != 0) {
+                    Usage();
+                    return 2;
+                }
+                return TraceNewcomer(setup, attempts);
+            }
             return Trace(setup);
         }
         int count = CountMaps(manifest);
@@ -198,12 +244,33 @@ int main(int argc, char** argv)
             for (int m = 1; m <= count; ++m)
                 maps.push_back(m);
         }
-        std::vector<MapReport> reports;
         for (int map : maps) {
             if (map < 1 || map > count) {
                 std::fprintf(stderr, "autoplay: %s lists %d maps; there is no map %d\n", manifest.c_str(), count, map);
                 return 2;
             }
+        }
+        if (newcomer) {
+            std::vector<NewcomerReport> reports;
+            for (int map : maps) {
+                reports.push_back(
+                    SweepNewcomer(manifest, map, static_cast<unsigned>(firstSeed), seeds, maxTicks, attempts, jobs));
+                std::fprintf(stderr, "map %d done\n", map);
+            }
+            std::printf("%s", FormatNewcomerReport(reports, attempts).c_str());
+            int status = 0;
+            for (const NewcomerReport& report : reports) {
+                NewcomerSummary s = SummariseNewcomer(report, attempts);
+                if (s.finished * 100 < minFinished * s.seeds) {
+                    std::fprintf(stderr, "autoplay: map %d (%s) was finished within %d attempts on %d of %d seeds\n",
+                                 report.map, report.file.c_str(), attempts, s.finished, s.seeds);
+                    status = 1;
+                }
+            }
+            return status;
+        }
+        std::vector<MapReport> reports;
+        for (int map : maps) {
             reports.push_back(SweepMap(manifest, map, static_cast<unsigned>(firstSeed), seeds, maxTicks, slack, grid));
             std::fprintf(stderr, "map %d done\n", map);
         }

@@ -7,8 +7,12 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "bot.h"
 #include "demo/demorun.h"
+#include "newcomer.h"
 #include "platform/mapfiles.h"
 #include "sim/headless.h"
 #include "sim/level.h"
@@ -16,6 +20,13 @@
 namespace {
 
 const char* const kWaitActivity = "wait";
+
+// Telling what took calmness: the green floor's bite per tick, and how
+// near a soul or a shot is when the tick begins for its bite to be taken
+// as theirs (a soul touches within 0.5, a shot moves 0.1 a tick).
+const float kVirusBite = 0.004f;
+const float kSoulReach = 0.6f;
+const float kShotReach = 0.7f;
 
 // Loads maps until the one at place `map` is being played.
 void LoadMap(Level& level, int map)
@@ -268,6 +279,230 @@ std::string FormatReport(const std::vector<MapReport>& reports, const SlackGrid&
             if (slackMeasured)
                 out << " " << Slack(seed.slack, grid) << " |";
             out << "\n";
+        }
+    }
+    return out.str();
+}
+
+NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerHook& hook)
+{
+    Level level;
+    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
+    LoadMap(level, setup.map);
+    level.random.Seed(setup.seed);
+
+    Newcomer newcomer;
+    NewcomerResult result;
+    result.attempts = 1;
+    int attemptTicks = 0;
+    // Calmness the attempt lost to each cause.
+    float toVirus = 0, toSouls = 0, toOther = 0;
+    for (;;) {
+        TickInput input = newcomer.Play(level);
+        if (hook)
+            hook(result.ticks + 1, result.attempts, input, newcomer.Activity(), level);
+        float calmness = level.calmness;
+        bool onVirus = level.OnVirus(level.playerX, level.playerY, kBodyRadius);
+        bool soulsNear = false;
+        for (const Object& o : level.objects) {
+            float reach = o.kind == KIND_MONSTER ? kSoulReach : o.kind == KIND_SHOT ? kShotReach : 0;
+            soulsNear |= std::fabs(o.x - level.playerX) < reach && std::fabs(o.y - level.playerY) < reach;
+        }
+        TickResult tickResult = level.RunTick(input);
+        ++result.ticks;
+        ++attemptTicks;
+        if (tickResult == TickResult::MapFinished || tickResult == TickResult::GameWon) {
+            result.finishedOn = result.attempts;
+            result.calmness = calmness;
+            break;
+        }
+        if (tickResult == TickResult::Retried) {
+            ++result.attempts;
+            attemptTicks = 0;
+            toVirus = toSouls = toOther = 0;
+            newcomer.StartOver();
+        } else if (calmness > 0 && level.calmness < calmness) {
+            float lost = calmness - std::max(level.calmness, 0.0f);
+            float virus = onVirus ? std::min(lost, kVirusBite) : 0;
+            toVirus += virus;
+            (soulsNear ? toSouls : toOther) += lost - virus;
+            if (level.calmness <= 0) {
+                if (toVirus >= toSouls && toVirus >= toOther)
+                    ++result.virusBreakdowns;
+                else if (toSouls >= toOther)
+                    ++result.soulBreakdowns;
+                else
+                    ++result.otherBreakdowns;
+            }
+        }
+        level.PrepareFrame();
+        // On the last attempt the breakdown ends the run; its retry is not played.
+        if (level.calmness <= 0 && result.attempts >= attempts)
+            break;
+        if (attemptTicks >= setup.maxTicks) {
+            result.timedOut = true;
+            break;
+        }
+    }
+    return result;
+}
+
+NewcomerReport SweepNewcomer(const std::string& manifest, int map, unsigned firstSeed, int seeds, int maxTicks,
+                             int attempts, int jobs)
+{
+    NewcomerReport report;
+    report.map = map;
+    report.file = MapFile(manifest, map);
+    report.results.resize(static_cast<size_t>(seeds));
+    for (int i = 0; i < seeds; ++i)
+        report.seeds.push_back(firstSeed + i);
+    auto play = [&](int i) {
+        RunSetup setup;
+        setup.manifest = manifest;
+        setup.map = map;
+        setup.seed = report.seeds[i];
+        setup.maxTicks = maxTicks;
+        return PlayNewcomer(setup, attempts);
+    };
+    jobs = std::max(1, std::min(jobs, seeds));
+    if (jobs == 1) {
+        for (int i = 0; i < seeds; ++i)
+            report.results[i] = play(i);
+        return report;
+    }
+    // Child k plays seeds k, k + jobs, ... and writes each result whole
+    // down its pipe; the runs share nothing, so they may go side by side.
+    struct Child {
+        pid_t pid;
+        int fd;
+    };
+    std::vector<Child> children;
+    for (int k = 0; k < jobs; ++k) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            throw "Could not start the runs side by side";
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid < 0)
+            throw "Could not start the runs side by side";
+        if (pid == 0) {
+            close(fds[0]);
+            int status = 0;
+            try {
+                for (int i = k; i < seeds; i += jobs) {
+                    NewcomerResult r = play(i);
+                    if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r))
+                        status = 1;
+                }
+            } catch (const char* text) {
+                std::fprintf(stderr, "autoplay: %s\n", text);
+                status = 1;
+            }
+            close(fds[1]);
+            _exit(status);
+        }
+        close(fds[1]);
+        children.push_back({pid, fds[0]});
+    }
+    bool failed = false;
+    for (int k = 0; k < jobs; ++k) {
+        for (int i = k; i < seeds; i += jobs) {
+            NewcomerResult r;
+            char* at = reinterpret_cast<char*>(&r);
+            size_t got = 0;
+            while (got < sizeof r) {
+                ssize_t n = read(children[k].fd, at + got, sizeof r - got);
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            failed |= got != sizeof r;
+            report.results[i] = r;
+        }
+        close(children[k].fd);
+        int status = 0;
+        waitpid(children[k].pid, &status, 0);
+        failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    if (failed)
+        throw "A run side by side failed";
+    return report;
+}
+
+NewcomerSummary SummariseNewcomer(const NewcomerReport& report, int attempts)
+{
+    NewcomerSummary s;
+    s.seeds = static_cast<int>(report.results.size());
+    s.finishedOn.assign(static_cast<size_t>(attempts), 0);
+    std::vector<int> ticks;
+    std::vector<float> calm;
+    int played = 0;
+    for (const NewcomerResult& r : report.results) {
+        ticks.push_back(r.ticks);
+        played += r.attempts;
+        s.virusBreakdowns += r.virusBreakdowns;
+        s.soulBreakdowns += r.soulBreakdowns;
+        s.otherBreakdowns += r.otherBreakdowns;
+        if (r.finishedOn < 1 || r.finishedOn > attempts)
+            continue;
+        ++s.finishedOn[r.finishedOn - 1];
+        ++s.finished;
+        calm.push_back(r.calmness);
+    }
+    if (!ticks.empty()) {
+        s.meanAttempts = static_cast<float>(played) / s.seeds;
+        long total = 0;
+        for (int t : ticks)
+            total += t;
+        s.meanTicks = static_cast<int>(std::lround(static_cast<double>(total) / ticks.size()));
+        s.maxTicks = *std::max_element(ticks.begin(), ticks.end());
+    }
+    if (!calm.empty()) {
+        s.medianCalmness = Median(calm);
+        s.minCalmness = *std::min_element(calm.begin(), calm.end());
+    }
+    return s;
+}
+
+std::string FormatNewcomerReport(const std::vector<NewcomerReport>& reports, int attempts)
+{
+    std::ostringstream out;
+    out << "| Map | File |";
+    for (int a = 1; a <= attempts; ++a)
+        out << " Attempt " << a << " |";
+    out << " Within " << attempts
+        << " | Attempts (mean) | Time in all (mean, max) | Calmness (median, min) | Breakdowns: virus, souls, other "
+           "|\n|---|---|";
+    for (int a = 1; a <= attempts; ++a)
+        out << "---|";
+    out << "---|---|---|---|---|\n";
+    for (const NewcomerReport& report : reports) {
+        NewcomerSummary s = SummariseNewcomer(report, attempts);
+        out << "| " << report.map << " | " << report.file << " |";
+        for (int a = 0; a < attempts; ++a)
+            out << " " << s.finishedOn[a] << " |";
+        char mean[32];
+        std::snprintf(mean, sizeof mean, "%.2f", s.meanAttempts);
+        out << " " << s.finished << "/" << s.seeds << " | " << mean << " | " << Seconds(s.meanTicks) << " s, "
+            << Seconds(s.maxTicks) << " s | ";
+        if (s.finished > 0)
+            out << Calm(s.medianCalmness) << ", " << Calm(s.minCalmness) << " |";
+        else
+            out << "- |";
+        out << " " << s.virusBreakdowns << ", " << s.soulBreakdowns << ", " << s.otherBreakdowns << " |\n";
+    }
+    for (const NewcomerReport& report : reports) {
+        out << "\n### Map " << report.map << ": " << report.file << "\n\n";
+        out << "| Seed | Finished | Attempts | Time in all | Calmness | Breakdowns: virus, souls, other |\n"
+               "|---|---|---|---|---|---|\n";
+        for (size_t i = 0; i < report.results.size(); ++i) {
+            const NewcomerResult& r = report.results[i];
+            std::string how = r.finishedOn > 0 ? "on attempt " + std::to_string(r.finishedOn)
+                              : r.timedOut     ? "no (time out)"
+                                               : "no (broke down)";
+            out << "| " << report.seeds[i] << " | " << how << " | " << r.attempts << " | " << Seconds(r.ticks) << " s | "
+                << (r.finishedOn > 0 ? Calm(r.calmness) : "-") << " | " << r.virusBreakdowns << ", "
+                << r.soulBreakdowns << ", " << r.otherBreakdowns << " |\n";
         }
     }
     return out.str();

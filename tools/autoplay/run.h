@@ -1,5 +1,6 @@
 // Runs of the automatic player on a manifest's maps, headless: one run
-// (map, seed, wait), the slack of a seed, and a sweep over many seeds.
+// (map, seed, wait), the slack of a seed, and a sweep over many seeds; and
+// the newcomer's attempts at a map (newcomer.h).
 // The level is the game's own, ticked in the game's order (the virus, the
 // objects, the player) with one frame's world changes after every tick, as
 // the game draws about one frame per tick.
@@ -98,3 +99,59 @@ MapSummary Summarise(const MapReport& report);
 // Markdown: a summary table of the maps, then a table per map with a row
 // per seed.
 std::string FormatReport(const std::vector<MapReport>& reports, const SlackGrid& grid, bool slackMeasured);
+
+// The newcomer at one map: from the map's load it plays attempt after
+// attempt, each breakdown's fade included, until it reaches the portal,
+// breaks down on its last attempt or spends setup.maxTicks on one attempt.
+// The game itself starts each retry (the same world, its generator running
+// on), as it does for a player.
+constexpr int kNewcomerAttempts = 3;
+constexpr int kNewcomerMaxTicks = 7500;  // two minutes an attempt
+
+struct NewcomerResult {
+    int finishedOn = 0;     // the attempt that reached the portal, from 1; 0 when none did
+    int attempts = 0;       // attempts played
+    int ticks = 0;          // ticks played in all, breakdowns and their fades included
+    float calmness = 0;     // calmness when the portal was reached
+    bool timedOut = false;  // the last attempt ran out of time
+    // Breakdowns by what took the most calmness in their attempt: the
+    // green floor, the souls (their touch and their shots), or anything
+    // else (panic pills).
+    int virusBreakdowns = 0, soulBreakdowns = 0, otherBreakdowns = 0;
+};
+
+// Sees every tick before the game runs it: its number from 1, the attempt,
+// the input about to be handed to the game, what the newcomer was doing and
+// the world.
+using NewcomerHook = std::function<void(int tick, int attempt, const TickInput& input, const char* activity,
+                                        const Level& level)>;
+
+NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerHook& hook = nullptr);
+
+struct NewcomerReport {
+    int map = 0;
+    std::string file;
+    std::vector<unsigned> seeds;
+    std::vector<NewcomerResult> results;  // one per seed
+};
+
+// Every seed in [firstSeed, firstSeed + seeds) on the map. With jobs above
+// 1 the seeds are shared out among that many child processes.
+NewcomerReport SweepNewcomer(const std::string& manifest, int map, unsigned firstSeed, int seeds, int maxTicks,
+                             int attempts, int jobs);
+
+// Statistics over a map's seeds, for the tables.
+struct NewcomerSummary {
+    int seeds = 0;
+    std::vector<int> finishedOn;  // per attempt (index 0 is attempt 1): seeds finished on it
+    int finished = 0;             // within the attempts
+    float meanAttempts = 0;       // attempts played, over every seed
+    int meanTicks = 0, maxTicks = 0;          // played in all, over every seed
+    float medianCalmness = 0, minCalmness = 0;  // finished seeds
+    int virusBreakdowns = 0, soulBreakdowns = 0, otherBreakdowns = 0;  // over every seed
+};
+NewcomerSummary SummariseNewcomer(const NewcomerReport& report, int attempts);
+
+// Markdown: a summary table of the maps, then a table per map with a row
+// per seed.
+std::string FormatNewcomerReport(const std::vector<NewcomerReport>& reports, int attempts);
