@@ -192,11 +192,10 @@ TEST_F(AnimFiles, BadImageIsTheLastLineInTheLog)
         const std::string first = file + ": " + a;
         const std::string last = file + ": " + c.lastImage;
         const std::string why = ") " + c.lastImage + ": " + c.reason;
-        EXPECT_EQ(lines[0].substr(lines[0].size() - first.size()), first) << lines[0];
-        EXPECT_EQ(lines[1].substr(lines[1].size() - last.size()), last) << lines[1];
+        EXPECT_EQ(LogCapture::Tail(lines[0], first.size()), first) << lines[0];
+        EXPECT_EQ(LogCapture::Tail(lines[1], last.size()), last) << lines[1];
         EXPECT_EQ(lines[1].rfind("(", 0), 0u) << "no source position: " << lines[1];
-        ASSERT_GE(lines[2].size(), why.size());
-        EXPECT_EQ(lines[2].substr(lines[2].size() - why.size()), why) << lines[2];
+        EXPECT_EQ(LogCapture::Tail(lines[2], why.size()), why) << lines[2];
     }
 }
 

@@ -41,6 +41,15 @@ Parsed Parse(const std::vector<const char*>& args)
     return parsed;
 }
 
+// The arguments as typed, to name a case when it fails.
+std::string Joined(const std::vector<const char*>& args)
+{
+    std::string line = "virus";
+    for (const char* arg : args)
+        line += std::string(" '") + arg + "'";
+    return line;
+}
+
 TEST(CommandLine, ModesHelpAndRefusals)
 {
     struct Case {
@@ -50,6 +59,7 @@ TEST(CommandLine, ModesHelpAndRefusals)
         const char* file;
         const char* out;  // start of stdout, or "" for none
         const char* err;  // first line of stderr, or "" for none
+        bool version = false;  // stdout is the version line, not the usage
     } cases[] = {
         {{}, -1, RunMode::Play, "", "", ""},
         {{"--record", "run.demo"}, -1, RunMode::Record, "run.demo", "", ""},
@@ -57,8 +67,8 @@ TEST(CommandLine, ModesHelpAndRefusals)
         {{"--timedemo", "--help"}, -1, RunMode::TimeDemo, "--help", "", ""},
         {{"--help"}, 0, RunMode::Play, "", "Usage: virus [OPTION]", ""},
         {{"--help", "--bogus"}, 0, RunMode::Play, "", "Usage: virus [OPTION]", ""},
-        {{"--version"}, 0, RunMode::Play, "", "The Virus ", ""},
-        {{"--record", "run.demo", "--version"}, 0, RunMode::Play, "", "The Virus ", ""},
+        {{"--version"}, 0, RunMode::Play, "", "The Virus ", "", true},
+        {{"--record", "run.demo", "--version"}, 0, RunMode::Play, "", "The Virus ", "", true},
         {{"--bogus"}, 2, RunMode::Play, "", "", "virus: unknown option '--bogus'"},
         {{"run.demo"}, 2, RunMode::Play, "", "", "virus: unknown option 'run.demo'"},
         {{"--record"}, 2, RunMode::Play, "", "", "virus: --record needs a FILE"},
@@ -67,26 +77,27 @@ TEST(CommandLine, ModesHelpAndRefusals)
          "virus: only one of --record, --playdemo and --timedemo at a time"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
         Parsed parsed = Parse(c.args);
         const int status = parsed.status;
         const CommandLine& options = parsed.options;
         const std::string &said = parsed.out, &complained = parsed.err;
-        std::string what = c.args.empty() ? "no options" : c.args[0];
-        EXPECT_EQ(status, c.status) << what;
+        EXPECT_EQ(status, c.status);
         if (status == -1) {
-            EXPECT_EQ(options.mode, c.mode) << what;
-            EXPECT_EQ(options.file, c.file) << what;
+            EXPECT_EQ(options.mode, c.mode);
+            EXPECT_EQ(options.file, c.file);
         }
-        EXPECT_EQ(said.substr(0, std::string(c.out).size()), c.out) << what;
-        EXPECT_EQ(said.empty(), *c.out == '\0') << what;
-        EXPECT_EQ(complained.substr(0, complained.find('\n')), c.err) << what;
+        EXPECT_EQ(said.substr(0, std::string(c.out).size()), c.out);
+        EXPECT_EQ(said.empty(), *c.out == '\0');
+        EXPECT_EQ(complained.substr(0, complained.find('\n')), c.err);
         // Refusals show the usage after the reason; help shows it alone.
         if (status == 2) {
-            EXPECT_EQ(complained.substr(complained.find('\n') + 1), UsageText()) << what;
+            EXPECT_EQ(complained.substr(complained.find('\n') + 1), UsageText());
         }
         if (status == 0) {
-            EXPECT_EQ(said, std::string(c.out) == "The Virus " ? std::string(VersionText()) + "\n" : UsageText())
-                << what;
+            // The version as the build names it, a non-empty one.
+            static_assert(sizeof(VIRUS_VERSION) > 1, "the build gives no version");
+            EXPECT_EQ(said, c.version ? std::string("The Virus " VIRUS_VERSION "\n") : UsageText());
         }
     }
 }
@@ -110,21 +121,22 @@ TEST(CommandLine, DisplayOptions)
         {{"--no-pacing", "--timedemo", "a.demo", "--fullscreen"}, -1, 1, -1, true, ""},
         {{"--fullscreen", "--window"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
         {{"--scale", "2", "--fullscreen"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
+        {{"--fullscreen", "--scale", "2"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
         {{"--scale"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
         {{"--scale", "0"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
         {{"--scale", "17"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
         {{"--scale", "2x"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
         Parsed parsed = Parse(c.args);
-        std::string what = c.args.empty() ? "no options" : c.args[0];
-        EXPECT_EQ(parsed.status, c.status) << what;
+        EXPECT_EQ(parsed.status, c.status);
         if (parsed.status == -1) {
-            EXPECT_EQ(parsed.options.fullscreen, c.fullscreen) << what;
-            EXPECT_EQ(parsed.options.scale, c.scale) << what;
-            EXPECT_EQ(parsed.options.noPacing, c.noPacing) << what;
+            EXPECT_EQ(parsed.options.fullscreen, c.fullscreen);
+            EXPECT_EQ(parsed.options.scale, c.scale);
+            EXPECT_EQ(parsed.options.noPacing, c.noPacing);
         }
-        EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), c.err) << what;
+        EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), c.err);
     }
 }
 

@@ -345,7 +345,6 @@ TEST(ControlsFile, RoundTrip)
 
 TEST(KeyNames, EveryKeyHasOneNameThatReadsBack)
 {
-    int named = 0;
     for (int scancode = 1; scancode < KEY_MAX; ++scancode) {
         std::string name = KeyName(scancode);
         ASSERT_FALSE(name.empty()) << "scancode " << scancode;
@@ -353,9 +352,7 @@ TEST(KeyNames, EveryKeyHasOneNameThatReadsBack)
         EXPECT_EQ(KeyFromName(name), scancode) << name;
         EXPECT_FALSE(KeyLabel(scancode).empty()) << name;
         EXPECT_LE(KeyLabel(scancode).size(), kKeyLabelLength) << name;
-        ++named;
     }
-    EXPECT_EQ(named, KEY_MAX - 1);
     EXPECT_EQ(KeyFromName("lcontrol"), KEY_LCONTROL);
     EXPECT_EQ(KeyFromName("0_pad"), KEY_0_PAD);
     EXPECT_EQ(KeyFromName(""), 0);

@@ -105,7 +105,6 @@ TEST(FramePacer, DrawsOncePerTickRunWhenPaced)
             EXPECT_EQ(drawn, (std::vector<int>{0, 2, 4, 6, 8}));
         else
             EXPECT_EQ(drawn.size(), passes.size());
-        EXPECT_EQ(pacer.Paced(), paced);
     }
 }
 

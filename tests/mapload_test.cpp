@@ -245,8 +245,7 @@ TEST(UnreadableMap, IsNamedInTheLogWithTheReason)
         const std::vector<std::string> lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u);
         const std::string expected = ") " + c.path + ": " + c.reason;
-        ASSERT_GE(lines[0].size(), expected.size());
-        EXPECT_EQ(lines[0].substr(lines[0].size() - expected.size()), expected) << lines[0];
+        EXPECT_EQ(LogCapture::Tail(lines[0], expected.size()), expected) << lines[0];
     }
 }
 

@@ -265,10 +265,9 @@ def menus_with_the_keyboard(ctx):
     wait_screen(game, MAIN_FRESH, "the main menu after help")
 
     game.tap("Down", "Return")
-    options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
-    wait_screen(game, options, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap("Right", "Right", "Right", "Down", "Right", "Down", "Right", "Right", "Left")
-    wait_screen(game, with_focus(options, -0.4), "Sensitivity focused")
+    wait_screen(game, with_focus(OPTIONS, -0.4), "Sensitivity focused")
     save_shot(ctx, game, "options")
     game.tap("Escape")
     wait_screen(game, MAIN_FRESH, "the main menu after options")
@@ -431,23 +430,10 @@ def options_persist(ctx):
 
 # ---------------------------------------------------------------- controls
 
-def section(game, name):
-    """A section of virus.cfg as a dict with lower-case keys."""
-    values, current = {}, None
-    for line in (game.read("virus.cfg") or "").splitlines():
-        line = line.strip()
-        if line.startswith("[") and line.endswith("]"):
-            current = line[1:-1].lower()
-        elif "=" in line and current == name:
-            key, value = line.split("=", 1)
-            values[key.strip().lower()] = value.strip()
-    return values
-
-
-def open_controls(game, main_layout, options_row=ROW_OPTIONS):
+def open_controls(game, main_layout):
     """From the main (or pause) menu with its first entry focused, down to
     Options, then down to Controls; waits for the controls screen."""
-    for y in sorted((y for y, state in main_layout.items() if state and options_row <= y < 0.0), reverse=True):
+    for y in sorted((y for y, state in main_layout.items() if state and ROW_OPTIONS <= y < 0.0), reverse=True):
         game.tap("Down")
         wait_screen(game, with_focus(main_layout, y), "the focus on row %s" % y)
     game.tap("Return")
@@ -496,10 +482,10 @@ def controls_rebind_and_restore(ctx):
     save_shot(ctx, game, "controls")
     (w_shape, _), (z_shape, _) = rebind_forward(game, "z")
     expect(z_shape != w_shape, "forward's key looks the same after the rebinding")
-    expect(section(game, "controls") == {}, "controls saved before the screen closed: %r" % section(game, "controls"))
+    expect(game.settings("controls") == {}, "controls saved before the screen closed: %r" % game.settings("controls"))
     game.tap("Escape")
     wait_screen(game, OPTIONS, "the options screen after controls")
-    expect(section(game, "controls").get("forward") == "Z UP", "virus.cfg holds %r" % section(game, "controls"))
+    expect(game.settings("controls").get("forward") == "Z UP", "virus.cfg holds %r" % game.settings("controls"))
     game.tap("Escape")
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Return")
@@ -524,7 +510,7 @@ def controls_rebind_and_restore(ctx):
     expect(first_key(game.screenshot())[0] == w_shape, "forward's key not shown as W after Defaults")
     game.tap("Escape")
     wait_screen(game, OPTIONS, "the options screen after controls")
-    expect(section(game, "controls").get("forward") == "W UP", "virus.cfg holds %r" % section(game, "controls"))
+    expect(game.settings("controls").get("forward") == "W UP", "virus.cfg holds %r" % game.settings("controls"))
     game.tap("Escape")
     wait_screen(game, MAIN_SAVED, "the pause menu")
     game.tap("Return")
@@ -875,9 +861,9 @@ def mouse_turns_as_far_as_it_is_moved(ctx):
 
 
 def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu=True, starts_with=False,
-               level_after=None, args=(), files=None, cut=None, logged=None):
+               level_after=None, args=(), files=None, cut=None, log_line=None):
     """cut: {file: length} keeps only the first bytes of a data file, or with
-    a negative length drops that many from its end. logged: what debug.txt
+    a negative length drops that many from its end. log_line: what debug.txt
     must hold as a line of its own after the "(file:line) " prefix."""
     def run(ctx):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, remove=remove, maps=maps,
@@ -900,8 +886,8 @@ def fatal_case(name, expected, remove=(), maps=None, settings=None, through_menu
         expect(ok, "message box %r, expected %r" % (messages, expected))
         if level_after is not None:
             expect(game.setting("Level") == level_after, "Level %r, expected %r" % (game.setting("Level"), level_after))
-        if logged is not None:
-            logged_line(game, logged)
+        if log_line is not None:
+            logged_line(game, log_line)
     run.__name__ = name
     CASES[name] = run
 
@@ -914,9 +900,7 @@ def play_from_menu_until_exit(game, layout):
 
 def logged_line(game, text):
     """debug.txt holds `text` as a line of its own after the prefix."""
-    log = game.read("debug.txt") or ""
-    expect(re.search(r"^\(\S+:\d+\) " + re.escape(text) + "$", log, re.M),
-           "debug.txt lacks the line %r:\n%s" % (text, log))
+    logged(game, r"^\(\S+:\d+\) " + re.escape(text) + "$", "the line %r" % text)
 
 
 NO_SUCH_FILE = ": No such file or directory"
@@ -924,25 +908,25 @@ NO_SUCH_FILE = ": No such file or directory"
 # What could not be read is named in debug.txt, with the reason; the
 # message box keeps the game's own words.
 fatal_case("fatal_manifest_missing", "Error opening file", remove=["data/level.txt"],
-           logged="data/level.txt" + NO_SUCH_FILE)
+           log_line="data/level.txt" + NO_SUCH_FILE)
 fatal_case("fatal_map_missing", "Error opening file", maps=[WALK_DOWN], remove=["data/e2e01.bmp"],
-           logged="data/e2e01.bmp" + NO_SUCH_FILE)
+           log_line="data/e2e01.bmp" + NO_SUCH_FILE)
 # The manifest cut inside the last map's name: ".bmp" and the line end gone.
 fatal_case("fatal_map_name_cut", "Error opening file", maps=[WALK_DOWN], cut={"data/level.txt": -5},
-           logged="data/e2e01" + NO_SUCH_FILE)
+           log_line="data/e2e01" + NO_SUCH_FILE)
 fatal_case("fatal_hit_missing", "Could not load data/hit.wav", remove=["data/hit.wav"])
 fatal_case("fatal_both_samples_missing", "Could not load data/hit.wav", remove=["data/hit.wav", "data/hit2.wav"])
 fatal_case("fatal_hit2_missing", "Could not load data/hit2.wav", remove=["data/hit2.wav"])
 fatal_case("fatal_texture_missing", "failed to load texture", remove=["data/wall.bmp"],
-           logged="data/wall.bmp" + NO_SUCH_FILE)
+           log_line="data/wall.bmp" + NO_SUCH_FILE)
 fatal_case("fatal_animation_missing", "Failed to load anim file", remove=["data/pill.txt"],
-           logged="data/pill.txt" + NO_SUCH_FILE)
+           log_line="data/pill.txt" + NO_SUCH_FILE)
 # Damaged animation files: only the frame delay left, and the last frame's
 # name cut ("data/pill1.bmp" down to "data/pill").
 fatal_case("fatal_animation_cut_after_the_delay", "Failed to load anim file", cut={"data/pill.txt": 3},
-           logged="data/pill.txt: the frame count is missing or not a whole number in range")
+           log_line="data/pill.txt: the frame count is missing or not a whole number in range")
 fatal_case("fatal_animation_frame_name_cut", "failed to load texture", cut={"data/pill.txt": -6},
-           logged="data/pill" + NO_SUCH_FILE)
+           log_line="data/pill" + NO_SUCH_FILE)
 fatal_case("fatal_soundtrack_missing", "Can't load clouds.it", remove=["data/clouds.it"])
 fatal_case("fatal_saved_level_past_the_end", CONGRATULATIONS, maps=THREE_MAPS, settings={"Level": 3},
            level_after="0")
@@ -1117,12 +1101,6 @@ WIDE_SCREEN = (1920, 1080)
 WIDE_PICTURE = (240, 0, 1680, 1080)
 
 
-def picture_of(game, screen, box):
-    """The picture's area of the screen, averaged down to 800x600, so that
-    the checks made on today's window apply to it."""
-    return game.screenshot(1, screen).resampled(box, 800, 600)
-
-
 def is_black(r, g, b):
     return r == 0 and g == 0 and b == 0
 
@@ -1151,9 +1129,7 @@ def fullscreen_fills_a_wide_screen(ctx):
     middle of it with black bars, the same screen as today's window shows,
     and the choice remembered."""
     game = start(ctx, screen=WIDE_SCREEN, args=["--fullscreen"])
-    geometry = wait_for(lambda: game.window_geometry() == (0, 0) + WIDE_SCREEN and game.window_geometry(), 30,
-                        "the window to cover the screen")
-    expect(geometry == (0, 0, 1920, 1080), "window at %r" % (geometry,))
+    wait_for(lambda: game.window_geometry() == (0, 0) + WIDE_SCREEN, 30, "the window to cover the screen")
 
     def language_shown():
         if not game.running():

@@ -24,6 +24,13 @@ public:
         return lines;
     }
 
+    // The last n characters of a log line, the whole line when it is
+    // shorter: what a line must end with, past its source position.
+    static std::string Tail(const std::string& line, size_t n)
+    {
+        return line.size() < n ? line : line.substr(line.size() - n);
+    }
+
 private:
     std::stringstream text_;
     std::streambuf* old_;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixtures.h"
@@ -248,8 +249,12 @@ TEST_F(NewcomerPlay, CountsEveryAttemptAndItsBreakdownTheSameSideBySide)
         EXPECT_EQ(r.soulBreakdowns + r.otherBreakdowns, 0);
         // Two breakdowns faded out, 200 ticks each, before the last one.
         EXPECT_GT(r.ticks, 2 * 200 + 3 * 250);
-        EXPECT_EQ(sideBySide.results[i].ticks, r.ticks);
-        EXPECT_EQ(sideBySide.results[i].attempts, r.attempts);
+        // Every figure comes back through the pipe as the lone run made it.
+        const NewcomerResult& s = sideBySide.results[i];
+        EXPECT_EQ(std::tie(s.finishedOn, s.attempts, s.ticks, s.calmness, s.timedOut, s.virusBreakdowns,
+                           s.soulBreakdowns, s.otherBreakdowns),
+                  std::tie(r.finishedOn, r.attempts, r.ticks, r.calmness, r.timedOut, r.virusBreakdowns,
+                           r.soulBreakdowns, r.otherBreakdowns));
     }
     // An attempt that runs out of time ends the run.
     setup.maxTicks = 100;

@@ -1,0 +1,2 @@
+// Must not build: the rules may not include <alleggl.h>.
+#include <alleggl.h>
