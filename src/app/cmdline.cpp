@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display.h"
+
 namespace {
 
 const char* const kUsage =
@@ -82,8 +84,8 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         if (std::strcmp(arg, "--scale") == 0) {
             char* end = nullptr;
             long scale = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
-            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || scale < 1 || scale > kMaxScaleOption)
-                return Refuse(err, "--scale needs a whole number from 1 to " + std::to_string(kMaxScaleOption));
+            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || scale < 1 || scale > kMaxScale)
+                return Refuse(err, "--scale needs a whole number from 1 to " + std::to_string(kMaxScale));
             if (options.fullscreen == 1)
                 return Refuse(err, "only one of --fullscreen and --window or --scale at a time");
             options.scale = static_cast<int>(scale);

@@ -21,9 +21,6 @@ struct CommandLine {
     bool noPacing = false;  // --no-pacing
 };
 
-// The largest --scale taken.
-constexpr int kMaxScaleOption = 16;
-
 // Reads argv. Returns -1 to go on with `options`; otherwise the exit status
 // after printing: 0 after --help (usage on `out`) or --version, 2 after an
 // unknown option, a missing FILE or scale, two modes, or --fullscreen with

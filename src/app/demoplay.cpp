@@ -121,11 +121,8 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
                 perTick();
                 replay.Step();
             }));
-            if (!pacer.ShouldDraw()) {
-                WaitForTick(logic);
+            if (!pacer.ReadyToDraw(logic))
                 continue;
-            }
-            pacer.Drew();
             DrawFrame(renderer, level);
             ++frames;
             // As in play: the frames of the last second, once a second.

@@ -91,9 +91,8 @@ struct Game {
     explicit Game(bool saveProgress) : renderer(assets), events(assets, saveProgress)
     {
         level.events = &events;
-        level.mapReader = &mapFiles;
+        level.mapReader = &SharedMapFiles();
     }
-    MapFiles mapFiles;
     Level level;
     Assets assets;
     Renderer renderer;
@@ -139,11 +138,8 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         }
         pacer.TicksRan(RunPendingTicks(logic, tick));
         ShowMapInTitle(level);
-        if (!pacer.ShouldDraw()) {
-            WaitForTick(logic);
+        if (!pacer.ReadyToDraw(logic))
             continue;
-        }
-        pacer.Drew();
 
         glLoadIdentity();
         game.renderer.Draw(level);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/settings.h"
+
 namespace {
 
 const char* const kManifest = "/data/level.txt";
@@ -32,14 +34,6 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The XDG base folder, or its default under the home folder. A relative
 // value is not an XDG folder and counts as unset.
 std::string BaseFolder(const std::string& xdg, const std::string& home, const char* fallback)
@@ -59,6 +53,18 @@ void MakeFolders(const std::string& path)
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return;
     }
+}
+
+// Everything relative to the working folder, as the game always played.
+bool PlayHere(const PlaceClues& clues, Places& places)
+{
+    places = Places();
+    places.portable = true;
+    places.root = clues.workingDir;
+    places.settings = "virus.cfg";
+    places.log = "debug.txt";
+    places.searched.push_back(clues.workingDir);
+    return true;
 }
 
 }  // namespace
@@ -90,15 +96,10 @@ PlaceClues CluesOfThisProcess()
 
 bool FindPlaces(const PlaceClues& clues, Places& places)
 {
+    if (IsFile(clues.workingDir + kManifest))
+        return PlayHere(clues, places);
     places = Places();
     places.searched.push_back(clues.workingDir);
-    if (IsFile(clues.workingDir + kManifest)) {
-        places.portable = true;
-        places.root = clues.workingDir;
-        places.settings = "virus.cfg";
-        places.log = "debug.txt";
-        return true;
-    }
     std::vector<std::string> roots;
     if (!clues.dataRoot.empty())
         roots.push_back(clues.dataRoot);
@@ -121,15 +122,8 @@ bool FindPlaces(const PlaceClues& clues, Places& places)
     // A data folder here, though without its level list, and none
     // installed: it is the game's own folder, and the game says what is
     // wrong with its data as it always has.
-    if (IsFolder(clues.workingDir + "/data")) {
-        places = Places();
-        places.portable = true;
-        places.root = clues.workingDir;
-        places.settings = "virus.cfg";
-        places.log = "debug.txt";
-        places.searched.push_back(clues.workingDir);
-        return true;
-    }
+    if (IsFolder(clues.workingDir + "/data"))
+        return PlayHere(clues, places);
     return false;
 }
 

@@ -87,21 +87,27 @@ std::string HeaderBytes(const Demo& demo)
     return out;
 }
 
-// The keys of the first version's default bindings that give these
-// actions, for writing a demo in that version.
+// The first version's keys of each action: those its default bindings
+// read, and the one written for it in that version.
+const struct {
+    uint16_t action, read, written;
+} kFirstDemoKeys[] = {
+    {ACTION_FORWARD, FIRST_DEMO_W | FIRST_DEMO_UP, FIRST_DEMO_W},
+    {ACTION_BACK, FIRST_DEMO_S | FIRST_DEMO_DOWN, FIRST_DEMO_S},
+    {ACTION_STEP_LEFT, FIRST_DEMO_A, FIRST_DEMO_A},
+    {ACTION_STEP_RIGHT, FIRST_DEMO_D, FIRST_DEMO_D},
+    {ACTION_TURN_LEFT, FIRST_DEMO_LEFT, FIRST_DEMO_LEFT},
+    {ACTION_TURN_RIGHT, FIRST_DEMO_RIGHT, FIRST_DEMO_RIGHT},
+    {ACTION_FIRE, FIRST_DEMO_SPACE | FIRST_DEMO_FIRE_BUTTON, FIRST_DEMO_SPACE},
+};
+
+// The keys that give these actions, for writing a demo in the first version.
 uint16_t FirstDemoKeysOf(uint16_t actions)
 {
-    const struct {
-        uint16_t action, key;
-    } kKeys[] = {
-        {ACTION_FORWARD, FIRST_DEMO_W},    {ACTION_BACK, FIRST_DEMO_S},         {ACTION_STEP_LEFT, FIRST_DEMO_A},
-        {ACTION_STEP_RIGHT, FIRST_DEMO_D}, {ACTION_TURN_LEFT, FIRST_DEMO_LEFT}, {ACTION_TURN_RIGHT, FIRST_DEMO_RIGHT},
-        {ACTION_FIRE, FIRST_DEMO_SPACE},
-    };
     uint16_t keys = 0;
-    for (const auto& k : kKeys)
+    for (const auto& k : kFirstDemoKeys)
         if (actions & k.action)
-            keys |= k.key;
+            keys |= k.written;
     return keys;
 }
 
@@ -440,21 +446,10 @@ bool ReadEnd(Cursor& in, Demo& demo, std::string& error)
 
 uint16_t ActionsOfFirstDemoKeys(uint16_t keys)
 {
-    const struct {
-        uint16_t keys, action;
-    } kActions[] = {
-        {FIRST_DEMO_W | FIRST_DEMO_UP, ACTION_FORWARD},
-        {FIRST_DEMO_S | FIRST_DEMO_DOWN, ACTION_BACK},
-        {FIRST_DEMO_A, ACTION_STEP_LEFT},
-        {FIRST_DEMO_D, ACTION_STEP_RIGHT},
-        {FIRST_DEMO_LEFT, ACTION_TURN_LEFT},
-        {FIRST_DEMO_RIGHT, ACTION_TURN_RIGHT},
-        {FIRST_DEMO_SPACE | FIRST_DEMO_FIRE_BUTTON, ACTION_FIRE},
-    };
     uint16_t actions = 0;
-    for (const auto& a : kActions)
-        if (keys & a.keys)
-            actions |= a.action;
+    for (const auto& k : kFirstDemoKeys)
+        if (keys & k.read)
+            actions |= k.action;
     return actions;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/init.h"
 #include "platform/settings.h"
 #include "sim/debug.h"
 
@@ -17,8 +18,6 @@
 namespace {
 
 const char* const kSection = "display";
-// A scale beyond any screen made today; a bigger one in the settings is odd.
-const int kMaxScale = 16;
 
 DisplayChoice current;
 // The window's size: the mode's at first, then whatever a toggle made it.
@@ -99,6 +98,16 @@ void ShapeWindow(int w, int h, bool fullscreen)
 #endif
 }
 
+// The window a choice gets on the desktop in use (a fullscreen one without
+// a desktop size to go by falls back to the window).
+void WindowOnThisDesktop(const DisplayChoice& choice, int& w, int& h)
+{
+    int desktopW = 0, desktopH = 0;
+    if (get_desktop_resolution(&desktopW, &desktopH) != 0)
+        desktopW = desktopH = 0;
+    WindowSize(choice, desktopW, desktopH, w, h);
+}
+
 }  // namespace
 
 DisplayChoice RememberedDisplay()
@@ -149,22 +158,13 @@ PictureArea PictureIn(int w, int h)
     return area;
 }
 
-const DisplayChoice& CurrentDisplay()
-{
-    return current;
-}
-
 bool OpenDisplay(const DisplayChoice& choice)
 {
-    int desktopW = 0, desktopH = 0;
-    if (get_desktop_resolution(&desktopW, &desktopH) != 0)
-        desktopW = desktopH = 0;
     int w = 0, h = 0;
-    WindowSize(choice, desktopW, desktopH, w, h);
-    allegro_error[0] = '\0';
+    WindowOnThisDesktop(choice, w, h);
+    ForgetAllegroError();
     if (set_gfx_mode(GFX_OPENGL, w, h, 0, 0) != 0) {
-        debug << LOG_AT << "The " << w << "x" << h << " GL mode could not be set: "
-              << (allegro_error[0] ? allegro_error : "Allegro gave no reason") << std::endl;
+        debug << LOG_AT << "The " << w << "x" << h << " GL mode could not be set: " << AllegroReason() << std::endl;
         return false;
     }
     current = choice;
@@ -206,11 +206,8 @@ void ToggleFullscreen()
 {
     DisplayChoice next = current;
     next.fullscreen = !current.fullscreen;
-    int desktopW = 0, desktopH = 0;
-    if (get_desktop_resolution(&desktopW, &desktopH) != 0)
-        desktopW = desktopH = 0;
     int w = 0, h = 0;
-    WindowSize(next, desktopW, desktopH, w, h);
+    WindowOnThisDesktop(next, w, h);
     ShapeWindow(w, h, next.fullscreen);
     current = next;
     windowW = w;

@@ -11,8 +11,10 @@ constexpr int kPictureHeight = 600;
 struct DisplayChoice {
     bool fullscreen = false;
     int scale = 1;  // of a window; 1 is today's 800x600
-    bool operator==(const DisplayChoice& o) const { return fullscreen == o.fullscreen && scale == o.scale; }
 };
+// A scale beyond any screen made today: the largest the command line takes,
+// and a bigger one in the settings is odd.
+constexpr int kMaxScale = 16;
 
 // The choice kept in the settings' section [display] (Fullscreen, Scale),
 // and keeping one there. Missing or odd values give today's window.
@@ -30,13 +32,11 @@ struct PictureArea {
 // The largest 4:3 area of a window of w x h, centred.
 PictureArea PictureIn(int w, int h);
 
-// The display in force and its window's size.
-const DisplayChoice& CurrentDisplay();
+// The window's size now.
 void WindowSize(int& w, int& h);
 
 // Opens the GL display for a choice; false (Allegro's reason in the log) when
-// the mode cannot be set. The GL state every frame relies on must be set
-// again after (PrepareGL, setup.h).
+// the mode cannot be set.
 bool OpenDisplay(const DisplayChoice& choice);
 // Points the GL's viewport at the picture's area of the window.
 void UsePictureArea();

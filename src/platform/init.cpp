@@ -17,20 +17,17 @@
 
 namespace {
 const int kFrameCounterMs = 1000;
+}  // namespace
 
-// Each step starts with Allegro's error text empty, so that what a failed
-// step leaves there is its own reason and not an older one.
 void ForgetAllegroError()
 {
     allegro_error[0] = '\0';
 }
 
-// Allegro's words for why the last step failed, for the log.
 const char* AllegroReason()
 {
     return allegro_error[0] ? allegro_error : "Allegro gave no reason";
 }
-}  // namespace
 
 void frame_counter()
 {
@@ -92,7 +89,6 @@ bool InitStandardAllegro()
 
 bool InitSimpleAGL(const DisplayChoice& choice)
 {
-    ForgetAllegroError();
     if (OpenDisplay(choice))
         return true;
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);

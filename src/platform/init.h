@@ -15,6 +15,12 @@ bool InitTimers();
 bool InitSimpleAGL(const DisplayChoice& choice);
 bool InitFog(float start, float end, float density);
 
+// Each step starts with Allegro's error text empty, so that what a failed
+// step leaves there is its own reason and not an older one.
+void ForgetAllegroError();
+// Allegro's words for why the last step failed, for the log.
+const char* AllegroReason();
+
 // Shows the text of a fatal error in a message box, or on standard error
 // when Allegro could not start (no display to show a box on).
 void ShowFatalMessage(const char* text);

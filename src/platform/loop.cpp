@@ -44,3 +44,13 @@ void WaitForTick(const std::atomic<int>& pending)
     while (pending.load() <= 0 && !closeRequested)
         tickCame.wait_for(lock, kLongestWait);
 }
+
+bool FramePacer::ReadyToDraw(const std::atomic<int>& pending)
+{
+    if (!ShouldDraw()) {
+        WaitForTick(pending);
+        return false;
+    }
+    Drew();
+    return true;
+}

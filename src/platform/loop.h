@@ -45,6 +45,9 @@ public:
     void Redraw() { fresh_ = true; }
     bool ShouldDraw() const { return !paced_ || fresh_; }
     void Drew() { fresh_ = false; }
+    // The loop's question after its ticks: true when this pass draws (and
+    // counts as drawn); otherwise sleeps until a tick is pending.
+    bool ReadyToDraw(const std::atomic<int>& pending);
 
 private:
     bool paced_;

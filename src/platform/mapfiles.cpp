@@ -26,24 +26,31 @@ MapFiles::MapFiles()
         set_color_depth(kHeadlessDepth);
 }
 
-void MapFiles::Read(const char* filename, MapImage& image) const
+BITMAP* LoadCheckedImage(const char* filename, int maxSide)
 {
     // Checked first: Allegro's loaders trust the file's header and sizes.
-    const std::string problem = CheckImageFile(filename, kMaxMapSide);
+    const std::string problem = CheckImageFile(filename, maxSide);
     if (!problem.empty()) {
         debug << LOG_AT << filename << ": " << problem << std::endl;
-        throw "Error opening file";
+        return nullptr;
     }
     if (!system_driver) {
         debug << LOG_AT << filename << ": Allegro, which reads the images, could not be started" << std::endl;
-        throw "Error opening file";
+        return nullptr;
     }
     BITMAP* bitmap = load_bitmap(filename, nullptr);
-    if (!bitmap) {
-        const std::string unreadable = OpenProblem(filename);
-        debug << LOG_AT << filename << ": " << (unreadable.empty() ? kNotAnImage : unreadable) << std::endl;
+    // Either the file is not there to read, or Allegro has no loader for it
+    // (it goes by the extension) or refused what it found.
+    if (!bitmap)
+        debug << LOG_AT << filename << ": " << OpenProblemOr(filename, kNotAnImage) << std::endl;
+    return bitmap;
+}
+
+void MapFiles::Read(const char* filename, MapImage& image) const
+{
+    BITMAP* bitmap = LoadCheckedImage(filename, kMaxMapSide);
+    if (!bitmap)
         throw "Error opening file";
-    }
     image.width = bitmap->w;
     image.height = bitmap->h;
     image.pixels.resize(static_cast<size_t>(image.width) * image.height);

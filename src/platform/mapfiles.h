@@ -5,6 +5,13 @@
 
 #include "sim/mapimage.h"
 
+struct BITMAP;
+
+// Allegro's load_bitmap behind the file's check (no bigger than maxSide
+// on a side); nullptr, with the file and the reason in the log, when the
+// file is unsafe, unreadable or not an image, or Allegro is not running.
+BITMAP* LoadCheckedImage(const char* filename, int maxSide);
+
 class MapFiles : public MapReader {
 public:
     MapFiles();

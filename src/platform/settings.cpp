@@ -66,14 +66,6 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The new contents go to "<path>.tmp" beside the file and are on the disk
 // before the rename, so whoever reads the file, after any crash, finds the
 // old contents or the new, never a part. Returns 0 or the errno.
@@ -126,6 +118,14 @@ void AppendEntries(std::string& out, const char* section)
     free_config_entries(&names);
 }
 }  // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 void OpenSettings(const char* path)
 {

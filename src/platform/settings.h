@@ -24,6 +24,9 @@ void UseSettingsText(const std::string& text);
 // names, so every byte from 0x80 up becomes '?' before Allegro sees it.
 std::string SafeSettingsText(const std::string& bytes);
 
+// The folder holding `path`: "." for a bare name, "/" for one at the top.
+std::string FolderOf(const std::string& path);
+
 // A setting as the game uses it: "Level" 0 or more and below INT_MAX, so
 // that counting one more level cannot overflow; "Music", "Sound" and
 // "Sensitivity" within the sliders' 0 to 10. Missing or non-numeric: 0.

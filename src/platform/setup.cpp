@@ -31,21 +31,11 @@ void Setup(const std::function<DisplayChoice()>& chooseDisplay)
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
     if (!InitFog(kFogStart, kFogEnd, kFogDensity))
         throw "Failed to initialize fog";
-    atexit(&dumb_exit);
-    dumb_register_stdfiles();
-    PrepareGL();
-}
-
-void PrepareGL()
-{
-    glClearColor(0, 0, 0, 0);
-    glEnable(GL_DEPTH_TEST);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    InitFog(kFogStart, kFogEnd, kFogDensity);
     allegro_gl_set_texture_format(GL_RGBA8);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
+    atexit(&dumb_exit);
+    dumb_register_stdfiles();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // The projection and the fog are the ones the headless tools reckon with

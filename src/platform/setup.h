@@ -9,8 +9,3 @@
 // `chooseDisplay` is asked which display to open once Allegro runs (the
 // settings can be read by then, and are the caller's to open).
 void Setup(const std::function<DisplayChoice()>& chooseDisplay);
-
-// The GL state every frame relies on: depth test, back faces culled, fog,
-// textures as RGBA8, blending, the frustum, and the viewport on the
-// picture's area. Set again whenever the GL context is made anew.
-void PrepareGL();

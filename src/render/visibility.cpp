@@ -104,15 +104,10 @@ bool ViewCulling::Compute(const Level& level, const Assets& assets)
     projection.p8 = p[8];
     projection.near = near;
     projection.far = far;
-    projection.viewX = view[0];
     projection.viewWidth = view[2];
 
     bool wallOpaque = wall_.Of(assets.wallTexture);
     bool weakWallOpaque = weakWall_.Of(assets.weakWallTexture);
     tilesOpaque_ = wallOpaque && weakWallOpaque && floor_.Of(assets.floorTexture) && virus_.Of(assets.virusTexture);
-    if (!rays_.Cast(level, camera, projection, wallOpaque, weakWallOpaque, ViewRays::Leaning::TowardDrawing))
-        return false;
-    camera_ = camera;
-    projection_ = projection;
-    return true;
+    return rays_.Cast(level, camera, projection, wallOpaque, weakWallOpaque, ViewRays::Leaning::TowardDrawing);
 }

@@ -29,14 +29,12 @@ public:
     // last Compute.
     bool TilesOpaque() const { return tilesOpaque_; }
     // The camera and the projection read off the GL by the last Compute
-    // that returned true.
-    const ViewCamera& Camera() const { return camera_; }
-    const ViewProjection& Projection() const { return projection_; }
+    // that got as far as casting.
+    const ViewCamera& Camera() const { return rays_.Camera(); }
+    const ViewProjection& Projection() const { return rays_.Projection(); }
 
 private:
     ViewRays rays_;
-    ViewCamera camera_;
-    ViewProjection projection_;
     // Whether a texture is fully opaque, asked once per texture.
     struct TextureOpacity {
         unsigned int texture = 0;

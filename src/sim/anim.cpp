@@ -8,18 +8,15 @@ AnimFile ReadAnimFile(const char* filename)
 {
     std::ifstream in(filename);
     if (!in) {
-        const std::string unreadable = OpenProblem(filename);
-        debug << LOG_AT << filename << ": " << (unreadable.empty() ? "cannot be opened" : unreadable) << std::endl;
+        debug << LOG_AT << filename << ": " << OpenProblemOr(filename, "cannot be opened") << std::endl;
         throw "Failed to load anim file";
     }
     AnimFile file;
     in >> file.frameDelay;
     if (!in) {
         // A folder opens as a stream too, and only its reads fail.
-        const std::string unreadable = OpenProblem(filename);
         debug << LOG_AT << filename << ": "
-              << (unreadable.empty() ? "the frame delay is missing or not a whole number in range" : unreadable)
-              << std::endl;
+              << OpenProblemOr(filename, "the frame delay is missing or not a whole number in range") << std::endl;
         throw "Failed to load anim file";
     }
     int count = 0;

@@ -31,3 +31,9 @@ std::string OpenProblem(const char* path)
     close(fd);
     return folder ? strerror(EISDIR) : "";
 }
+
+std::string OpenProblemOr(const char* path, const char* otherwise)
+{
+    std::string problem = OpenProblem(path);
+    return problem.empty() ? otherwise : problem;
+}

@@ -19,3 +19,6 @@ void OpenLog(const std::string& path);
 // ("No such file or directory"); empty when it opens. An empty name is
 // what a list that ends too early leaves behind, and is said to be one.
 std::string OpenProblem(const char* path);
+// The same, or `otherwise` when the file opens: why a file that was read
+// gave nothing usable.
+std::string OpenProblemOr(const char* path, const char* otherwise);

@@ -49,8 +49,7 @@ ManifestNames ReadManifest(const char* path, const MonsterAnimHandler& onMonster
 {
     std::ifstream in(path);
     if (!in) {
-        const std::string unreadable = OpenProblem(path);
-        debug << LOG_AT << path << ": " << (unreadable.empty() ? "cannot be opened" : unreadable) << std::endl;
+        debug << LOG_AT << path << ": " << OpenProblemOr(path, "cannot be opened") << std::endl;
         throw "Error opening file";
     }
     return ReadManifest(in, onMonsterAnim);

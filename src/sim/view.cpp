@@ -47,7 +47,6 @@ ViewProjection GameProjection()
     projection.p8 = 0;
     projection.near = kNearPlane;
     projection.far = kFarPlane;
-    projection.viewX = 0;
     projection.viewWidth = kPictureColumns;
     return projection;
 }
@@ -71,7 +70,6 @@ bool ViewRays::Cast(const WorldState& world, const ViewCamera& camera, const Vie
     double det = camera.ax * camera.bd - camera.bx * camera.ad;
     if (!(std::fabs(det) > 1e-9))
         return false;
-    det_ = det;
     eyeX_ = (-camera.cx * camera.bd + camera.bx * camera.cd) / det;
     eyeY_ = (-camera.ax * camera.cd + camera.cx * camera.ad) / det;
     // A face nearer than the near plane is cut away and hides nothing.

@@ -56,7 +56,7 @@ ViewCamera CameraAtPlayer(const WorldState& world);
 struct ViewProjection {
     double p0 = 0, p8 = 0;         // window x = (p0 across / depth - p8 + 1) / 2 * width
     double near = 0, far = 0;      // depths, GL units
-    double viewX = 0, viewWidth = 0;
+    double viewWidth = 0;          // columns
 };
 
 // The game's frustum on the game's window.
@@ -104,6 +104,9 @@ public:
     // The eye, in tile units.
     double EyeX() const { return eyeX_; }
     double EyeY() const { return eyeY_; }
+    // The camera and the projection handed to the last Cast.
+    const ViewCamera& Camera() const { return camera_; }
+    const ViewProjection& Projection() const { return projection_; }
 
 private:
     void Mark(int x, int y);
@@ -124,6 +127,5 @@ private:
     double beyond_ = 0;           // how far a ray goes on past its wall
     double slack_ = 0;            // how near a ray a tile counts as crossed
     ViewCamera camera_;
-    double det_ = 0;
     ViewProjection projection_;
 };

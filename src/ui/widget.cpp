@@ -29,6 +29,8 @@ int LabelColour(bool focused)
 void DrawLabel(FONT* font, float x, float y, bool focused, const std::string& text)
 {
     allegro_gl_printf(font, x, y, kMenuZ, LabelColour(focused), "%s", Translate(text).c_str());
+    // allegro_gl_printf leaves its colour behind; the next thing drawn
+    // must not be tinted by it.
     glColor4f(1, 1, 1, 1);
 }
 }  // namespace
@@ -46,10 +48,7 @@ Link::~Link() = default;
 
 void Link::Render()
 {
-    allegro_gl_printf(font, x, y, kMenuZ, LabelColour(focused), "%s", Translate(name).c_str());
-    // allegro_gl_printf leaves its colour behind; the next thing drawn
-    // must not be tinted by it.
-    glColor4f(1, 1, 1, 1);
+    DrawLabel(font, x, y, focused, name);
 }
 
 bool Link::GetFocus()
@@ -150,15 +149,7 @@ bool Command::Select()
 }
 
 KeyBinding::KeyBinding(std::string name, int index, KeyBindings& bindings, float x, float y, FONT* font)
-    : Widget(std::move(name)),
-      index(index),
-      bindings(bindings),
-      x(x),
-      y(y),
-      font(font),
-      focused(false),
-      waiting(false),
-      place(0)
+    : Link(std::move(name), x, y, font), index(index), bindings(bindings), waiting(false), place(0)
 {
 }
 
@@ -180,17 +171,6 @@ void KeyBinding::Render()
         if (!label.empty())
             DrawLabel(font, columns[k], y, focused, label);
     }
-}
-
-bool KeyBinding::GetFocus()
-{
-    focused = true;
-    return true;
-}
-
-void KeyBinding::LoseFocus()
-{
-    focused = false;
 }
 
 // The second place is there to choose once the first holds a key: keys

@@ -113,31 +113,23 @@ private:
 // in columns. Left and Right choose one of the two places, select waits
 // for the key to put there; Escape then keeps the key that was there. A
 // key taken leaves the action it had (the bindings are shared by every
-// row of the screen, and each row draws them as they are).
-class KeyBinding : public Widget {
+// row of the screen, and each row draws them as they are). It takes the
+// focus as a button does.
+class KeyBinding : public Link {
 public:
     KeyBinding(std::string name, int index, KeyBindings& bindings, float x, float y, FONT* font);
     ~KeyBinding() override;
 
     void Render() override;
-    bool GetFocus() override;
-    void LoseFocus() override;
     void Right() override;
     void Left() override;
     bool Select() override;
     bool WaitsForKey() const override;
     void TakeKey(int scancode) override;
 
-    bool Focused() const { return focused; }
-    int Place() const { return place; }
-
 private:
     int index;
     KeyBindings& bindings;
-    float x;
-    float y;
-    FONT* font;
-    bool focused;
     bool waiting;
     int place;  // which of the two keys Left and Right chose
 };
