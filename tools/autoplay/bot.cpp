@@ -630,12 +630,26 @@ float Bot::Look(const Level& level, const Soul* target) const
     return level.playerAngle;
 }
 
+void StepTo(Level& level, float angle, uint16_t keys, float& x, float& y)
+{
+    float fx, fy, sx, sy;
+    Axes(angle, fx, fy, sx, sy);
+    int forward = ((keys & ACTION_FORWARD) ? 1 : 0) - ((keys & ACTION_BACK) ? 1 : 0);
+    int side = ((keys & ACTION_STEP_LEFT) ? 1 : 0) - ((keys & ACTION_STEP_RIGHT) ? 1 : 0);
+    const float ox = level.playerX, oy = level.playerY;
+    level.playerX = ox + (kStep * forward * fx + kStep * side * sx);
+    level.playerY = oy + (kStep * forward * fy + kStep * side * sy);
+    level.Collide(ox, level.playerX, oy, level.playerY, kBodyRadius);
+    x = level.playerX;
+    y = level.playerY;
+    level.playerX = ox;
+    level.playerY = oy;
+}
+
 uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* target, float angle, Point carrot,
                    Point& place)
 {
     Point me{level.playerX, level.playerY};
-    float fx, fy, sx, sy;
-    Axes(angle, fx, fy, sx, sy);
     float virusTick = kVirusBite * calmValue_;
     int pillFrame = FrameAfter(level.pillAnim, 2);
     int powerFrame = FrameAfter(level.powerAnim, 2);
@@ -655,26 +669,16 @@ uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* tar
     // sideways together would cover 0.14 a tick. Each goes through the
     // game's own collision.
     struct Keys {
-        int forward, side;
         uint16_t actions;
     };
-    const Keys choices[] = {
-        {0, 0, 0}, {0, 1, ACTION_STEP_LEFT}, {0, -1, ACTION_STEP_RIGHT}, {1, 0, ACTION_FORWARD}, {-1, 0, ACTION_BACK},
-    };
+    const Keys choices[] = {{0}, {ACTION_STEP_LEFT}, {ACTION_STEP_RIGHT}, {ACTION_FORWARD}, {ACTION_BACK}};
     float bestScore = kInf;
     uint16_t bestKeys = 0;
     place = me;
     bool timing = false;  // a step was held back by a pickup's bad frame
     for (const Keys& keys : choices) {
-        // The player control moves the player first and then collides;
-        // the probes exclude the player by its new position.
-        float ox = level.playerX, oy = level.playerY;
-        level.playerX = me.x + (kStep * keys.forward * fx + kStep * keys.side * sx);
-        level.playerY = me.y + (kStep * keys.forward * fy + kStep * keys.side * sy);
-        level.Collide(me.x, level.playerX, me.y, level.playerY, kBodyRadius);
-        Point p{level.playerX, level.playerY};
-        level.playerX = ox;
-        level.playerY = oy;
+        Point p;
+        StepTo(level, angle, keys.actions, p.x, p.y);
 
         float score = kTicksPerTile * std::sqrt((p.x - carrot.x) * (p.x - carrot.x) + (p.y - carrot.y) * (p.y - carrot.y));
         if (keys.actions)

@@ -15,6 +15,13 @@
 
 class Level;
 
+// Where one tick of these walking keys (ACTION_FORWARD, _BACK, _STEP_LEFT,
+// _STEP_RIGHT) takes the player at this heading, through the game's own
+// collision: the player moves first, then out of what it overlaps, its own
+// body left out by its new place, as the player control does. The level
+// is as it was after.
+void StepTo(Level& level, float angle, uint16_t keys, float& x, float& y);
+
 class Bot {
 public:
     // The keys for the next tick. Level is not const only because the

@@ -384,28 +384,18 @@ void Newcomer::LeaveTheGreen(TickInput& input)
     // closest to it: the step goes along the heading after this tick's turn.
     float angle = believed.playerAngle + (input.Held(ACTION_TURN_RIGHT) ? kTurnPerTick : 0) -
                   (input.Held(ACTION_TURN_LEFT) ? kTurnPerTick : 0);
-    float radians = static_cast<float>(angle * M_PI / 180.0);
-    float fx = -std::sin(radians), fy = std::cos(radians), sx = std::cos(radians), sy = std::sin(radians);
-    const struct {
-        uint16_t key;
-        float x, y;
-    } steps[] = {
-        {ACTION_FORWARD, fx, fy}, {ACTION_BACK, -fx, -fy}, {ACTION_STEP_LEFT, sx, sy}, {ACTION_STEP_RIGHT, -sx, -sy},
-    };
     float px = believed.playerX, py = believed.playerY;
     float best = std::hypot(goalX - px, goalY - py);
     uint16_t chosen = 0;
-    for (const auto& step : steps) {
-        float x = px + kStepLength * step.x, y = py + kStepLength * step.y;
-        believed.Collide(px, x, py, y, kBodyRadius);
+    for (uint16_t key : {ACTION_FORWARD, ACTION_BACK, ACTION_STEP_LEFT, ACTION_STEP_RIGHT}) {
+        float x, y;
+        StepTo(believed, angle, key, x, y);
         float d = std::hypot(goalX - x, goalY - y);
         if (d < best - kStepLength / 2) {
             best = d;
-            chosen = step.key;
+            chosen = key;
         }
     }
-    believed.playerX = px;
-    believed.playerY = py;
     input.actions |= chosen;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "demo/demorun.h"
 #include "fixtures.h"
 #include "platform/mapfiles.h"
+#include "bot.h"
 #include "run.h"
 #include "sim/headless.h"
 #include "sim/level.h"
@@ -225,6 +227,40 @@ TEST_F(Autoplay, SlackIsTheLongestWaitThatStillFinishes)
         setup.waitTicks = slack + grid.step;
         EXPECT_FALSE(PlayMap(setup).finished);
         setup.waitTicks = 0;
+    }
+}
+
+// The bot's step probe lands where the game's own move puts the player,
+// for every walking key, at right angles and between them, in the open and
+// against a wall: the player's own body must not block its probe.
+TEST_F(Autoplay, StepProbeLandsWhereTheGameMoves)
+{
+    RunSetup setup = Map({"#######", "#.....#", "#.....#", "#..@..#", "#.....#", "#....P#", "#######"});
+    Level level;
+    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
+    level.LoadNextMap(0);
+    const struct {
+        float x, y;
+    } places[] = {{3.5f, 3.5f}, {1.35f, 3.5f}, {3.5f, 1.3f}};
+    for (const auto& place : places) {
+        for (float angle : {0.0f, 45.0f, 90.0f, 135.0f, 200.0f, 315.0f}) {
+            for (uint16_t key : {ACTION_FORWARD, ACTION_BACK, ACTION_STEP_LEFT, ACTION_STEP_RIGHT}) {
+                SCOPED_TRACE("at " + std::to_string(place.x) + ", " + std::to_string(place.y) + " heading " +
+                             std::to_string(angle) + ", key " + std::to_string(key));
+                level.playerX = place.x;
+                level.playerY = place.y;
+                level.playerAngle = angle;
+                float x = 0, y = 0;
+                StepTo(level, angle, key, x, y);
+                EXPECT_EQ(level.playerX, place.x);  // the probe leaves the level as it was
+                EXPECT_EQ(level.playerY, place.y);
+                TickInput input;
+                input.actions = key;
+                level.HandleInput(input);
+                EXPECT_FLOAT_EQ(x, level.playerX);
+                EXPECT_FLOAT_EQ(y, level.playerY);
+            }
+        }
     }
 }
 
