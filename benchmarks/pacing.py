@@ -89,10 +89,10 @@ def main():
               " | of which llvmpipe's threads | Framerate count lines |")
         print("|---|---|---|---|---|---|---|---|")
         ratios = []
+        script = os.path.join(work, "turn.txt")
+        with open(script, "w") as f:
+            f.write("%d right\n" % args.ticks)
         for number in [int(m) for m in args.maps.split(",")]:
-            script = os.path.join(work, "turn.txt")
-            with open(script, "w") as f:
-                f.write("%d right\n" % args.ticks)
             demo = os.path.join(work, "map%02d.demo" % number)
             subprocess.run([demorecord, "--level", str(number - 1), script, demo], cwd=root, check=True,
                            stdout=subprocess.DEVNULL)

@@ -190,7 +190,6 @@ int main(int argc, char** argv)
         }
     }
 
-
     if (maxTicks < 0)
         maxTicks = newcomer ? kNewcomerMaxTicks : 3750;
     if (newcomer && !record.empty()) {

@@ -152,18 +152,6 @@ bool readBmp24(const std::string& path, int& w, int& h, std::vector<uint8_t>& rg
     return true;
 }
 
-static uint32_t crcTable[256];
-static uint32_t pngCrc(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
-    if (!crcTable[1])
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t v = i;
-            for (int k = 0; k < 8; ++k) v = (v & 1) ? 0xedb88320u ^ (v >> 1) : v >> 1;
-            crcTable[i] = v;
-        }
-    for (size_t i = 0; i < n; ++i) c = crcTable[(c ^ p[i]) & 255] ^ (c >> 8);
-    return c;
-}
-
 // The rows of an image, each after the filter byte 0 (none).
 static std::vector<uint8_t> pngRows(int w, int h, int channels, const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> raw;
@@ -184,7 +172,7 @@ static bool writePngFile(const std::string& path, int w, int h, uint8_t colourTy
         std::vector<uint8_t> td(type, type + 4);
         td.insert(td.end(), data.begin(), data.end());
         o.insert(o.end(), td.begin(), td.end());
-        uint32_t c = pngCrc(td.data(), td.size()) ^ 0xffffffffu;
+        uint32_t c = static_cast<uint32_t>(crc32(0, td.data(), static_cast<uInt>(td.size())));
         for (int s = 24; s >= 0; s -= 8) o.push_back((c >> s) & 255);
     };
     std::vector<uint8_t> ihdr;
@@ -204,11 +192,6 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     // Previews only: stored (uncompressed) deflate blocks keep this tiny.
     std::vector<uint8_t> raw = pngRows(w, h, 3, rgb);
     std::vector<uint8_t> z = {0x78, 0x01};
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
     for (size_t pos = 0; pos < raw.size() || raw.empty();) {
         size_t len = std::min<size_t>(65535, raw.size() - pos);
         bool last = pos + len >= raw.size();
@@ -221,7 +204,7 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
         pos += len;
         if (last) break;
     }
-    uint32_t ad = (b << 16) | a;
+    uint32_t ad = static_cast<uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
     for (int s = 24; s >= 0; s -= 8) z.push_back((ad >> s) & 255);
     return writePngFile(path, w, h, 2, z);
 }

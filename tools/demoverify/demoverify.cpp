@@ -1,8 +1,6 @@
 // demoverify [--manifest FILE] DEMO...
 // Replays every demo through the rules without a window and says whether it
 // ends as recorded; exits with 1 if any does not.
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <vector>

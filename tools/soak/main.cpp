@@ -11,7 +11,6 @@
 // (225000, one hour at 16 ms), the first K maps (all), seed S (1). Exits
 // with 1 when a map's memory grew by more than PERCENT (5) between the two
 // samples, 2 on bad arguments or data.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
