@@ -271,8 +271,9 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
         time[s] = 0;
         open.push({0, s});
     }
-    // What a tile is to the plan: crossable tiles count as floor.
-    auto planType = [&](int i) { return !crossable.empty() && crossable[i] ? TILE_FLOOR : level.tiles[i].type; };
+    // What a tile is to the plan: unknown tiles count as floor.
+    auto unknown = [&](int i) { return known && !(*known)[i]; };
+    auto planType = [&](int i) { return unknown(i) ? TILE_FLOOR : level.tiles[i].type; };
     // A diagonal step brushes the two tiles beside it: they must be floor,
     // and hold no pickup, which the brush could take on a bad frame.
     auto clearCorner = [&](int x, int y) {
@@ -327,8 +328,8 @@ void Bot::Search(Level& level, const std::vector<int>& sources, bool fromPlayer,
                     }
                     c += risk * (step + kEdgeExposure) * virusTick;
                 }
-                if (!tileCost.empty())
-                    c += tileCost[v];
+                if (unknown(v))
+                    c += unknownCost;
                 if (soulAt_[v])
                     c += kSoulInTheWayCost;
                 // A pickup reached on its bad frame: walk around it, or wait.

@@ -35,13 +35,13 @@ public:
     // The tiles of the last route planned, from the player's to the goal.
     const std::vector<int>& Route() const { return route_; }
 
-    // For the route only, per tile (row-major, as the level's tiles); empty
-    // for none. The newcomer sets them for the tiles it has not seen, which
-    // it believes to be wall until it sees them, so that it walks only
-    // where it has looked: those the route may cross as floor, and the
-    // ticks of walking that stepping onto each adds to the route's cost.
-    std::vector<char> crossable;
-    std::vector<float> tileCost;
+    // For the route only: which tiles are known, per tile (row-major, as
+    // the level's tiles); null when all are. The newcomer points it at what
+    // it has seen. It believes the rest to be wall, so that it walks only
+    // where it has looked, but the route may cross them as floor, each
+    // adding `unknownCost` ticks of walking to the route's cost.
+    const std::vector<char>* known = nullptr;
+    float unknownCost = 0;
 
     struct Soul;
 

@@ -301,15 +301,8 @@ TickInput Newcomer::Play(const Level& world)
                                    [](const Object& o) { return o.kind == KIND_PORTAL; });
     if (!portalKnown)
         PlaceGoals();
-    size_t n = believed.tiles.size();
-    bot_.crossable.assign(n, 0);
-    bot_.tileCost.assign(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        if (memory_.Known(static_cast<int>(i)))
-            continue;
-        bot_.crossable[i] = 1;
-        bot_.tileCost[i] = kUnknownTicks;
-    }
+    bot_.known = &memory_.KnownTiles();
+    bot_.unknownCost = kUnknownTicks;
     TickInput input = bot_.Decide(believed);
     activity_ = bot_.Activity();
     LookAhead(input);

@@ -43,6 +43,8 @@ public:
     Level& Believed() { return believed_; }
     const Level& Believed() const { return believed_; }
     bool Known(int index) const { return index >= 0 && known_[index] != 0; }
+    // Per tile of the believed grid, whether it was seen.
+    const std::vector<char>& KnownTiles() const { return known_; }
     // The arrow as last noticed: where it was seen from and the way it
     // pointed (a unit vector), in believed coordinates. False before it was.
     bool Arrow(float& fromX, float& fromY, float& dirX, float& dirY) const;
