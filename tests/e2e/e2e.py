@@ -1079,6 +1079,10 @@ def demo_survives_a_kill(ctx):
 
     game.relaunch("--playdemo", "run.demo")
     game.find_window()
+    # The window is up before the playback runs; under the sanitizers a key
+    # pressed while it is still being set up was lost 3 times in 8 runs,
+    # and held, it is never pressed again.
+    wait_for(lambda: "Framerate count" in (game.read("debug.txt") or ""), 60, "the playback's first frame")
     game.hold_until("Escape", lambda: not game.running(), 60, "Escape to stop the playback")
     expect_clean_exit(game, 30)
     logged(game, r"Demo run\.demo stopped at tick \d+ of %s, digest [0-9a-f]{16}$" % ticks, "the stopped playback")
