@@ -1174,19 +1174,19 @@ def alt_enter_switches_and_leaves_the_world_alone(ctx):
     game.xdo("keydown", "Right")
     time.sleep(0.5)
 
-    def switch(size, what):
+    def switch(size, fullscreen, what):
         game.xdo("keydown", "Alt_L")
         game.xdo("keydown", "Return")
         try:
             wait_for(lambda: game.window_geometry()[2:] == size, 30, what)
+            # The window changes first, the settings file right after.
+            wait_for(lambda: game.settings("display").get("fullscreen") == fullscreen, 10, what + ", remembered")
         finally:
             game.xdo("keyup", "Return")
             game.xdo("keyup", "Alt_L")
-    switch((1280, 1024), "the window to fill the screen")
-    expect(game.settings("display").get("fullscreen") == "1", "fullscreen not remembered")
+    switch((1280, 1024), "1", "the window to fill the screen")
     time.sleep(0.5)
-    switch((800, 600), "the window to come back")
-    expect(game.settings("display").get("fullscreen") == "0", "the window not remembered")
+    switch((800, 600), "0", "the window to come back")
     time.sleep(0.5)
     game.xdo("keyup", "Right")
     quit_from_pause_menu(game)
