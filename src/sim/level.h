@@ -57,6 +57,8 @@ struct Object {
 constexpr int kFlashTicks = 50;          // a tint's length after a harmful or helpful event
 constexpr float kBodyRadius = 0.4f;      // half-side of the square a mover occupies
 constexpr float kMuzzleDistance = 0.1f;  // bursts and shots start this far ahead
+constexpr float kTurnPerTick = 2.0f;     // degrees per tick of an arrow key
+constexpr float kStepLength = 0.1f;      // tile units per tick of a movement key
 
 // Weapons.
 enum {

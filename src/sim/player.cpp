@@ -7,8 +7,6 @@
 
 namespace {
 
-const float kTurnPerTick = 2.0f;  // degrees per tick of an arrow key
-const float kStepLength = 0.1f;   // tile units per tick of a movement key
 // Mouse turning: (Sensitivity + 1) degrees per 11 mickeys.
 const float kDegreesPerMickey = 1.0f / 11.0f;
 // Stress wobble: one tick in eight (r % 8 == 1) may jolt the heading by up

@@ -25,8 +25,6 @@
 
 namespace {
 
-const float kStep = 0.1f;          // a walking key, per tick
-const float kTurn = 2.0f;          // an arrow key, degrees per tick
 const float kTouch = 0.5f;         // contact: closer than this on both axes
 const float kVirusBite = 0.004f;   // calmness per tick on green floor
 const float kMonsterBite = 0.006f; // calmness per tick touching a soul
@@ -521,12 +519,12 @@ TickInput Bot::Decide(Level& level)
     TickInput input;
     float turn = 0;
     float diff = WrapDegrees(desired - level.playerAngle);
-    if (diff > kTurn / 2) {
+    if (diff > kTurnPerTick / 2) {
         input.actions |= ACTION_TURN_RIGHT;
-        turn = kTurn;
-    } else if (diff < -kTurn / 2) {
+        turn = kTurnPerTick;
+    } else if (diff < -kTurnPerTick / 2) {
         input.actions |= ACTION_TURN_LEFT;
-        turn = -kTurn;
+        turn = -kTurnPerTick;
     }
     // The walking keys move along the heading after this tick's turn.
     float angle = level.playerAngle + turn;
@@ -638,8 +636,8 @@ void StepTo(Level& level, float angle, uint16_t keys, float& x, float& y)
     int forward = ((keys & ACTION_FORWARD) ? 1 : 0) - ((keys & ACTION_BACK) ? 1 : 0);
     int side = ((keys & ACTION_STEP_LEFT) ? 1 : 0) - ((keys & ACTION_STEP_RIGHT) ? 1 : 0);
     const float ox = level.playerX, oy = level.playerY;
-    level.playerX = ox + (kStep * forward * fx + kStep * side * sx);
-    level.playerY = oy + (kStep * forward * fy + kStep * side * sy);
+    level.playerX = ox + (kStepLength * forward * fx + kStepLength * side * sx);
+    level.playerY = oy + (kStepLength * forward * fy + kStepLength * side * sy);
     level.Collide(ox, level.playerX, oy, level.playerY, kBodyRadius);
     x = level.playerX;
     y = level.playerY;
@@ -669,20 +667,17 @@ uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* tar
     // One walking key at a time (or none), as a newcomer walks: forward and
     // sideways together would cover 0.14 a tick. Each goes through the
     // game's own collision.
-    struct Keys {
-        uint16_t actions;
-    };
-    const Keys choices[] = {{0}, {ACTION_STEP_LEFT}, {ACTION_STEP_RIGHT}, {ACTION_FORWARD}, {ACTION_BACK}};
+    const uint16_t choices[] = {0, ACTION_STEP_LEFT, ACTION_STEP_RIGHT, ACTION_FORWARD, ACTION_BACK};
     float bestScore = kInf;
     uint16_t bestKeys = 0;
     place = me;
     bool timing = false;  // a step was held back by a pickup's bad frame
-    for (const Keys& keys : choices) {
+    for (uint16_t keys : choices) {
         Point p;
-        StepTo(level, angle, keys.actions, p.x, p.y);
+        StepTo(level, angle, keys, p.x, p.y);
 
         float score = kTicksPerTile * std::sqrt((p.x - carrot.x) * (p.x - carrot.x) + (p.y - carrot.y) * (p.y - carrot.y));
-        if (keys.actions)
+        if (keys)
             score += kKeyCost;
         // Walking, the route has weighed the green floor already: here it
         // only breaks ties, and never outweighs a step along the route.
@@ -751,7 +746,7 @@ uint16_t Bot::Walk(Level& level, const std::vector<Soul>& souls, const Soul* tar
         if (score < bestScore) {
             bestScore = score;
             place = p;
-            bestKeys = keys.actions;
+            bestKeys = keys;
         }
         timing |= pickupPenalty;
     }

@@ -52,8 +52,6 @@ const float kArrowReach = 0.75f;
 const float kArrowAhead = 1.0f;
 // The way ahead is looked at up to this many tiles, before walking it.
 const int kLookAheadTiles = 3;
-const float kTurnPerTick = 2.0f;  // degrees, an arrow key
-const float kStepLength = 0.1f;   // tiles, a walking key
 
 }  // namespace
 
