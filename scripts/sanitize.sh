@@ -20,7 +20,16 @@ export LD_PRELOAD="$build/libkeep_loaded.so"
 # halt_on_error: the first report ends the program with a failure status.
 # The game exits through Allegro's atexit handler; leaks are looked for
 # after it, as at any exit.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0"
+# intercept_tls_get_addr=0: the runtime of GCC 12 (and of LLVM up to 16)
+# takes a thread's dynamic TLS block for one of glibc 2.19's whenever the
+# block happens to start 16 bytes into a page, and then reads the two words
+# before it as the block's start and size. Since glibc 2.25 nothing is
+# there, so the leak check at exit scans a range that was never mapped and
+# its tracer dies of SIGSEGV ("Tracer caught signal 11"). Where the blocks
+# land depends on how many threads Mesa starts, so one machine hits it at
+# every run and another never. Without the interception the blocks are not
+# scanned, which costs nothing here: none of our memory lives in them.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$build"
