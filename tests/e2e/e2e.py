@@ -608,6 +608,28 @@ def saved_controls_keep_their_places_on_another_layout(ctx):
 
 
 @case
+def controls_from_before_keep_their_keys(ctx):
+    """A [controls] section from before keys were saved by place names the
+    letters printed: Z UP, as the defaults were written on AZERTY. Read on
+    AZERTY it keeps its keys, and the Controls screen saves them by place."""
+    game = start(ctx, maps=[PORTAL_RING], layout="fr", sections={"controls": {"forward": "Z UP"}})
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    open_controls(game, MAIN_FRESH)
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen")
+    saved = game.settings("controls")
+    expect(saved.get("forward") == "W UP" and saved.get("key_names") == "position", "virus.cfg holds %r" % saved)
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Return")
+    wait_playing(game)
+    game.hold_until("z", lambda: not game.running(), 30, "the key at the W place to walk to a portal")
+    expect(game.wait_exit() == 0 and game.messages() == [CONGRATULATIONS],
+           "the map was not finished: %r" % game.messages())
+
+
+@case
 def play_the_first_map(ctx):
     """Play with the campaign's data: the first map is drawn, debug.txt holds
     the frame-rate lines and one line per animation frame loaded."""
