@@ -177,18 +177,22 @@ struct KeyPlace {
     int keycode;
 };
 const KeyPlace kUsPlaces[] = {
-    {KEY_TILDE, 49},      {KEY_1, 10},          {KEY_2, 11},     {KEY_3, 12},      {KEY_4, 13},
-    {KEY_5, 14},          {KEY_6, 15},          {KEY_7, 16},     {KEY_8, 17},      {KEY_9, 18},
-    {KEY_0, 19},          {KEY_MINUS, 20},      {KEY_EQUALS, 21}, {KEY_Q, 24},     {KEY_W, 25},
-    {KEY_E, 26},          {KEY_R, 27},          {KEY_T, 28},     {KEY_Y, 29},      {KEY_U, 30},
-    {KEY_I, 31},          {KEY_O, 32},          {KEY_P, 33},     {KEY_OPENBRACE, 34}, {KEY_CLOSEBRACE, 35},
-    {KEY_A, 38},          {KEY_S, 39},          {KEY_D, 40},     {KEY_F, 41},      {KEY_G, 42},
-    {KEY_H, 43},          {KEY_J, 44},          {KEY_K, 45},     {KEY_L, 46},      {KEY_COLON, 47},
-    {KEY_QUOTE, 48},      {KEY_BACKSLASH, 51},  {KEY_Z, 52},     {KEY_X, 53},      {KEY_C, 54},
-    {KEY_V, 55},          {KEY_B, 56},          {KEY_N, 57},     {KEY_M, 58},      {KEY_COMMA, 59},
-    {KEY_STOP, 60},       {KEY_SLASH, 61},      {KEY_BACKSLASH2, 94},
+    // The row of digits.
+    {KEY_TILDE, 49}, {KEY_1, 10}, {KEY_2, 11}, {KEY_3, 12}, {KEY_4, 13}, {KEY_5, 14}, {KEY_6, 15},
+    {KEY_7, 16}, {KEY_8, 17}, {KEY_9, 18}, {KEY_0, 19}, {KEY_MINUS, 20}, {KEY_EQUALS, 21},
+    // Q to the backslash.
+    {KEY_Q, 24}, {KEY_W, 25}, {KEY_E, 26}, {KEY_R, 27}, {KEY_T, 28}, {KEY_Y, 29}, {KEY_U, 30},
+    {KEY_I, 31}, {KEY_O, 32}, {KEY_P, 33}, {KEY_OPENBRACE, 34}, {KEY_CLOSEBRACE, 35}, {KEY_BACKSLASH, 51},
+    // A to the quote.
+    {KEY_A, 38}, {KEY_S, 39}, {KEY_D, 40}, {KEY_F, 41}, {KEY_G, 42}, {KEY_H, 43}, {KEY_J, 44},
+    {KEY_K, 45}, {KEY_L, 46}, {KEY_COLON, 47}, {KEY_QUOTE, 48},
+    // Z to the slash.
+    {KEY_Z, 52}, {KEY_X, 53}, {KEY_C, 54}, {KEY_V, 55}, {KEY_B, 56}, {KEY_N, 57}, {KEY_M, 58},
+    {KEY_COMMA, 59}, {KEY_STOP, 60}, {KEY_SLASH, 61},
+    {KEY_BACKSLASH2, 94},
 };
 
+// A layout handed in by a test; null for the one Allegro made.
 const int* g_keycodeTable = nullptr;
 
 #ifdef ALLEGRO_UNIX
