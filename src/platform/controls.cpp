@@ -26,10 +26,10 @@ namespace {
 const char* const kSection = "controls";
 // What an action without keys is written as.
 const char* const kNoKey = "none";
-// Files from before keys were kept by their place name them as Allegro
-// read them on the player's layout, which for a key that types a letter is
-// the letter printed on it; read so, on the layout they were written on,
-// they keep their meaning. This entry marks the names that are places.
+// A file written before keys were kept by place names each key as Allegro
+// read it on the player's layout: for a letter key, the letter printed on
+// it. Read the same way, on the layout it was written on, such a file
+// keeps its meaning; this entry marks the files whose names are places.
 const char* const kKeyNames = "key_names";
 const char* const kByPlace = "position";
 const char* const kByLayout = "label";
