@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <array>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -325,7 +328,7 @@ TEST(ControlsFile, RoundTrip)
     WriteControls(controls);
 
     EXPECT_EQ(ReadTextFile(settings.path()),
-              "[config]\nLevel = 3\nMusic = 4\n\n[mine]\nnote = kept\n\n[controls]\n"
+              "[config]\nLevel = 3\nMusic = 4\n\n[mine]\nnote = kept\n\n[controls]\nkey_names = position\n"
               "forward = Z\nback = S DOWN\nstep_left = none\nstep_right = UP\nturn_left = LEFT\n"
               "turn_right = RIGHT\nfire = SPACE RCONTROL\n"
               "pad_walk_axis = 1\npad_step_axis = 0\npad_turn_axis = -1\npad_dpad_x_axis = 6\n"
@@ -339,6 +342,137 @@ TEST(ControlsFile, RoundTrip)
     EXPECT_TRUE(read.pad == controls.pad);
     EXPECT_TRUE(log.Lines().empty()) << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(ReadSetting("Level"), 3);
+}
+
+// ---------------------------------------------------------------- keys by place
+
+// Allegro's tables from X keycodes to scancodes for the keys that type,
+// as its X11 driver makes them: by the letter each layout prints. On fr
+// Q and A, W and Z swap places and M sits where US has the semicolon.
+struct LayoutTable {
+    std::array<int, kKeycodes> table{};
+    LayoutTable(std::initializer_list<std::pair<int, int>> keys)
+    {
+        for (const auto& k : keys)
+            table[k.first] = k.second;
+    }
+};
+
+const LayoutTable kUs = {
+    {24, KEY_Q}, {25, KEY_W}, {38, KEY_A}, {39, KEY_S}, {40, KEY_D}, {47, KEY_COLON},
+    {52, KEY_Z}, {58, KEY_M}, {59, KEY_COMMA},
+};
+const LayoutTable kFr = {
+    {24, KEY_A}, {25, KEY_Z}, {38, KEY_Q}, {39, KEY_S}, {40, KEY_D}, {47, KEY_M},
+    {52, KEY_W}, {58, KEY_COMMA}, {59, KEY_COLON},
+};
+
+// The layout the keys are read on, for one test.
+class ScopedLayout {
+public:
+    explicit ScopedLayout(const LayoutTable* layout) { UseKeycodeTable(layout ? layout->table.data() : nullptr); }
+    ~ScopedLayout() { UseKeycodeTable(nullptr); }
+    ScopedLayout(const ScopedLayout&) = delete;
+    ScopedLayout& operator=(const ScopedLayout&) = delete;
+};
+
+struct PlaceCase {
+    const char* name;
+    const LayoutTable* layout;
+    const char* text;  // the [controls] section's entries
+    const char* keys;  // as Described, by Allegro's names of the keys read
+    std::vector<const char*> logged;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeysByPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(KeysByPlace, ReadOnTheLayoutInForce)
+{
+    const PlaceCase& c = GetParam();
+    ScopedLayout layout(c.layout);
+    ScopedSettings settings(std::string("[controls]\n") + c.text);
+    LogCapture log;
+    EXPECT_EQ(Described(ReadControls().keys), c.keys);
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), c.logged.size()) << ::testing::PrintToString(lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(c.logged[i]), std::string::npos) << lines[i];
+}
+
+const PlaceCase kPlaceCases[] = {
+    // The defaults keep their places: Z Q S D on fr.
+    {"DefaultsOnUs", &kUs, "", "W UP|S DOWN|A|D|LEFT|RIGHT|SPACE", {}},
+    {"DefaultsOnFr", &kFr, "", "Z UP|S DOWN|Q|D|LEFT|RIGHT|SPACE", {}},
+    {"PlacesOnUs", &kUs, "key_names = position\nforward = W UP\nfire = COLON\n",
+     "W UP|S DOWN|A|D|LEFT|RIGHT|COLON", {}},
+    {"PlacesOnFr", &kFr, "key_names = position\nforward = W UP\nfire = COLON\n",
+     "Z UP|S DOWN|Q|D|LEFT|RIGHT|M", {}},
+    {"PlacesWithoutX", nullptr, "key_names = position\nforward = Z\n", "Z|S DOWN|A|D|LEFT|RIGHT|SPACE", {}},
+    {"KeysThatTypeNothingAreThemselves", &kFr, "key_names = position\nforward = UP LCONTROL\n",
+     "UP LCONTROL|S DOWN|Q|D|LEFT|RIGHT|SPACE", {}},
+    {"MarkerAfterTheKeys", &kFr, "forward = W\nKEY_NAMES = Position\n", "Z|S DOWN|Q|D|LEFT|RIGHT|SPACE", {}},
+    // A file from before names keys as Allegro read them: on fr, W is the
+    // key printed W, where US has Z.
+    {"FileFromBeforeOnFr", &kFr, "forward = W\nstep_left = A\n", "W|S DOWN|A|D|LEFT|RIGHT|SPACE", {}},
+    {"FileFromBeforeOnUs", &kUs, "forward = Z\n", "Z|S DOWN|A|D|LEFT|RIGHT|SPACE", {}},
+    {"LabelsSaidSo", &kFr, "key_names = label\nforward = W\n", "W|S DOWN|Q|D|LEFT|RIGHT|SPACE", {}},
+    {"UnknownNamingReadAsBefore", &kFr, "key_names = qwerty\nforward = W\n", "W|S DOWN|Q|D|LEFT|RIGHT|SPACE",
+     {"key_names: \"qwerty\" is not position or label; keys read as labels"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Controls, KeysByPlace, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Saved on one layout, the keys are the same keys on another: the file
+// names places, written from whatever the layout prints.
+TEST(KeysByPlace, WrittenOnOneLayoutPlayTheSameKeysOnAnother)
+{
+    ScopedSettings settings;
+    Controls written;
+    {
+        ScopedLayout us(&kUs);
+        written = DefaultControls();
+        written.keys.Bind(6, 1, KEY_COLON);
+        WriteControls(written);
+    }
+    std::string file = ReadTextFile(settings.path());
+    for (const char* line : {"key_names = position\n", "forward = W UP\n", "step_left = A\n", "fire = SPACE COLON\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << "in\n" << file;
+
+    settings.Reopen();
+    ScopedLayout fr(&kFr);
+    Controls read = ReadControls();
+    Controls expected = DefaultControls();  // Z, Q by their places on fr
+    expected.keys.Bind(6, 1, KEY_M);
+    EXPECT_EQ(Described(read.keys), Described(expected.keys));
+    EXPECT_EQ(Described(read.keys), "Z UP|S DOWN|Q|D|LEFT|RIGHT|SPACE M");
+
+    // And written on fr, the file says the same as it did on US.
+    WriteControls(read);
+    EXPECT_EQ(ReadTextFile(settings.path()), file);
+}
+
+TEST(KeysByPlace, EachPlaceNameReadsBackAsItsKey)
+{
+    for (const LayoutTable* table : {&kUs, &kFr}) {
+        ScopedLayout layout(table);
+        for (int scancode = 1; scancode < KEY_MAX; ++scancode) {
+            std::string name = KeyPlaceName(scancode);
+            ASSERT_FALSE(name.empty()) << "scancode " << scancode;
+            EXPECT_EQ(KeyAtUsPlace(KeyFromName(name)), scancode) << name;
+        }
+    }
+    ScopedLayout fr(&kFr);
+    EXPECT_STREQ(KeyPlaceName(KEY_Z), "W");
+    EXPECT_STREQ(KeyPlaceName(KEY_W), "Z");
+    EXPECT_STREQ(KeyPlaceName(KEY_M), "COLON");
+    EXPECT_STREQ(KeyPlaceName(KEY_UP), "UP");
+    EXPECT_STREQ(KeyPlaceName(0), "");
 }
 
 // ---------------------------------------------------------------- names

@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Menu, OptionsSaved, ::testing::ValuesIn(kOptionsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What each screen shows, read from the frame: 'Y' a yellow (focused)
-// label, 'W' a white one, '-' nothing, at a point in menu units.
+// label, 'W' a white one, 'R' one in another colour (a warning), '-'
+// nothing, at a point in menu units.
 struct Row {
     float x, y;
     char seen;
@@ -228,6 +229,7 @@ struct LayoutCase {
     Events reach;
     std::vector<Row> rows;
     Events leave;
+    const char* controls = "";  // the settings file's [controls] section
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* out)
@@ -235,12 +237,22 @@ void PrintTo(const LayoutCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class Layout : public MenuTest, public ::testing::WithParamInterface<LayoutCase> {};
+class Layout : public MenuTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void TearDown() override
+    {
+        UseControls(DefaultControls());
+        MenuTest::TearDown();
+    }
+};
 
 TEST_P(Layout, LabelsWhereTheScreenPutsThem)
 {
     const LayoutCase& c = GetParam();
-    WriteSetting("Level", c.storedLevel);
+    WriteTextFile(settings.path(), "[config]\nLevel = " + std::to_string(c.storedLevel) + "\n\n[controls]\n" +
+                                       c.controls);
+    settings.Reopen();
+    UseControls(ReadControls());
     Events events = c.reach;
     events.insert(events.end(), c.leave.begin(), c.leave.end());
     const int shownAt = static_cast<int>(c.reach.size());
@@ -262,6 +274,9 @@ TEST_P(Layout, LabelsWhereTheScreenPutsThem)
             if (row.seen == 'Y') {
                 EXPECT_GT(ink.yellow, 0) << at;
                 EXPECT_EQ(ink.white, 0) << at;
+            } else if (row.seen == 'R') {
+                EXPECT_GT(ink.other, 0) << at;
+                EXPECT_EQ(ink.white + ink.yellow, 0) << at;
             } else {
                 EXPECT_GT(ink.white, 0) << at;
                 EXPECT_EQ(ink.yellow, 0) << at;
@@ -298,6 +313,28 @@ const LayoutCase kLayoutCases[] = {
       {-0.25f, 0.4f, 'W'},  {0.35f, 0.4f, 'W'},   {-0.8f, 0.25f, 'W'},  {-0.25f, 0.25f, 'W'}, {0.35f, 0.25f, '-'},
       {-0.8f, -0.35f, 'W'}, {-0.25f, -0.35f, 'W'}, {0.35f, -0.35f, '-'}, {-0.8f, -0.6f, 'W'},  {-0.8f, -0.8f, 'W'}},
      {{KEY_ESC}, {KEY_ESC}, {KEY_ESC}}},
+    // The key asked for in the place being changed; the other place keeps
+    // showing its key.
+    {"ControlsAskingForTheFirstKey", true, 0,
+     {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}},
+     {{-0.8f, 0.55f, 'Y'}, {-0.25f, 0.55f, 'Y'}, {0.35f, 0.55f, 'Y'}, {-0.25f, 0.4f, 'W'}},
+     {{KEY_ESC}, {KEY_ESC}, {KEY_ESC}, {KEY_ESC}}},
+    {"ControlsAskingForTheSecondKey", true, 0,
+     {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_RIGHT}, {KEY_ENTER}},
+     {{-0.8f, 0.55f, 'Y'}, {-0.25f, 0.55f, 'Y'}, {0.35f, 0.55f, 'Y'}, {0.35f, 0.4f, 'W'}},
+     {{KEY_ESC}, {KEY_ESC}, {KEY_ESC}, {KEY_ESC}}},
+    // An action without keys says so in its first place, focused or not.
+    {"ControlsWithoutAKey", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
+     {{-0.8f, 0.55f, 'Y'}, {-0.25f, 0.55f, 'R'}, {0.35f, 0.55f, '-'}, {-0.25f, 0.4f, 'W'}, {-0.8f, -0.35f, 'W'},
+      {-0.25f, -0.35f, 'R'}, {0.35f, -0.35f, '-'}},
+     {{KEY_ESC}, {KEY_ENTER}, {KEY_ESC}, {KEY_ESC}}, "forward = none\nfire = none\n"},
+    // Left so, the screen is followed by a notice naming each such action,
+    // once: OK leads back to the options.
+    {"NoKeyNotice", true, 0,
+     {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ESC}},
+     {{-0.8f, 0.8f, 'W'}, {-0.8f, 0.5f, 'W'}, {-0.8f, 0.35f, 'W'}, {-0.8f, 0.2f, 'W'}, {-0.8f, 0.05f, '-'},
+      {-0.8f, -0.8f, 'Y'}},
+     {{KEY_ENTER}, {KEY_ESC}, {KEY_ESC}}, "forward = none\nstep_left = none\nfire = none\n"},
     {"Help", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
      {{-0.9f, 0.9f, 'W'}, {-0.85f, 0.8f, 'W'}, {-0.9f, 0.7f, 'W'}, {-0.85f, 0.0f, 'W'}, {-0.9f, -0.1f, 'W'},
       {-0.85f, -0.6f, 'W'}, {-0.9f, -0.7f, 'W'}, {-0.9f, -0.8f, 'W'}, {-0.2f, -0.9f, 'Y'}},
@@ -387,7 +424,9 @@ const ControlsCase kControlsCases[] = {
     {"EscapeWhileWaitingKeepsTheKey", "", {{KEY_ENTER}, {KEY_ESC}, {KEY_ESC}}, "W UP|SPACE"},
     {"SecondKeyOfFireOnCtrl", "", Then(kDownToFire, {{KEY_RIGHT}, {KEY_ENTER}, {KEY_LCONTROL}, {KEY_ESC}}),
      "W UP|SPACE LCONTROL"},
-    {"KeyTakenFromAnotherAction", "", {{KEY_ENTER}, {KEY_SPACE}, {KEY_ESC}}, "SPACE UP|none"},
+    // Fire left without keys: the notice that follows is dismissed.
+    {"KeyTakenFromAnotherAction", "", {{KEY_ENTER}, {KEY_SPACE}, {KEY_ESC}, {KEY_ENTER}}, "SPACE UP|none"},
+    {"NoticeDismissedWithEscape", "", {{KEY_ENTER}, {KEY_SPACE}, {KEY_ESC}, {KEY_ESC}}, "SPACE UP|none"},
     {"DefaultsComeBack", "forward = Z\nfire = LCONTROL\n",
      Then(kDownToFire, {{KEY_DOWN}, {KEY_ENTER}, {KEY_ESC}}), "W UP|SPACE"},
     {"LookingSavesWhatIsShown", "forward = Z\n", {{KEY_ESC}}, "Z|SPACE"},

@@ -26,6 +26,13 @@ namespace {
 const char* const kSection = "controls";
 // What an action without keys is written as.
 const char* const kNoKey = "none";
+// A file written before keys were kept by place names each key as Allegro
+// read it on the player's layout: for a letter key, the letter printed on
+// it. Read the same way, on the layout it was written on, such a file
+// keeps its meaning; this entry marks the files whose names are places.
+const char* const kKeyNames = "key_names";
+const char* const kByPlace = "position";
+const char* const kByLayout = "label";
 
 // The pad's entries, each a field of PadLayout with the range it takes.
 struct PadEntry {
@@ -92,7 +99,7 @@ const PadEntry* FindPadEntry(const char* setting)
 
 // The keys of one action's entry, in order; the rest is logged. `none`
 // tells whether the entry says "none".
-std::vector<int> ReadKeys(const char* setting, const char* value, bool& none)
+std::vector<int> ReadKeys(const char* setting, const char* value, bool byPlace, bool& none)
 {
     std::vector<int> keys;
     none = false;
@@ -102,6 +109,8 @@ std::vector<int> ReadKeys(const char* setting, const char* value, bool& none)
             continue;
         }
         int scancode = KeyFromName(word);
+        if (byPlace)
+            scancode = KeyAtUsPlace(scancode);
         if (!scancode) {
             debug << LOG_AT << "Controls: " << setting << ": \"" << word << "\" is not a key; ignored" << std::endl;
         } else if (scancode == KEY_ESC) {
@@ -118,11 +127,11 @@ std::vector<int> ReadKeys(const char* setting, const char* value, bool& none)
     return keys;
 }
 
-void ReadAction(KeyBindings& bindings, int index, const char* value)
+void ReadAction(KeyBindings& bindings, int index, const char* value, bool byPlace)
 {
     const char* setting = kActionNames[index].setting;
     bool none = false;
-    std::vector<int> keys = ReadKeys(setting, value, none);
+    std::vector<int> keys = ReadKeys(setting, value, byPlace, none);
     // A slip of the pen (no name that is a key) leaves the action its keys;
     // only "none" takes them all.
     if (keys.empty() && !none) {
@@ -170,9 +179,24 @@ std::string KeysText(const std::array<int, kKeysPerAction>& keys)
             continue;
         if (!text.empty())
             text += " ";
-        text += KeyName(scancode);
+        text += KeyPlaceName(scancode);
     }
     return text.empty() ? kNoKey : text;
+}
+
+// Whether the file names keys by their place. Anything but the two values
+// is read as a file from before, which is what a file without the entry is.
+bool NamesArePlaces()
+{
+    const char* value = get_config_string(kSection, kKeyNames, nullptr);
+    if (!value)
+        return false;
+    if (strcasecmp(value, kByPlace) == 0)
+        return true;
+    if (strcasecmp(value, kByLayout) != 0)
+        debug << LOG_AT << "Controls: " << kKeyNames << ": \"" << value << "\" is not " << kByPlace << " or "
+              << kByLayout << "; keys read as " << kByLayout << "s" << std::endl;
+    return false;
 }
 
 }  // namespace
@@ -239,6 +263,7 @@ Controls DefaultControls()
 Controls ReadControls()
 {
     Controls controls = DefaultControls();
+    const bool byPlace = NamesArePlaces();
     const char** names = nullptr;
     int count = list_config_entries(kSection, &names);
     for (int i = 0; i < count; ++i) {
@@ -246,10 +271,12 @@ Controls ReadControls()
         const char* value = get_config_string(kSection, names[i], nullptr);
         if (!value)
             continue;
+        if (strcasecmp(names[i], kKeyNames) == 0)
+            continue;
         int action = ActionIndex(names[i]);
         const PadEntry* pad = FindPadEntry(names[i]);
         if (action >= 0)
-            ReadAction(controls.keys, action, value);
+            ReadAction(controls.keys, action, value, byPlace);
         else if (pad)
             ReadPadEntry(controls.pad, *pad, value);
         else
@@ -261,6 +288,7 @@ Controls ReadControls()
 
 void WriteControls(const Controls& controls)
 {
+    set_config_string(kSection, kKeyNames, kByPlace);
     for (int i = 0; i < kActionCount; ++i)
         set_config_string(kSection, kActionNames[i].setting, KeysText(controls.keys.keys[i]).c_str());
     for (const PadEntry& e : kPadEntries)

@@ -3,12 +3,16 @@
 // [controls] section, apart from [config]:
 //
 //   [controls]
+//   key_names = position
 //   forward = W UP
 //   fire = SPACE
 //   pad_fire_button = 0
 //
-// Keys go by their settings names (platform/keynames.h), "none" for an
-// action without keys; an entry that is not there keeps its default.
+// Keys go by the settings names of their places (platform/keynames.h), the
+// same on every layout, "none" for an action without keys; an entry that
+// is not there keeps its default. Without key_names = position (a file
+// from before, or key_names = label) a name is the key Allegro reads as
+// it on the layout in force: the key printed W, not the one at W's place.
 #pragma once
 
 #include <array>
@@ -87,7 +91,8 @@ Controls DefaultControls();
 // bound to two actions stays on the one read last.
 Controls ReadControls();
 
-// Stores every entry of [controls] and saves the settings file.
+// Stores every entry of [controls], keys by place, and saves the settings
+// file.
 void WriteControls(const Controls& controls);
 
 // The controls play and the menus go by; the defaults until told.

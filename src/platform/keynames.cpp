@@ -1,5 +1,6 @@
 #include "platform/keynames.h"
 
+#include <algorithm>
 #include <allegro.h>
 #include <cctype>
 #include <cstring>
@@ -166,15 +167,35 @@ const KeyInfo* Find(int scancode)
 const unsigned long kFirstFunctionKeysym = 0xff00;
 const char* const kDeadKeyPrefix = "dead_";
 
-#ifdef ALLEGRO_UNIX
-// X keycodes of the places of US letter keys: the PC scancode plus 8, the
-// same with the X servers' evdev and kbd keycodes.
+// The X keycodes of the places of the keys that type something, named as
+// a US keyboard names them: the PC scancode plus 8, the same with the X
+// servers' evdev and kbd keycodes. The ISO key beside the left Shift
+// comes last, so that a layout reading it as one of the others names
+// that other place.
 struct KeyPlace {
     int scancode;
     int keycode;
 };
-const KeyPlace kUsPlaces[] = {{KEY_W, 25}, {KEY_A, 38}, {KEY_S, 39}, {KEY_D, 40}};
+const KeyPlace kUsPlaces[] = {
+    // The row of digits.
+    {KEY_TILDE, 49}, {KEY_1, 10}, {KEY_2, 11}, {KEY_3, 12}, {KEY_4, 13}, {KEY_5, 14}, {KEY_6, 15},
+    {KEY_7, 16}, {KEY_8, 17}, {KEY_9, 18}, {KEY_0, 19}, {KEY_MINUS, 20}, {KEY_EQUALS, 21},
+    // Q to the backslash.
+    {KEY_Q, 24}, {KEY_W, 25}, {KEY_E, 26}, {KEY_R, 27}, {KEY_T, 28}, {KEY_Y, 29}, {KEY_U, 30},
+    {KEY_I, 31}, {KEY_O, 32}, {KEY_P, 33}, {KEY_OPENBRACE, 34}, {KEY_CLOSEBRACE, 35}, {KEY_BACKSLASH, 51},
+    // A to the quote.
+    {KEY_A, 38}, {KEY_S, 39}, {KEY_D, 40}, {KEY_F, 41}, {KEY_G, 42}, {KEY_H, 43}, {KEY_J, 44},
+    {KEY_K, 45}, {KEY_L, 46}, {KEY_COLON, 47}, {KEY_QUOTE, 48},
+    // Z to the slash.
+    {KEY_Z, 52}, {KEY_X, 53}, {KEY_C, 54}, {KEY_V, 55}, {KEY_B, 56}, {KEY_N, 57}, {KEY_M, 58},
+    {KEY_COMMA, 59}, {KEY_STOP, 60}, {KEY_SLASH, 61},
+    {KEY_BACKSLASH2, 94},
+};
 
+// A layout handed in by a test; null for the one Allegro made.
+const int* g_keycodeTable = nullptr;
+
+#ifdef ALLEGRO_UNIX
 // The keysym the player's layout gives the key Allegro reads as
 // `scancode`, without Shift or AltGr; 0 when there is no X display or no
 // key reads as it. Allegro's X11 driver made its table from X keycodes to
@@ -195,22 +216,32 @@ unsigned long LayoutKeysym(int scancode)
     XUNLOCK();
     return keysym;
 }
-
-int ScancodeAt(int keycode)
-{
-    if (!_xwin.display)
-        return 0;
-    XLOCK();
-    int scancode = _xwin.keycode_to_scancode[keycode];
-    XUNLOCK();
-    return scancode > 0 && scancode < KEY_MAX ? scancode : 0;
-}
 #else
 unsigned long LayoutKeysym(int)
 {
     return 0;
 }
 #endif
+
+// A copy of the table the places go by; false when there is none (no X
+// display), and every key is then its own place.
+bool KeycodeTable(int (&table)[kKeycodes])
+{
+    if (g_keycodeTable) {
+        std::copy(g_keycodeTable, g_keycodeTable + kKeycodes, table);
+        return true;
+    }
+#ifdef ALLEGRO_UNIX
+    if (!_xwin.display)
+        return false;
+    XLOCK();
+    std::copy(_xwin.keycode_to_scancode, _xwin.keycode_to_scancode + kKeycodes, table);
+    XUNLOCK();
+    return true;
+#else
+    return false;
+#endif
+}
 
 }  // namespace
 
@@ -231,15 +262,33 @@ const char* KeyName(int scancode)
 
 int KeyAtUsPlace(int scancode)
 {
-#ifdef ALLEGRO_UNIX
+    int table[kKeycodes];
+    if (!KeycodeTable(table))
+        return scancode;
     for (const KeyPlace& place : kUsPlaces) {
         if (place.scancode != scancode)
             continue;
-        int there = ScancodeAt(place.keycode);
-        return there ? there : scancode;
+        int there = table[place.keycode];
+        return there > 0 && there < KEY_MAX ? there : scancode;
     }
-#endif
     return scancode;
+}
+
+const char* KeyPlaceName(int scancode)
+{
+    int table[kKeycodes];
+    if (scancode > 0 && KeycodeTable(table)) {
+        for (const KeyPlace& place : kUsPlaces) {
+            if (table[place.keycode] == scancode)
+                return KeyName(place.scancode);
+        }
+    }
+    return KeyName(scancode);
+}
+
+void UseKeycodeTable(const int* keycodeToScancode)
+{
+    g_keycodeTable = keycodeToScancode;
 }
 
 std::string KeyLabelForKeysym(int scancode, unsigned long keysym)

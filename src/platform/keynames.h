@@ -1,7 +1,8 @@
 // Keys by name. The settings file names a key the way Allegro's own
-// constants do, without the KEY_ prefix ("W", "UP", "LCONTROL", "0_PAD"):
-// a name that does not depend on the player's layout. The Controls screen
-// shows instead what the player's keyboard prints on the key.
+// constants do, without the KEY_ prefix ("W", "UP", "LCONTROL", "0_PAD"),
+// and by its place: the name of the key a US keyboard has there, whatever
+// the player's layout prints on it. The Controls screen shows instead what
+// the player's keyboard prints on the key.
 #pragma once
 
 #include <string>
@@ -22,11 +23,26 @@ std::string KeyLabel(int scancode);
 
 constexpr size_t kKeyLabelLength = 10;
 
-// The key at the place where a US keyboard has the letter key `scancode`
-// (KEY_W, KEY_A, KEY_S or KEY_D): Allegro's X11 driver reads keys by the
-// letter the layout puts on them, so on AZERTY the key where QWERTY has W
-// reads as KEY_Z. Any other key, and every key without X11, is itself.
+// The key at the place where a US keyboard has the key `scancode`: Allegro's
+// X11 driver reads the keys that type something by the character the
+// layout puts on them, so on AZERTY the key where QWERTY has W reads as
+// KEY_Z. Keys that type nothing (arrows, Space, modifiers, the keypad) are
+// read the same on every layout and are themselves, as is every key
+// without X11.
 int KeyAtUsPlace(int scancode);
+
+// The settings name of the place of the key read as `scancode`: the name
+// the key at that place has on a US keyboard. On AZERTY KEY_Z is "W". The
+// inverse of KeyAtUsPlace(KeyFromName(name)); the key's own name when no
+// place reads as it.
+const char* KeyPlaceName(int scancode);
+
+// The table from X keycodes to scancodes the two above go by: null, the
+// default, for the one Allegro's X11 driver made of the player's layout.
+// Tests hand in another layout's.
+void UseKeycodeTable(const int* keycodeToScancode);
+
+constexpr int kKeycodes = 256;
 
 // The label of a key whose layout gives it the X keysym `keysym` (0 for
 // none), the fixed label otherwise: KeyLabel without asking the X server.

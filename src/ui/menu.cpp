@@ -231,17 +231,47 @@ public:
     Controls controls;
 };
 
+// Told as the Controls screen is left with actions that have no key, so
+// that the player does not find out in play: the actions' names, then OK.
+const float kNoKeyCaptionRow = 0.8f;
+const float kFirstNoKeyRow = 0.5f;
+const float kNoKeyOkRow = -0.8f;
+
+void RunNoKeyNotice(FONT* font, const std::vector<const char*>& actions)
+{
+    Screen screen;
+    screen.Add<Text>("No key for:", kColumn, kNoKeyCaptionRow, font);
+    for (size_t i = 0; i < actions.size(); ++i)
+        screen.Add<Text>(actions[i], kColumn, kFirstNoKeyRow - static_cast<float>(i) * kActionRowStep, font);
+    screen.Add<Link>("OK", kColumn, kNoKeyOkRow, font);
+    screen.Run();
+}
+
 void RunControls(FONT* font)
 {
-    ControlsSavedOnClose saved;
-    KeyBindings& keys = saved.controls.keys;
-    Screen screen;
-    screen.Add<Text>("controls", kColumn, kControlsCaptionRow, font);
-    for (int i = 0; i < kActionCount; ++i)
-        screen.Add<KeyBinding>(kActionNames[i].label, i, keys, kColumn, kFirstActionRow - i * kActionRowStep, font);
-    screen.Add<Command>("Defaults", kColumn, kDefaultsRow, font, [&keys]() { keys = DefaultControls().keys; });
-    screen.Add<Link>("Back", kColumn, kControlsBackRow, font);
-    screen.Run();
+    std::vector<const char*> keyless;
+    {
+        ControlsSavedOnClose saved;
+        KeyBindings& keys = saved.controls.keys;
+        Screen screen;
+        screen.Add<Text>("controls", kColumn, kControlsCaptionRow, font);
+        for (int i = 0; i < kActionCount; ++i)
+            screen.Add<KeyBinding>(kActionNames[i].label, i, keys, kColumn, kFirstActionRow - i * kActionRowStep,
+                                   font);
+        screen.Add<Command>("Defaults", kColumn, kDefaultsRow, font, [&keys]() { keys = DefaultControls().keys; });
+        screen.Add<Link>("Back", kColumn, kControlsBackRow, font);
+        screen.Run();
+        for (int i = 0; i < kActionCount; ++i) {
+            if (!keys.keys[i][0])
+                keyless.push_back(kActionNames[i].label);
+        }
+    }
+    if (keyless.empty() || closeRequested)
+        return;
+    // The Escape that left the screen must not also dismiss the notice.
+    WaitForEscapeRelease();
+    if (!closeRequested)
+        RunNoKeyNotice(font, keyless);
 }
 
 void RunHelp(FONT* font)

@@ -20,18 +20,31 @@ const float kSecondKeyColumn = 1.15f;
 const char* const kWaitingText = "<press a key>";
 // An empty place for a second key, when chosen.
 const char* const kEmptyPlace = "<->";
+// An action without keys cannot be played: its first place says so, in a
+// colour that stands out from both the focused and the other rows.
+const char* const kNoKeyText = "(none)";
 
 int LabelColour(bool focused)
 {
     return focused ? makecol(255, 255, 0) : makecol(255, 255, 255);
 }
 
-void DrawLabel(FONT* font, float x, float y, bool focused, const std::string& text)
+int WarningColour()
 {
-    allegro_gl_printf(font, x, y, kMenuZ, LabelColour(focused), "%s", Translate(text).c_str());
+    return makecol(255, 64, 64);
+}
+
+void DrawText(FONT* font, float x, float y, int colour, const std::string& text)
+{
+    allegro_gl_printf(font, x, y, kMenuZ, colour, "%s", Translate(text).c_str());
     // allegro_gl_printf leaves its colour behind; the next thing drawn
     // must not be tinted by it.
     glColor4f(1, 1, 1, 1);
+}
+
+void DrawLabel(FONT* font, float x, float y, bool focused, const std::string& text)
+{
+    DrawText(font, x, y, LabelColour(focused), text);
 }
 }  // namespace
 
@@ -158,13 +171,19 @@ KeyBinding::~KeyBinding() = default;
 void KeyBinding::Render()
 {
     DrawLabel(font, x, y, focused, name);
-    if (waiting) {
-        DrawLabel(font, x + kFirstKeyColumn, y, focused, kWaitingText);
-        return;
-    }
     const float columns[kKeysPerAction] = {x + kFirstKeyColumn, x + kSecondKeyColumn};
     const auto& keys = bindings.keys[index];
     for (int k = 0; k < kKeysPerAction; ++k) {
+        // The place being changed asks for its key; the other keeps its own.
+        if (waiting && k == place) {
+            DrawLabel(font, columns[k], y, focused, kWaitingText);
+            continue;
+        }
+        if (!keys[k] && k == 0) {
+            std::string text = focused && k == place ? std::string("<") + kNoKeyText + ">" : kNoKeyText;
+            DrawText(font, columns[k], y, WarningColour(), text);
+            continue;
+        }
         std::string label = keys[k] ? KeyLabel(keys[k]) : std::string();
         if (focused && k == place)
             label = label.empty() ? kEmptyPlace : "<" + label + ">";

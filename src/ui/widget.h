@@ -111,7 +111,8 @@ private:
 
 // One action's keys on the Controls screen: its name, then its two keys
 // in columns. Left and Right choose one of the two places, select waits
-// for the key to put there; Escape then keeps the key that was there. A
+// for the key to put there, asking for it in that place; Escape then keeps
+// the key that was there. An action without keys shows so in red. A
 // key taken leaves the action it had (the bindings are shared by every
 // row of the screen, and each row draws them as they are). It takes the
 // focus as a button does.

@@ -555,6 +555,80 @@ def controls_follow_the_layout(ctx):
            "the map was not finished: %r" % game.messages())
 
 
+# Portals all round the start: a step any way finishes the map.
+PORTAL_RING = ["#####",
+               "#PPP#",
+               "#P@P#",
+               "#PPP#",
+               "#####"]
+
+
+@case
+def saved_controls_keep_their_places_on_another_layout(ctx):
+    """Controls saved on QWERTY name places: after setxkbmap fr the key at
+    the W place (printed Z) walks, and the key printed W, which a file of
+    printed letters would bind, does not."""
+    game = start(ctx, maps=[PORTAL_RING])
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    open_controls(game, MAIN_FRESH)
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen")
+    saved = game.settings("controls")
+    expect(saved.get("forward") == "W UP" and saved.get("key_names") == "position", "virus.cfg holds %r" % saved)
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Escape")
+    expect_clean_exit(game)
+
+    game.set_layout("fr")
+    game.relaunch()
+    game.find_window()
+    play_from_menu(game)
+    # W held while the player turns: once the heading has moved on over
+    # three lines of debug.txt, W has had ample ticks to reach a portal.
+    before = headings(game)
+
+    def turned():
+        if not game.running() or game.setting("Level") is not None:
+            raise Failure("the key printed W walked to a portal on AZERTY")
+        lines = headings(game)
+        return len(lines) >= len(before) + 3 and lines[-1] != lines[-3]
+    game.xdo("keydown", "w")
+    game.xdo("keydown", "Left")
+    try:
+        wait_for(turned, 60, "the player to turn with W held")
+    finally:
+        game.xdo("keyup", "Left")
+        game.xdo("keyup", "w")
+    expect(game.running() and game.setting("Level") is None, "the key printed W walked on AZERTY")
+    game.hold_until("z", lambda: not game.running(), 30, "the key at the W place to walk to a portal")
+    expect(game.wait_exit() == 0 and game.messages() == [CONGRATULATIONS],
+           "the map was not finished: %r" % game.messages())
+
+
+@case
+def controls_from_before_keep_their_keys(ctx):
+    """A [controls] section from before keys were saved by place names the
+    letters printed: Z UP, as the defaults were written on AZERTY. Read on
+    AZERTY it keeps its keys, and the Controls screen saves them by place."""
+    game = start(ctx, maps=[PORTAL_RING], layout="fr", sections={"controls": {"forward": "Z UP"}})
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    open_controls(game, MAIN_FRESH)
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen")
+    saved = game.settings("controls")
+    expect(saved.get("forward") == "W UP" and saved.get("key_names") == "position", "virus.cfg holds %r" % saved)
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Return")
+    wait_playing(game)
+    game.hold_until("z", lambda: not game.running(), 30, "the key at the W place to walk to a portal")
+    expect(game.wait_exit() == 0 and game.messages() == [CONGRATULATIONS],
+           "the map was not finished: %r" % game.messages())
+
+
 @case
 def play_the_first_map(ctx):
     """Play with the campaign's data: the first map is drawn, debug.txt holds
