@@ -198,11 +198,15 @@ DisplayChoice ChosenDisplay(const CommandLine& options, bool remember)
     return choice;
 }
 
+// The quit signals are the game's from the first code the program runs,
+// before the libraries' own start-up code and main: only the dynamic
+// loader's work comes earlier.
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kEarlyQuitSignals)() = InstallQuitSignals;
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    InstallQuitSignals();
     CommandLine options;
     int status = ParseCommandLine(argc, argv, options, stdout, stderr);
     if (status >= 0)
