@@ -762,6 +762,13 @@ def go_to(ctx, game, where):
     if where == "playback":
         wait_for(lambda: "Framerate count" in (game.read("debug.txt") or ""), 60, "the playback's first frame")
         return
+    if where == "congratulation box":
+        choose_english(game)
+        wait_screen(game, MAIN_SAVED, "the main menu")
+        game.tap("Return")
+        wait_playing(game)
+        game.hold_until(KEY_FOR_MAP[2], game.messages, 30, "the congratulation box")
+        return
     if where == "language screen":
         wait_screen(game, LANGUAGE, "the language screen")
         return
@@ -777,6 +784,15 @@ def go_to(ctx, game, where):
     if where == "pause menu":
         finish_map(game, "w", 1)
         pause(game)
+
+
+def stay_until_the_display_is_lost(game):
+    """Makes the game's message box stay on the screen, as xmessage does
+    until it is answered or its display is gone."""
+    with open(game.path("bin/xmessage"), "w") as f:
+        f.write('#!/bin/sh\nfor text; do :; done\nprintf "%%s\\n\\036\\n" "$text" >> "%s"\n'
+                'while xdotool getmouselocation >/dev/null 2>&1; do sleep 0.1; done\nexit 1\n'
+                % game.path("messages.txt"))
 
 
 def lose_the_display(game, deadline=2):
@@ -799,8 +815,14 @@ def lost_display_case(name, where, record=False, trials=1):
         args = ["--record", "run.demo"] if record else []
         if where == "playback":
             args = ["--playdemo", os.path.join(os.path.dirname(os.path.abspath(ctx.data)), "demos", "map01.demo")]
-        game = start(ctx, maps=[DEMO_ROOM] if record else (None if where == "playback" else THREE_MAPS),
-                     settings={"Music": 4}, args=args)
+        settings = {"Music": 4, "Level": 2} if where == "congratulation box" else {"Music": 4}
+        game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, args=args, settings=settings,
+                    maps=[DEMO_ROOM] if record else (None if where == "playback" else THREE_MAPS))
+        ctx.games.append(game)
+        if where == "congratulation box":
+            stay_until_the_display_is_lost(game)
+        game.start()
+        game.find_window()
         go_to(ctx, game, where)
         if record:
             # Turning, so that the recorded ticks differ from the world
@@ -833,6 +855,7 @@ lost_display_case("display_lost_in_play", "play", trials=3)
 lost_display_case("display_lost_at_the_pause_menu", "pause menu")
 lost_display_case("display_lost_while_recording", "play", record=True, trials=2)
 lost_display_case("display_lost_during_playback", "playback")
+lost_display_case("display_lost_at_the_congratulation_box", "congratulation box")
 
 
 @case
