@@ -140,6 +140,12 @@ def main():
     parser.add_argument("--only", choices=("lost", "signals"))
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
+    # The games inherit what this process ignores: SIGHUP under nohup,
+    # SIGINT when started in the background by a shell without job control.
+    # A game started so rightly keeps ignoring a signal that comes before
+    # its handlers are in, which is not what is looked at here.
+    signal.signal(signal.SIGHUP, signal.SIG_DFL)
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     began = time.monotonic()
     good = True
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
