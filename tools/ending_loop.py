@@ -85,10 +85,10 @@ def lost_run(args, where):
             kind = "unlogged"
         elif kind == "ok" and seconds > LOST_DEADLINE:
             kind = "slow"
-        return kind, "%s: %s after %.2f s" % (where, e2e.how_it_ended(status), seconds)
+        return kind, "%s: %s after %.2f s" % (where, e2e.how_it_ended(status), seconds), seconds
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         # The run did not get where it was going: not the game's end.
-        return "harness", "%s: %s" % (where, failure)
+        return "harness", "%s: %s" % (where, failure), None
     finally:
         for game in ctx.games:
             game.stop()
@@ -152,7 +152,9 @@ def main():
         if args.only != "signals":
             for where in PLACES:
                 results = list(pool.map(lambda n: lost_run(args, where), range(args.runs)))
-                good &= report("display lost, %s" % where, results)
+                slowest = max([s for _, _, s in results if s is not None] or [0])
+                good &= report("display lost, %s (the slowest end %.2f s after the loss)" % (where, slowest),
+                               [(k, d) for k, d, _ in results])
         if args.only != "lost":
             for number in SIGNALS:
                 results = list(pool.map(lambda n: signal_run(args, number, n), range(args.runs)))
