@@ -56,13 +56,13 @@ const std::chrono::milliseconds kRecorderPatience(1000);
 
 // Outlives main and Allegro's atexit handler, where the display can still
 // be found lost.
-DemoRecorder recorder;
+DemoRecorder recording;
 
 // The display went away (see EndWhenDisplayLost): a demo being recorded
 // ends as a quit where the world stands, and proves every tick it holds.
 void EndRecordingAfterLoss()
 {
-    recorder.EndFromElsewhere(kRecorderPatience);
+    recording.EndFromElsewhere(kRecorderPatience);
 }
 
 void closeButton()
@@ -224,6 +224,7 @@ int main(int argc, char** argv)
     if (!places.portable)
         options.file = FromWorkingDir(options.file, clues.workingDir);
     Demo demo;
+    DemoRecorder& recorder = recording;
     EndWhenDisplayLost(EndRecordingAfterLoss);
     bool quit = false;
     DUH* module = nullptr;
