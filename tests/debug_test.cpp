@@ -39,6 +39,22 @@ TEST(LogFile, EachRunStartsEmpty)
     EXPECT_NE(text.find("log_probe.cpp:"), std::string::npos);
 }
 
+// A line written at once from another thread lands after what the log
+// already holds, and what the log writes next lands after it.
+TEST(LogFile, LinesWrittenAtOnceKeepTheirPlace)
+{
+    TempDir dir;
+    OpenLog(dir.file("debug.txt"));
+    debug << "first" << std::endl;
+    LogLineNow("here.cpp", 7, "second");
+    debug << "third" << std::endl;
+    EXPECT_EQ(ReadTextFile(dir.file("debug.txt")), "first\n(here.cpp:7) second\nthird\n");
+    OpenLog(dir.file("debug.txt"));
+    LogLineNow("here.cpp", 8, "alone");
+    EXPECT_EQ(ReadTextFile(dir.file("debug.txt")), "(here.cpp:8) alone\n");
+    debug.close();
+}
+
 TEST(LogFile, UncreatableLogIsIgnored)
 {
     // A folder where the log file should be: it cannot be opened for

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 #include "app/demoplay.h"
@@ -687,6 +688,48 @@ TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
     EXPECT_FALSE(replayed.matches);
     EXPECT_EQ(replayed.outcome, DEMO_UNFINISHED);
     EXPECT_EQ(replayed.ticks, demo.tickCount);
+}
+
+// The display lost: another thread ends the recording as a quit, but only
+// once the thread that plays lets go of the recorder; ended so, it verifies.
+TEST_F(DemoRecording, EndedFromAnotherThreadOnceLetGo)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
+    Level level;
+    LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+    level.LoadNextMap(0);
+    DemoRecorder recorder;
+    EXPECT_FALSE(recorder.EndFromElsewhere(std::chrono::milliseconds(0)));
+    recorder.Start(path, level, 77);
+    for (int t = 0; t < 100; ++t) {
+        TickInput in;
+        in.actions = t < 50 ? ACTION_TURN_LEFT | ACTION_FIRE : ACTION_BACK;
+        recorder.RunTick(level, in);
+    }
+    auto endElsewhere = [&recorder](int patienceMs) {
+        bool ended = false;
+        std::thread other([&] { ended = recorder.EndFromElsewhere(std::chrono::milliseconds(patienceMs)); });
+        other.join();
+        return ended;
+    };
+    {
+        // A frame's changes under way: the other thread gives up.
+        DemoRecorder::Holding hold = recorder.Hold();
+        level.PrepareFrame();
+        recorder.FrameDrawn();
+        EXPECT_FALSE(endElsewhere(50));
+        EXPECT_TRUE(recorder.Active());
+    }
+    EXPECT_TRUE(endElsewhere(1000));
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(recorder.Outcome(), DEMO_QUIT);
+    Demo demo = ReadBack();
+    EXPECT_EQ(demo.outcome, DEMO_QUIT);
+    EXPECT_EQ(demo.tickCount, 100u);
+    EXPECT_TRUE(demo.frameAtEnd);
+    Replayed replayed = Replay(manifest, demo);
+    EXPECT_TRUE(replayed.matches);
+    EXPECT_EQ(replayed.digest, recorder.Digest());
 }
 
 // A next map that fails to load is a fatal error, not the end of the game:

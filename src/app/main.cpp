@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <alleggl.h>
 #include <dumb.h>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "platform/display.h"
 #include "platform/init.h"
 #include "platform/loop.h"
+#include "platform/lostdisplay.h"
 #include "platform/mapfiles.h"
 #include "platform/menukeys.h"
 #include "platform/music.h"
@@ -48,6 +50,20 @@ const int kMusicPollTicks = 5;
 const float kMusicVolumePerStep = 0.1f;
 // How long to sleep while waiting for a key to be released.
 const int kKeyWaitMs = 1;
+// How long a lost display waits for a tick to finish before the program
+// ends without ending the demo being recorded.
+const std::chrono::milliseconds kRecorderPatience(1000);
+
+// Outlives main and Allegro's atexit handler, where the display can still
+// be found lost.
+DemoRecorder recording;
+
+// The display went away (see EndWhenDisplayLost): a demo being recorded
+// ends as a quit where the world stands, and proves every tick it holds.
+void EndRecordingAfterLoss()
+{
+    recording.EndFromElsewhere(kRecorderPatience);
+}
 
 void closeButton()
 {
@@ -126,11 +142,13 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             int choice = Menu(true);
             if (choice == 0 || closeRequested)
                 return;
+            DemoRecorder::Holding hold = recorder.Hold();
             level.sensitivity = ReadSetting("Sensitivity");
             recorder.PauseEnded(choice, level);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
             if (choice == -1)
                 EnterMap(level, -1);
+            hold.unlock();
             logic = 0;
             al_resume_duh(player);
             WindowWasLeft();
@@ -142,8 +160,14 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             continue;
 
         glLoadIdentity();
-        game.renderer.Draw(level);
-        recorder.FrameDrawn();
+        {
+            // What drawing changes in the world, apart from the drawing,
+            // which may wait for the display.
+            DemoRecorder::Holding hold = recorder.Hold();
+            level.PrepareFrame();
+            recorder.FrameDrawn();
+        }
+        game.renderer.Render(level);
         glFlush();
         allegro_gl_flip();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -174,6 +198,11 @@ DisplayChoice ChosenDisplay(const CommandLine& options, bool remember)
     return choice;
 }
 
+// The quit signals are the game's from the first code the program runs,
+// before the libraries' own start-up code and main: only the dynamic
+// loader's work comes earlier.
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kEarlyQuitSignals)() = InstallQuitSignals;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -195,7 +224,8 @@ int main(int argc, char** argv)
     if (!places.portable)
         options.file = FromWorkingDir(options.file, clues.workingDir);
     Demo demo;
-    DemoRecorder recorder;
+    DemoRecorder& recorder = recording;
+    EndWhenDisplayLost(EndRecordingAfterLoss);
     bool quit = false;
     DUH* module = nullptr;
     AL_DUH_PLAYER* player = nullptr;
@@ -205,7 +235,9 @@ int main(int argc, char** argv)
             OpenSettings(places.settings.c_str());
             return ChosenDisplay(options, !playback);
         });
-        InstallQuitSignals();
+        // A signal during start-up: nothing is shown or changed yet.
+        if (closeRequested)
+            return 0;
         // Paced, a frame shows each tick, and vsync (where the driver
         // offers it) times it to the screen; --timedemo draws as fast as
         // it can all the same.
@@ -271,6 +303,8 @@ int main(int argc, char** argv)
         // The game's own errors are C strings; anything else (memory ran
         // out, a library threw) gets a plain text the same way.
         const char* text = FatalErrorText();
+        // What was recorded stays, without an end.
+        recorder.Abandon();
         delete game;
         game = nullptr;
         al_stop_duh(player);

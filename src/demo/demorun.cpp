@@ -244,6 +244,7 @@ void DemoRecorder::Start(const std::string& path, Level& level)
 
 void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
 {
+    Holding hold(lock_);
     Demo header;
     header.seed = seed;
     // The maps skipped to reach the one being played.
@@ -254,6 +255,7 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     if (!writer_.Open(path, header, error))
         throw Thrown("Can't write the demo " + path + ": " + error);
     path_ = path;
+    level_ = &level;
     active_ = true;
     frame_ = false;
     sensitivity_ = header.sensitivity;
@@ -264,18 +266,40 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     level.timeToBullet = 0;
 }
 
-void DemoRecorder::End(DemoOutcome outcome, const WorldPrint& end)
+std::string DemoRecorder::Ended(DemoOutcome outcome, const WorldPrint& end)
 {
     end_ = end;
     outcome_ = outcome;
     writer_.End(outcome, frame_, end_);
     active_ = false;
-    debug << LOG_AT << "Demo recorded to " << path_ << ": " << DemoSummary(outcome, ticks_, end_.digest)
-          << (writer_.Failed() ? " (writing the file failed)" : "") << std::endl;
+    level_ = nullptr;
+    return "Demo recorded to " + path_ + ": " + DemoSummary(outcome, ticks_, end_.digest) +
+           (writer_.Failed() ? " (writing the file failed)" : "");
+}
+
+void DemoRecorder::End(DemoOutcome outcome, const WorldPrint& end)
+{
+    debug << LOG_AT << Ended(outcome, end) << std::endl;
+}
+
+bool DemoRecorder::EndFromElsewhere(std::chrono::milliseconds patience)
+{
+    Holding hold(lock_, std::defer_lock);
+    if (!hold.try_lock_for(patience)) {
+        LogLineNow(__FILE__, __LINE__,
+                   "The recorder stayed busy for " + std::to_string(patience.count()) +
+                       " ms; a demo being recorded holds what was written last");
+        return false;
+    }
+    if (!active_ || !level_)
+        return false;
+    LogLineNow(__FILE__, __LINE__, Ended(DEMO_QUIT, TakeWorldPrint(*level_)));
+    return true;
 }
 
 TickResult DemoRecorder::RunTick(Level& level, const TickInput& input)
 {
+    Holding hold(lock_);
     if (!active_)
         return level.RunTick(input);
     writer_.Tick(input, frame_);
@@ -285,9 +309,7 @@ TickResult DemoRecorder::RunTick(Level& level, const TickInput& input)
     if (verdict.outcome != DEMO_UNFINISHED) {
         End(verdict.outcome, verdict.end);
     } else if (verdict.thrown) {
-        // A fatal error: keep what was recorded, without an end.
-        writer_.Close();
-        active_ = false;
+        Abandon();
         throw verdict.thrown;
     } else {
         if (ticks_ % kDemoCheckpointTicks == 0)
@@ -309,6 +331,7 @@ void DemoRecorder::PauseEnded(int choice, Level& level)
 
 void DemoRecorder::PauseEnded(int choice, Level& level, uint32_t seed)
 {
+    Holding hold(lock_);
     if (!active_)
         return;
     if (level.sensitivity != sensitivity_) {
@@ -329,8 +352,17 @@ void DemoRecorder::PauseEnded(int choice, Level& level, uint32_t seed)
     level.random.Seed(seed);
 }
 
+void DemoRecorder::Abandon()
+{
+    Holding hold(lock_);
+    writer_.Close();
+    active_ = false;
+    level_ = nullptr;
+}
+
 void DemoRecorder::Quit(const Level& level)
 {
+    Holding hold(lock_);
     if (active_)
         End(DEMO_QUIT, TakeWorldPrint(level));
 }

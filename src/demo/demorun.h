@@ -10,7 +10,9 @@
 // or none (it draws with Render only, which changes nothing).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "demo/demo.h"
@@ -103,8 +105,14 @@ private:
 // Records the ticks the game runs into a demo file, from the first tick
 // after the saved map loaded to the end of that attempt; after that the
 // game plays on unrecorded. An inactive recorder just runs the ticks.
+//
+// One other thread may end the recording (EndFromElsewhere, when the
+// display is lost): every call here holds the recorder while it runs, and
+// whoever plays holds it (Hold) while changing the world outside a tick.
 class DemoRecorder {
 public:
+    using Holding = std::unique_lock<std::recursive_timed_mutex>;
+
     // Creates the file (throws a text if it cannot), writes the header from
     // the level (the map being played, its sensitivity and map list), then
     // seeds the world's generator and clears the fire cooldown.
@@ -114,7 +122,11 @@ public:
     bool Active() const { return active_; }
 
     // The game drew a frame (Renderer::Draw, which includes PrepareFrame).
-    void FrameDrawn() { frame_ = true; }
+    void FrameDrawn()
+    {
+        Holding hold(lock_);
+        frame_ = true;
+    }
     // Runs one tick of the rules, recording it and the checkpoints, and
     // says what it did. What the rules throw is thrown on after the demo is
     // closed.
@@ -128,8 +140,23 @@ public:
     void PauseEnded(int choice, Level& level, uint32_t seed);
     // The player quit (pause menu, Escape on it, the close button).
     void Quit(const Level& level);
+    // A fatal error: the file keeps what was recorded, without an end.
+    void Abandon();
     // Writes what is pending; the tools call it before they look at the file.
-    void Flush() { writer_.Flush(); }
+    void Flush()
+    {
+        Holding hold(lock_);
+        writer_.Flush();
+    }
+    // Keeps EndFromElsewhere waiting while the caller changes the world
+    // outside RunTick (a frame's changes, the pause menu's effects), so
+    // that a recording ended meanwhile ends at a world a replay reaches.
+    Holding Hold() { return Holding(lock_); }
+    // Ends the recording as a quit, from a thread other than the one that
+    // plays, at the world as it stands once that thread lets go of the
+    // recorder; gives up after `patience`. Says so in the log through
+    // LogLineNow. Returns whether a recording was ended.
+    bool EndFromElsewhere(std::chrono::milliseconds patience);
 
     // How the last recording ended, its ticks and digest (for the log and
     // the tools).
@@ -139,8 +166,12 @@ public:
 
 private:
     void End(DemoOutcome outcome, const WorldPrint& end);
+    // Writes the end and closes the file; returns the log line.
+    std::string Ended(DemoOutcome outcome, const WorldPrint& end);
 
+    std::recursive_timed_mutex lock_;
     DemoWriter writer_;
+    Level* level_ = nullptr;
     std::string path_;
     bool active_ = false;
     bool frame_ = false;

@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/loop.h"
+#include "platform/signals.h"
 #include "sim/debug.h"
 
 #ifdef ALLEGRO_UNIX
@@ -66,7 +67,10 @@ bool InitStandardAllegro()
     // Without an X display no system driver starts, and every later
     // Allegro call would go through a null one.
     ForgetAllegroError();
-    if (allegro_init() != 0) {
+    HoldQuitSignals();
+    const int started = allegro_init();
+    ReleaseQuitSignals();
+    if (started != 0) {
         // The X11 driver gives no reason of its own; the display it was
         // pointed at is usually the answer.
         const char* display = getenv("DISPLAY");

@@ -10,12 +10,33 @@
 // headless tools never open it.
 std::ofstream debug;
 
+namespace {
+// The same file as `debug`, for LogLineNow.
+int lineFd = -1;
+}  // namespace
+
 void OpenLog(const std::string& path)
 {
     if (debug.is_open())
         debug.close();
+    if (lineFd >= 0)
+        close(lineFd);
     debug.clear();
-    debug.open(path, std::ios::out | std::ios::trunc);
+    // Emptied here, then both ways in append to its end, wherever the
+    // other left it.
+    lineFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    if (lineFd >= 0)
+        debug.open(path, std::ios::app);
+}
+
+void LogLineNow(const char* file, int line, const std::string& text)
+{
+    if (lineFd < 0)
+        return;
+    std::string whole = "(" + std::string(file) + ":" + std::to_string(line) + ") " + text + "\n";
+    // A line this short goes out whole.
+    ssize_t written = write(lineFd, whole.data(), whole.size());
+    (void)written;
 }
 
 std::string OpenProblem(const char* path)

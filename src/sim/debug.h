@@ -11,6 +11,12 @@ extern std::ofstream debug;
 // silently dropped and the program runs on.
 void OpenLog(const std::string& path);
 
+// Writes one whole line, "(file:line) text", from any thread while the
+// main thread may be writing through `debug`: one write() to the end of
+// the file (the log is opened for appending, so neither overwrites the
+// other). For the last words of a program that ends on another thread.
+void LogLineNow(const char* file, int line, const std::string& text);
+
 // Starts a log line with "(file:line) " of the statement that writes it.
 // End every line with std::endl so it reaches the file at once.
 #define LOG_AT "(" << __FILE__ << ":" << __LINE__ << ") "

@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-from harness import Failure, Game, wait_for
+from harness import SLOWDOWN, Failure, Game, wait_for
 
 # ---------------------------------------------------------------- maps
 
@@ -803,6 +803,173 @@ close_case("close_button_at_the_pause_menu", "pause menu")
 for _signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
     close_case("%s_in_play" % _signal.name.lower(), "play", _signal, trials=2)
     close_case("%s_in_the_options" % _signal.name.lower(), "options", _signal)
+
+
+# ---------------------------------------------------------------- when the desktop goes away
+
+DISPLAY_LOST = r'^\(\S+:\d+\) The display ":\d+" was lost \(.*\); the game ends$'
+# The signals that end a process with a core dump.
+CORE_SIGNALS = {signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE,
+                signal.SIGSEGV, signal.SIGSYS}
+
+
+def how_it_ended(status):
+    if status is None:
+        return "still running"
+    if status < 0:
+        return "killed by %s%s" % (signal.Signals(-status).name, " (a core)" if -status in CORE_SIGNALS else "")
+    return "exit status %d" % status
+
+
+def settings_bytes(game):
+    try:
+        with open(game.path("virus.cfg"), "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def go_to(ctx, game, where):
+    """From a start to `where`: "language screen", "options", "play", "pause
+    menu" (after the first map, so that the game has written virus.cfg), or
+    "playback" (for a game started with --playdemo)."""
+    if where == "playback":
+        wait_for(lambda: "Framerate count" in (game.read("debug.txt") or ""), 60, "the playback's first frame")
+        return
+    if where == "congratulation box":
+        choose_english(game)
+        wait_screen(game, MAIN_SAVED, "the main menu")
+        game.tap("Return")
+        wait_playing(game)
+        game.hold_until(KEY_FOR_MAP[2], game.messages, 30, "the congratulation box")
+        return
+    if where == "language screen":
+        wait_screen(game, LANGUAGE, "the language screen")
+        return
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    if where == "options":
+        game.tap("Down", "Return")
+        wait_screen(game, OPTIONS, "the options screen")
+        game.tap("Left")
+        return
+    game.tap("Return")
+    wait_playing(game)
+    if where == "pause menu":
+        finish_map(game, "w", 1)
+        pause(game)
+
+
+def stay_until_the_display_is_lost(game):
+    """Makes the game's message box stay on the screen, as xmessage does
+    until it is answered or its display is gone."""
+    with open(game.path("bin/xmessage"), "w") as f:
+        f.write('#!/bin/sh\nfor text; do :; done\nprintf "%%s\\n\\036\\n" "$text" >> "%s"\n'
+                'while xdotool getmouselocation >/dev/null 2>&1; do sleep 0.1; done\nexit 1\n'
+                % game.path("messages.txt"))
+
+
+def lose_the_display(game, deadline=2):
+    """Kills the game's X server, as its crash or the end of the session
+    would; returns the game's exit status, or None if it has not ended
+    within the deadline."""
+    game.xvfb.send_signal(signal.SIGKILL)
+    game.xvfb.wait()
+    try:
+        return game.process.wait(deadline * SLOWDOWN)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def lost_display_case(name, where, record=False, trials=1):
+    """The X server goes away under the game: it ends within 2 s with
+    status 0, virus.cfg as it was, and says why in debug.txt; a demo being
+    recorded ends there and verifies."""
+    def trial(ctx):
+        args = ["--record", "run.demo"] if record else []
+        if where == "playback":
+            args = ["--playdemo", os.path.join(os.path.dirname(os.path.abspath(ctx.data)), "demos", "map01.demo")]
+        settings = {"Music": 4, "Level": 2} if where == "congratulation box" else {"Music": 4}
+        game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, args=args, settings=settings,
+                    maps=[DEMO_ROOM] if record else (None if where == "playback" else THREE_MAPS))
+        ctx.games.append(game)
+        if where == "congratulation box":
+            stay_until_the_display_is_lost(game)
+        game.start()
+        game.find_window()
+        go_to(ctx, game, where)
+        if record:
+            # Turning, so that the recorded ticks differ from the world
+            # the recording started from.
+            heading = headings(game)[-1]
+            game.hold_until("Right", lambda: headings(game)[-1] != heading, 30, "the heading to change")
+        before = settings_bytes(game)
+        status = lose_the_display(game)
+        expect(status == 0, "%s %.0f s after the display was lost\n%s"
+               % (how_it_ended(status), 2 * SLOWDOWN, game.tail_log()))
+        expect(settings_bytes(game) == before, "virus.cfg changed: %r, was %r" % (settings_bytes(game), before))
+        logged(game, DISPLAY_LOST, "the line about the lost display")
+        if record:
+            ended = logged(game, r"Demo recorded to run\.demo: quit after (\d+) ticks", "the recording's end")
+            verified, said = demoverify(ctx, game, "run.demo")
+            expect(verified == 0 and said.endswith("quit after %s ticks, digest ok\n" % ended.group(1)),
+                   "demoverify: %r" % said)
+
+    def run(ctx):
+        for _ in range(trials):
+            trial(ctx)
+    CASES[name] = run
+
+
+lost_display_case("display_lost_at_the_language_screen", "language screen")
+lost_display_case("display_lost_in_the_options", "options")
+# In play the main thread reads the pointer under Allegro's X lock while
+# Allegro's input thread reads events: which one finds the loss varies.
+lost_display_case("display_lost_in_play", "play", trials=3)
+lost_display_case("display_lost_at_the_pause_menu", "pause menu")
+lost_display_case("display_lost_while_recording", "play", record=True, trials=2)
+lost_display_case("display_lost_during_playback", "playback")
+lost_display_case("display_lost_at_the_congratulation_box", "congratulation box")
+
+
+@case
+def sigterm_during_start_up(ctx):
+    """SIGTERM 20 to 100 ms after the start, while the program loads,
+    Allegro starts and the window and its GL mode are made: the game ends
+    as soon as it can, with status 0 and virus.cfg as it was."""
+    for delay in (0.02, 0.04, 0.06, 0.08, 0.1):
+        game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, settings={"Music": 4})
+        ctx.games.append(game)
+        before = settings_bytes(game)
+        game.start()
+        began = time.monotonic()
+        # The moment of the signal is what is tested here, so it is a time
+        # after the start and not something the game shows.
+        time.sleep(max(0.0, delay - (time.monotonic() - began)))
+        game.process.send_signal(signal.SIGTERM)
+        try:
+            status = game.process.wait(30 * SLOWDOWN)
+        except subprocess.TimeoutExpired:
+            status = None
+        expect(status == 0, "SIGTERM %d ms after the start: %s\n%s"
+               % (delay * 1000, how_it_ended(status), game.tail_log()))
+        expect(settings_bytes(game) == before, "SIGTERM %d ms after the start changed virus.cfg: %r"
+               % (delay * 1000, settings_bytes(game)))
+
+
+@case
+def sighup_ignored_by_nohup_plays_on(ctx):
+    """Started by nohup, the game plays on after a SIGHUP (the terminal it
+    was started from closed), and quits from the pause menu as always."""
+    game = Game("nohup", ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=THREE_MAPS, args=[ctx.game])
+    ctx.games.append(game)
+    game.start()
+    game.find_window()
+    play_from_menu(game)
+    game.process.send_signal(signal.SIGHUP)
+    finish_map(game, "w", 1)
+    expect(game.running(), "the game ended after SIGHUP: %s" % how_it_ended(game.process.poll()))
+    quit_from_pause_menu(game)
 
 
 @case
