@@ -143,7 +143,6 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
 
         glLoadIdentity();
         game.renderer.Draw(level);
-        recorder.FrameDrawn();
         glFlush();
         allegro_gl_flip();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

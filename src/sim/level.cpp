@@ -1,4 +1,4 @@
-// What a drawn frame changes in the world, and the depth it sorts by.
+// How every tick finds the world: settled, and the depth it sorts by.
 #include "sim/level.h"
 
 #include <cmath>
@@ -13,14 +13,14 @@ float Level::zDist(float x, float y) const
     return -std::sin(a) * (x - playerX) + std::cos(a) * (y - playerY);
 }
 
-void Level::PrepareFrame()
+void Level::Settle()
 {
-    // A negative timer would give a fade below 0, which the GL shows as
-    // black all the same.
+    // The breakdown's fade reads the timer, and below 0 means nothing more.
     if (deathTimer < 0)
         deathTimer = 0;
-    // Far to near, so the clear texels of a near sprite show what was drawn
-    // behind it. The list keeps this order for the next ticks; a stable sort
-    // keeps objects at equal depth in their old order.
+    // Far to near, the order the frames draw them in. The game used to sort
+    // the list when it drew, and the rules have visited the objects in that
+    // order ever since; a stable sort keeps objects at equal depth in their
+    // old order.
     objects.sort([this](const Object& a, const Object& b) { return zDist(a.x, a.y) > zDist(b.x, b.y); });
 }
