@@ -238,6 +238,13 @@ public:
     float zDist(float x, float y) const;
 
 private:
+    // Settle's working list: each object's depth, worked out once.
+    struct Depth {
+        float z;
+        std::list<Object>::iterator object;
+    };
+    std::vector<Depth> depths_;
+
     void Play(SoundEffect effect)
     {
         if (events)
