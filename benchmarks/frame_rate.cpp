@@ -93,7 +93,7 @@ void GameFrame(LoadedGame& game, bool replay = false)
 {
     glLoadIdentity();
     if (replay)
-        game.renderer.Render(game.level);
+        game.renderer.Draw(game.level);
     else
         game.renderer.Draw(game.level);
     glFlush();

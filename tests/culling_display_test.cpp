@@ -101,7 +101,7 @@ protected:
     {
         game.renderer.cullHidden = cull;
         ClearFrame();
-        game.renderer.Render(game.level);
+        game.renderer.Draw(game.level);
         glFinish();
         GLint view[4];
         glGetIntegerv(GL_VIEWPORT, view);

@@ -75,20 +75,23 @@ DemoEvent Event(uint32_t tick, DemoEventKind kind, bool frame, int32_t value)
     return e;
 }
 
-// Every field in use, extreme values included, and events that split runs.
-Demo SampleDemo()
+// Every field in use, extreme values included, and events that split runs;
+// the frame marks where the version has them.
+Demo SampleDemo(uint16_t version = kDemoVersion)
 {
+    const bool f = DemoMarksFrames(version);
     Demo demo;
+    demo.version = version;
     demo.seed = 0xdeadbeef;
     demo.savedLevel = 1;
     demo.sensitivity = kDemoMaxSensitivity;
     demo.maps = {"data/a.bmp", "data/b b.bmp", std::string(kDemoMaxMapName, 'x')};
-    demo.runs = {MakeRun(ACTION_FORWARD, 0, true, 5), MakeRun(ACTION_FORWARD | ACTION_FIRE, -7, false, 1),
-                 MakeRun(kAllActions, INT32_MIN, true, 200), MakeRun(0, INT32_MAX, false, 1)};
+    demo.runs = {MakeRun(ACTION_FORWARD, 0, f, 5), MakeRun(ACTION_FORWARD | ACTION_FIRE, -7, false, 1),
+                 MakeRun(kAllActions, INT32_MIN, f, 200), MakeRun(0, INT32_MAX, false, 1)};
     demo.tickCount = 207;
-    demo.events = {Event(0, DEMO_EVENT_SENSITIVITY, false, 4), Event(3, DEMO_EVENT_CONTINUE, true, INT32_MIN),
-                   Event(6, DEMO_EVENT_RESTART, false, 77), Event(6, DEMO_EVENT_CONTINUE, true, 1),
-                   Event(207, DEMO_EVENT_CONTINUE, true, 5)};
+    demo.events = {Event(0, DEMO_EVENT_SENSITIVITY, false, 4), Event(3, DEMO_EVENT_CONTINUE, f, INT32_MIN),
+                   Event(6, DEMO_EVENT_RESTART, false, 77), Event(6, DEMO_EVENT_CONTINUE, f, 1),
+                   Event(207, DEMO_EVENT_CONTINUE, f, 5)};
     // A checkpoint after every 35th tick; the quit came after the last tick.
     for (uint32_t tick = kDemoCheckpointTicks; tick <= demo.tickCount; tick += kDemoCheckpointTicks) {
         DemoCheckpoint checkpoint;
@@ -100,7 +103,7 @@ Demo SampleDemo()
     }
     demo.finished = true;
     demo.outcome = DEMO_QUIT;
-    demo.frameAtEnd = true;
+    demo.frameAtEnd = f;
     demo.end.digest = 0x0123456789abcdefULL;
     for (int part = 0; part < kDigestParts; ++part)
         demo.end.parts[part] = 0xfedcba98u - part;
@@ -135,11 +138,15 @@ bool Parse(const std::string& bytes, Demo& demo, std::string& error)
 
 TEST(DemoFormat, RoundTripsThroughTheEncoderAndTheWriter)
 {
-    const Demo sample = SampleDemo();
     Demo read;
     std::string error;
-    ASSERT_TRUE(Parse(EncodeDemo(sample), read, error)) << error;
-    ExpectSame(read, sample);
+    // The version that marks frames, as the shipped demos are, and this one.
+    for (uint16_t version : {uint16_t(2), kDemoVersion}) {
+        const Demo sample = SampleDemo(version);
+        ASSERT_TRUE(Parse(EncodeDemo(sample), read, error)) << error;
+        ExpectSame(read, sample);
+    }
+    const Demo sample = SampleDemo();
 
     // The writer, flushing at odd places, gives the same demo; read while
     // it is still open, the file is an unfinished demo of the ticks so far.
@@ -154,7 +161,7 @@ TEST(DemoFormat, RoundTripsThroughTheEncoderAndTheWriter)
             writer.Event(sample.events[event++]);
         if (t == ticks.size())
             break;
-        writer.Tick(ticks[t].input, ticks[t].frame);
+        writer.Tick(ticks[t].input);
         if (checkpoint < sample.checkpoints.size() && sample.checkpoints[checkpoint].tick == t + 1)
             writer.Checkpoint(sample.checkpoints[checkpoint++].print);
         if (t % 7 == 0)
@@ -165,7 +172,7 @@ TEST(DemoFormat, RoundTripsThroughTheEncoderAndTheWriter)
     EXPECT_FALSE(read.finished);
     EXPECT_EQ(read.outcome, DEMO_UNFINISHED);
     EXPECT_EQ(read.tickCount, sample.tickCount);
-    writer.End(sample.outcome, sample.frameAtEnd, sample.end);
+    writer.End(sample.outcome, sample.end);
     ASSERT_TRUE(ReadDemoFile(path, read, error)) << error;
     ExpectSame(read, sample);
 }
@@ -267,9 +274,9 @@ Bytes Print()
     return b;
 }
 
-Bytes EndBlock2(uint8_t outcome, uint32_t ticks)
+Bytes EndBlock2(uint8_t outcome, uint32_t ticks, uint8_t flags = 0)
 {
-    return Bytes().block('Z', Bytes().u8(outcome).u8(0).u32(ticks).raw(Print().s));
+    return Bytes().block('Z', Bytes().u8(outcome).u8(flags).u32(ticks).raw(Print().s));
 }
 
 Bytes CheckpointBlock(uint32_t tick)
@@ -319,11 +326,16 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
 {
     Bytes one = Header();
     Bytes two = Header(2);
+    Bytes three = Header(3);
     // 70 ticks with their two checkpoints.
     Bytes seventy = Bytes(two).raw(Ticks(0, 35, {35}).s).raw(CheckpointBlock(35).s).raw(Ticks(35, 35, {35}).s);
     for (const std::string& valid : {Bytes(one).raw(Ticks(0, 3, {2, 1}).s).raw(EndBlock(DEMO_DIED, 3).s).s,
                                      Bytes(seventy).raw(CheckpointBlock(70).s).raw(EndBlock2(DEMO_QUIT, 70).s).s,
-                                     Bytes(seventy).raw(EndBlock2(DEMO_DIED, 70).s).s}) {
+                                     Bytes(seventy).raw(EndBlock2(DEMO_DIED, 70).s).s,
+                                     // The frame marks of version 2.
+                                     Bytes(two).raw(Ticks(0, 1, {1}, ACTION_FORWARD | 0x8000).s)
+                                         .raw(EventBlock(1, DEMO_EVENT_CONTINUE, 1).s).raw(EndBlock2(DEMO_QUIT, 1, 1).s).s,
+                                     Bytes(three).raw(Ticks(0, 1, {1}).s).raw(EndBlock2(DEMO_QUIT, 1).s).s}) {
         Demo d;
         std::string e;
         ASSERT_TRUE(Parse(valid, d, e)) << "the bases of the table must be valid: " << e;
@@ -349,8 +361,8 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
     } cases[] = {
         {"empty", "", "shorter than its magic word"},
         {"wrong magic", "VDEX" + Header().s.substr(4), "wrong magic word"},
-        {"version 3", Header(3).s, "demo version 3, this game reads versions 1 to 2"},
-        {"version 0", Header(0).s, "demo version 0, this game reads versions 1 to 2"},
+        {"version 4", Header(4).s, "demo version 4, this game reads versions 1 to 3"},
+        {"version 0", Header(0).s, "demo version 0, this game reads versions 1 to 3"},
         {"header cut", Header().s.substr(0, 12), "truncated in the header"},
         {"no maps", Header(1, 0).s, "0 maps"},
         {"too many maps", Header(1, 1025).s, "1025 maps"},
@@ -382,6 +394,13 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
          "event at tick 4 where the ticks stand at 3"},
         {"unknown event", Bytes(one).raw(EventBlock(0, 9).s).s, "event of unknown kind 9"},
         {"event flags", Bytes(one).raw(EventBlock(0, DEMO_EVENT_RESTART, 2).s).s, "event with unknown flags"},
+        // Version 3 marks no frames.
+        {"a frame mark on a tick in version 3", Bytes(three).raw(Ticks(0, 1, {1}, ACTION_FORWARD | 0x8000).s).s,
+         "unknown actions"},
+        {"a frame mark on an event in version 3", Bytes(three).raw(EventBlock(0, DEMO_EVENT_CONTINUE, 1).s).s,
+         "event with unknown flags"},
+        {"a frame mark on the end in version 3", Bytes(three).raw(EndBlock2(DEMO_QUIT, 0, 1).s).s,
+         "end block with unknown flags"},
         {"outcome 0", Bytes(one).raw(EndBlock(0, 0).s).s, "unknown outcome 0"},
         {"outcome 5", Bytes(one).raw(EndBlock(5, 0).s).s, "unknown outcome 5"},
         {"end miscounts", Bytes(one).raw(Ticks(0, 3, {3}).s).raw(EndBlock(DEMO_QUIT, 4).s).s,
@@ -468,7 +487,7 @@ const std::vector<std::string> kVirusFloor = {
 class DemoRecording : public ::testing::Test {
 protected:
     // Records `ticks` ticks of `input` (by tick number) from the saved level,
-    // a frame before every `frameEvery`-th tick, and the pause menu's
+    // and the pause menu's
     // choices at the ticks given (1 Continue, -1 Restart, with Sensitivity
     // set first when `sensitivityAt` is that tick). Returns the recorder's
     // verdict and leaves the file at `path`.
@@ -478,8 +497,7 @@ protected:
         int sensitivity;  // -1 leaves it
     };
     DemoRecorder& Record(const std::string& manifest, int savedLevel, int ticks, uint32_t seed,
-                         const std::function<TickInput(int)>& input, int frameEvery,
-                         const std::vector<Pause>& pauses = {})
+                         const std::function<TickInput(int)>& input, const std::vector<Pause>& pauses = {})
     {
         level_.reset(new Level);
         recorder_.reset(new DemoRecorder);
@@ -499,12 +517,6 @@ protected:
                     recorder_->PauseEnded(p.choice, level);
                     if (p.choice == -1)
                         level.LoadNextMap(-1);
-                    level.PrepareFrame();
-                    recorder_->FrameDrawn();
-                }
-                if (frameEvery > 0 && t % frameEvery == 0) {
-                    level.PrepareFrame();
-                    recorder_->FrameDrawn();
                 }
                 // As the game's loop: the last portal ends the game.
                 if (recorder_->RunTick(level, input(t)) == TickResult::GameWon)
@@ -552,10 +564,9 @@ protected:
     const char* thrown_ = nullptr;
 };
 
-// Turning, walking, firing and the mouse, with frames on every third tick
-// only, and pauses with each kind of event: the replay reaches the
-// recorded world; moving an event by one tick, dropping the frames or
-// another seed does not.
+// Turning, walking, firing and the mouse, and pauses with each kind of
+// event: the replay reaches the recorded world; moving an event by one tick
+// or another seed does not.
 TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
 {
     std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
@@ -581,13 +592,12 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
     } recordings[] = {
         {"continue, then sensitivity and continue", {{100, 1, -1}, {130, 1, 7}}, 3,
          {{"sensitivity a tick late", [](Demo& d) { ++d.events[1].tick; ++d.events[2].tick; }},
-          {"no frames", [](Demo& d) { for (DemoRun& r : d.runs) r.frameBefore = false; }},
           {"another seed", [](Demo& d) { ++d.seed; }},
           {"another seed after the pause", [](Demo& d) { ++d.events[0].value; }}}},
         {"restart", {{180, -1, -1}}, 1, {{"restart a tick early", [](Demo& d) { --d.events[0].tick; }}}},
     };
     for (const Recording& r : recordings) {
-        DemoRecorder& recorder = Record(manifest, 0, 200, 1234, input, 3, r.pauses);
+        DemoRecorder& recorder = Record(manifest, 0, 200, 1234, input, r.pauses);
         ASSERT_EQ(thrown_, nullptr) << r.what;
         ASSERT_EQ(recorder.Outcome(), DEMO_QUIT) << r.what;
         EXPECT_EQ(recorder.Ticks(), 200u) << r.what;
@@ -639,7 +649,7 @@ TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
         TempDir maps;
         std::string manifest = WriteHeadlessManifest(maps, c.maps);
         thrown_ = nullptr;
-        DemoRecorder& recorder = Record(manifest, c.savedLevel, 1000, 99, c.input, 1);
+        DemoRecorder& recorder = Record(manifest, c.savedLevel, 1000, 99, c.input);
         EXPECT_EQ(recorder.Outcome(), c.outcome) << c.what;
         EXPECT_EQ(thrown_ != nullptr, c.thrown) << c.what;
         EXPECT_FALSE(recorder.Active()) << c.what;
@@ -661,7 +671,7 @@ TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
 TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
 {
     std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
-    Record(manifest, 0, 1000, 5, [](int) { TickInput in; in.actions = ACTION_FORWARD; return in; }, 2);
+    Record(manifest, 0, 1000, 5, [](int) { TickInput in; in.actions = ACTION_FORWARD; return in; });
     Demo demo = ReadBack();
     ASSERT_EQ(demo.outcome, DEMO_MAP_FINISHED);
 
@@ -713,10 +723,10 @@ TEST_F(DemoRecording, EndedFromAnotherThreadOnceLetGo)
         return ended;
     };
     {
-        // A frame's changes under way: the other thread gives up.
+        // The pause menu's changes under way: the other thread gives up.
         DemoRecorder::Holding hold = recorder.Hold();
-        level.PrepareFrame();
-        recorder.FrameDrawn();
+        level.sensitivity = 3;
+        recorder.PauseEnded(1, level, 5);
         EXPECT_FALSE(endElsewhere(50));
         EXPECT_TRUE(recorder.Active());
     }
@@ -726,7 +736,7 @@ TEST_F(DemoRecording, EndedFromAnotherThreadOnceLetGo)
     Demo demo = ReadBack();
     EXPECT_EQ(demo.outcome, DEMO_QUIT);
     EXPECT_EQ(demo.tickCount, 100u);
-    EXPECT_TRUE(demo.frameAtEnd);
+    EXPECT_EQ(demo.events.size(), 2u);
     Replayed replayed = Replay(manifest, demo);
     EXPECT_TRUE(replayed.matches);
     EXPECT_EQ(replayed.digest, recorder.Digest());
@@ -740,7 +750,7 @@ TEST_F(DemoRecording, AMapThatFailsToLoadIsNotAWin)
     std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
     ASSERT_EQ(remove(dir.file("map2.bmp").c_str()), 0);
     DemoRecorder& recorder =
-        Record(manifest, 0, 1000, 3, [](int) { TickInput in; in.actions = ACTION_FORWARD; return in; }, 1);
+        Record(manifest, 0, 1000, 3, [](int) { TickInput in; in.actions = ACTION_FORWARD; return in; });
     ASSERT_NE(thrown_, nullptr);
     EXPECT_EQ(recorder.Outcome(), DEMO_UNFINISHED);
     EXPECT_FALSE(recorder.Active());

@@ -90,7 +90,7 @@ TEST_F(Headless, SameTicksSameDigestOtherInputOtherDigest)
         input.actions = buttons;
         for (int i = 0; i < 120; ++i) {
             level.RunTick(input);
-            level.PrepareFrame();
+            level.Settle();
         }
         return WorldDigest(level);
     };

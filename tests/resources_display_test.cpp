@@ -357,7 +357,7 @@ TEST(ShippedLevel, ReloadedAssetsDrawTheSamePicture)
         auto frame = [&] {
             ClearFrame();
             glLoadIdentity();
-            game.renderer.Render(level);
+            game.renderer.Draw(level);
             glFinish();
             GLint view[4];
             glGetIntegerv(GL_VIEWPORT, view);

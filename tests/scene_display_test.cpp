@@ -134,7 +134,6 @@ struct TintCase {
     float calmness;
     int deathTimer;
     float r, g, b;
-    int storedTimer;
 };
 
 class Tint : public Scene, public ::testing::WithParamInterface<TintCase> {};
@@ -151,23 +150,23 @@ TEST_P(Tint, WhiteFloorTakesTheTintOfThePlayersState)
     // The floor a tile and a half ahead, at the bottom of the picture.
     EXPECT_TRUE(ColourNear(Seen(2.5f * level.tileSize, -1.5f, 4.0f * level.tileSize), c.r, c.g, c.b,
                            0.03f));
-    EXPECT_EQ(level.deathTimer, c.storedTimer);
+    EXPECT_EQ(level.deathTimer, c.deathTimer) << "drawing changes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, Tint,
-    ::testing::Values(TintCase{"Normal", 0, 0, 1, 200, 0.6f, 0.6f, 0.6f, 200},
-                      TintCase{"StressWinsOverCalm", 50, 50, 1, 200, 1, 0.2f, 0.2f, 200},
-                      TintCase{"StressRelaxing", 1, 0, 0.5f, 200, 1, 0.592f, 0.592f, 200},
-                      TintCase{"CalmOnly", 0, 1, 1, 200, 0.59f, 1, 0.59f, 200},
-                      TintCase{"CalmFlashStart", 0, 50, 1, 200, 0.1f, 1, 0.1f, 200},
-                      TintCase{"BreakdownStarts", 50, 50, 0, 200, 0.6f, 0.6f, 0.6f, 200},
-                      TintCase{"BreakdownHalfway", 0, 0, 0, 100, 0.3f, 0.3f, 0.3f, 100},
-                      TintCase{"BreakdownOver", 0, 0, 0, 0, 0, 0, 0, 0},
-                      TintCase{"NegativeCalmness", 0, 0, -0.2f, 150, 0.45f, 0.45f, 0.45f, 150},
-                      TintCase{"NegativeTimerStoredAsZero", 0, 0, 0, -7, 0, 0, 0, 0},
-                      // The timer is stored as 0 whatever the calmness.
-                      TintCase{"NegativeTimerWhileCalm", 0, 0, 1, -3, 0.6f, 0.6f, 0.6f, 0}),
+    ::testing::Values(TintCase{"Normal", 0, 0, 1, 200, 0.6f, 0.6f, 0.6f},
+                      TintCase{"StressWinsOverCalm", 50, 50, 1, 200, 1, 0.2f, 0.2f},
+                      TintCase{"StressRelaxing", 1, 0, 0.5f, 200, 1, 0.592f, 0.592f},
+                      TintCase{"CalmOnly", 0, 1, 1, 200, 0.59f, 1, 0.59f},
+                      TintCase{"CalmFlashStart", 0, 50, 1, 200, 0.1f, 1, 0.1f},
+                      TintCase{"BreakdownStarts", 50, 50, 0, 200, 0.6f, 0.6f, 0.6f},
+                      TintCase{"BreakdownHalfway", 0, 0, 0, 100, 0.3f, 0.3f, 0.3f},
+                      TintCase{"BreakdownOver", 0, 0, 0, 0, 0, 0, 0},
+                      TintCase{"NegativeCalmness", 0, 0, -0.2f, 150, 0.45f, 0.45f, 0.45f},
+                      TintCase{"NegativeTimer", 0, 0, 0, -7, 0, 0, 0},
+                      // A calm player shows no fade, whatever the timer.
+                      TintCase{"NegativeTimerWhileCalm", 0, 0, 1, -3, 0.6f, 0.6f, 0.6f}),
     [](const ::testing::TestParamInfo<TintCase>& info) { return std::string(info.param.name); });
 
 // Objects tagged through `hits`; kind 4 (pill) so they need a texture only.
@@ -198,7 +197,7 @@ TEST_P(Sort, ObjectsRunFarToNearStableWithThoseBehindLast)
     level.playerAngle = c.angle;
     level.objects.assign(c.objects.begin(), c.objects.end());
     const Object* first = &level.objects.front();
-    DrawFrame();
+    level.Settle();
     std::vector<int> order;
     for (const Object& o : level.objects)
         order.push_back(o.hits);
@@ -236,10 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 2, 3, 4}}),
     [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Scene, RenderAloneChangesNothingAndDrawsWhatDrawDraws)
+TEST_F(Scene, DrawingChangesNothingAndSettlingChangesNoPixel)
 {
-    // A replay draws frames where the game did not; those frames must leave
-    // the simulation's order and the breakdown timer alone.
+    // Frames may be drawn at any moment and as often as wanted: they leave
+    // the rules' order and the breakdown timer alone, and the settling that
+    // starts the next tick does not change what they show.
     FillLevel(level, {"#####", "#.c.#", "#c@c#", "#.c.#", "#####"});
     level.objects.push_back(At(2.5f, 4.0f, 9));
     level.calmness = 0;
@@ -247,14 +247,15 @@ TEST_F(Scene, RenderAloneChangesNothingAndDrawsWhatDrawDraws)
     level.playerAngle = 30;
     uint64_t before = WorldDigest(level);
     ClearFrame();
-    game.renderer.Render(level);
+    game.renderer.Draw(level);
     glFinish();
     std::vector<unsigned char> rendered = ReadRegion(0, 0, 800, 600);
     EXPECT_EQ(WorldDigest(level), before);
 
-    DrawFrame();
-    EXPECT_NE(WorldDigest(level), before) << "Draw sorts the list and stores the timer as 0";
+    level.Settle();
+    ASSERT_NE(WorldDigest(level), before) << "settling must change this world";
     EXPECT_EQ(level.deathTimer, 0);
+    DrawFrame();
     EXPECT_EQ(ReadRegion(0, 0, 800, 600), rendered);
 }
 

@@ -47,7 +47,7 @@ TEST(ObjectOrder, FartherAlongTheViewComesFirst)
             o.y = level.playerY + (i == 0 ? 1.0f : 3.0f);
             level.objects.push_back(o);
         }
-        level.PrepareFrame();
+        level.Settle();
         std::vector<int> names;
         for (const Object& o : level.objects)
             names.push_back(o.hits);

@@ -115,7 +115,7 @@ std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int
     std::vector<std::pair<std::string, std::string>> seen;
     for (int tick = 1; tick <= ticks; ++tick) {
         level.RunTick(input.Next());
-        level.PrepareFrame();
+        level.Settle();
         if (keep(tick))
             seen.push_back({DigestText(LegacyDigest(level)), DigestText(EffectsDigest(rig))});
     }

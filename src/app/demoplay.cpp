@@ -23,7 +23,7 @@ namespace {
 void DrawFrame(Renderer& renderer, const Level& level)
 {
     glLoadIdentity();
-    renderer.Render(level);
+    renderer.Draw(level);
     glFlush();
     allegro_gl_flip();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -160,14 +160,7 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             continue;
 
         glLoadIdentity();
-        {
-            // What drawing changes in the world, apart from the drawing,
-            // which may wait for the display.
-            DemoRecorder::Holding hold = recorder.Hold();
-            level.PrepareFrame();
-            recorder.FrameDrawn();
-        }
-        game.renderer.Render(level);
+        game.renderer.Draw(level);
         glFlush();
         allegro_gl_flip();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

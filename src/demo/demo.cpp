@@ -21,8 +21,14 @@ const uint32_t kFirstEndPayload = 14;  // version 1: the digest without its part
 const uint32_t kEndPayload = 6 + kPrintBytes;
 
 // The frame bit rides in the top bit of a run's word of actions (or keys).
+// The frame marks of versions 1 and 2; later versions keep these bits zero.
 const uint16_t kFrameBit = 0x8000;
 const uint8_t kFlagFrame = 1;
+
+uint8_t FrameFlag(uint16_t version)
+{
+    return DemoMarksFrames(version) ? kFlagFrame : 0;
+}
 
 // A tick block is written at least this often, so a kill loses little.
 const auto kFlushEvery = std::chrono::milliseconds(500);
@@ -122,18 +128,18 @@ std::string TicksBlock(uint16_t version, uint32_t first, const std::vector<DemoR
     for (const DemoRun& run : runs) {
         PutVarint(payload, run.count);
         uint16_t bits = version == kDemoFirstVersion ? FirstDemoKeysOf(run.input.actions) : run.input.actions;
-        PutU16(payload, bits | (run.frameBefore ? kFrameBit : 0));
+        PutU16(payload, bits | (DemoMarksFrames(version) && run.frameBefore ? kFrameBit : 0));
         PutVarint(payload, ZigZag(run.input.mickeysX));
     }
     return Block(kBlockTicks, payload);
 }
 
-std::string EventBlock(const DemoEvent& event)
+std::string EventBlock(uint16_t version, const DemoEvent& event)
 {
     std::string payload;
     PutU32(payload, event.tick);
     PutU8(payload, event.kind);
-    PutU8(payload, event.frameBefore ? kFlagFrame : 0);
+    PutU8(payload, DemoMarksFrames(version) && event.frameBefore ? kFlagFrame : 0);
     PutU32(payload, static_cast<uint32_t>(event.value));
     return Block(kBlockEvent, payload);
 }
@@ -157,7 +163,7 @@ std::string EndBlock(uint16_t version, DemoOutcome outcome, bool frameAtEnd, uin
 {
     std::string payload;
     PutU8(payload, outcome);
-    PutU8(payload, frameAtEnd ? kFlagFrame : 0);
+    PutU8(payload, DemoMarksFrames(version) && frameAtEnd ? kFlagFrame : 0);
     PutU32(payload, ticks);
     if (version == kDemoFirstVersion)
         PutU64(payload, end.digest);
@@ -311,6 +317,7 @@ bool ReadTicks(Cursor& in, Demo& demo, std::string& error)
         return Fail(error, "a tick block without ticks");
     if (count > kDemoMaxTicks - demo.tickCount)
         return Fail(error, "more than " + std::to_string(kDemoMaxTicks) + " ticks");
+    const uint16_t frameBit = DemoMarksFrames(demo.version) ? kFrameBit : 0;
     uint32_t sum = 0;
     while (in.Left() > 0) {
         DemoRun run;
@@ -323,7 +330,7 @@ bool ReadTicks(Cursor& in, Demo& demo, std::string& error)
         if (run.count > count - sum)
             return Fail(error, "a tick block's runs hold more than its " + std::to_string(count) + " ticks");
         uint16_t known = demo.version == kDemoFirstVersion ? kFirstDemoAllKeys : kAllActions;
-        if (bits & ~(known | kFrameBit))
+        if (bits & ~(known | frameBit))
             return Fail(error, demo.version == kDemoFirstVersion ? "a tick holds unknown buttons"
                                                                    : "a tick holds unknown actions");
         run.input.actions = demo.version == kDemoFirstVersion ? ActionsOfFirstDemoKeys(bits & known) : bits & known;
@@ -353,7 +360,7 @@ bool ReadEvent(Cursor& in, Demo& demo, std::string& error)
     in.U32(value);
     if (kind < DEMO_EVENT_RESTART || kind > DEMO_EVENT_SENSITIVITY)
         return Fail(error, "an event of unknown kind " + std::to_string(kind));
-    if (flags & ~kFlagFrame)
+    if (flags & ~FrameFlag(demo.version))
         return Fail(error, "an event with unknown flags");
     if (kind == DEMO_EVENT_SENSITIVITY &&
         (static_cast<int32_t>(value) < 0 || static_cast<int32_t>(value) > kDemoMaxSensitivity))
@@ -424,7 +431,7 @@ bool ReadEnd(Cursor& in, Demo& demo, std::string& error)
         ReadPrint(in, end);
     if (outcome == DEMO_UNFINISHED || outcome >= kDemoOutcomeCount)
         return Fail(error, "an end block with unknown outcome " + std::to_string(outcome));
-    if (flags & ~kFlagFrame)
+    if (flags & ~FrameFlag(demo.version))
         return Fail(error, "an end block with unknown flags");
     if (ticks != demo.tickCount)
         return Fail(error, "the end block counts " + std::to_string(ticks) + " ticks, the blocks hold " +
@@ -560,7 +567,7 @@ std::string EncodeDemo(const Demo& demo)
             out += CheckpointBlock(demo.checkpoints[checkpoint]);
         }
         ticksUpTo(event.tick);
-        out += EventBlock(event);
+        out += EventBlock(demo.version, event);
     }
     for (; checkpoint < demo.checkpoints.size(); ++checkpoint) {
         ticksUpTo(demo.checkpoints[checkpoint].tick);
@@ -612,7 +619,7 @@ void DemoWriter::Write(const std::string& bytes)
         failed_ = true;
 }
 
-void DemoWriter::Tick(const TickInput& input, bool frameBefore)
+void DemoWriter::Tick(const TickInput& input)
 {
     if (!file_)
         return;
@@ -621,14 +628,13 @@ void DemoWriter::Tick(const TickInput& input, bool frameBefore)
         Close();
         return;
     }
-    if (!pending_.empty() && pending_.back().input == input && pending_.back().frameBefore == frameBefore) {
+    if (!pending_.empty() && pending_.back().input == input) {
         ++pending_.back().count;
     } else {
         if (pending_.size() >= kMaxPendingRuns)
             Flush();
         DemoRun run;
         run.input = input;
-        run.frameBefore = frameBefore;
         run.count = 1;
         pending_.push_back(run);
     }
@@ -650,7 +656,7 @@ void DemoWriter::Event(const DemoEvent& event)
         pending_.clear();
     }
     pendingFirst_ = ticks_;
-    Write(EventBlock(at));
+    Write(EventBlock(kDemoVersion, at));
     ++events_;
     Flush();
 }
@@ -691,12 +697,12 @@ void DemoWriter::FlushIfDue()
         Flush();
 }
 
-void DemoWriter::End(DemoOutcome outcome, bool frameAtEnd, const WorldPrint& end)
+void DemoWriter::End(DemoOutcome outcome, const WorldPrint& end)
 {
     if (!file_)
         return;
     Flush();
-    Write(EndBlock(kDemoVersion, outcome, frameAtEnd, ticks_, end));
+    Write(EndBlock(kDemoVersion, outcome, false, ticks_, end));
     Close();
 }
 

@@ -51,6 +51,10 @@ enum DemoEventKind : uint8_t {
     DEMO_EVENT_SENSITIVITY = 3,  // the options changed Sensitivity; value is the new one
 };
 
+// The frame marks below belong to versions 1 and 2: the game then settled
+// the world (Level::Settle) when it drew a frame, so a replay settles it
+// where the recording drew one. From version 3 on every tick settles the
+// world itself, whatever is drawn, and the marks stay false.
 struct DemoEvent {
     uint32_t tick = 0;         // applied before this tick (0 is the first)
     DemoEventKind kind = DEMO_EVENT_CONTINUE;
@@ -58,7 +62,7 @@ struct DemoEvent {
     int32_t value = 0;
 };
 
-// `count` ticks in a row with the same input and the same frame bit.
+// `count` ticks in a row with the same input and the same frame mark.
 struct DemoRun {
     TickInput input;
     bool frameBefore = false;  // a frame was drawn since the previous tick (or event)
@@ -74,11 +78,16 @@ struct DemoCheckpoint {
 };
 
 // The versions the reader takes: 1 (keys held, and an end digest only,
-// taken after the tick that ended the attempt, the next map loaded) and 2
+// taken after the tick that ended the attempt, the next map loaded), 2
 // (actions, checkpoints, and the end print taken where the attempt ended,
-// before the map changed).
+// before the map changed) and 3 (as 2, without the frame marks).
 constexpr uint16_t kDemoFirstVersion = 1;
-constexpr uint16_t kDemoVersion = 2;
+constexpr uint16_t kDemoVersion = 3;
+// Whether a version marks where the recording game drew a frame.
+constexpr bool DemoMarksFrames(uint16_t version)
+{
+    return version < 3;
+}
 constexpr uint32_t kDemoCheckpointTicks = 35;
 
 struct Demo {
@@ -95,7 +104,7 @@ struct Demo {
     // below keep their defaults.
     bool finished = false;
     DemoOutcome outcome = DEMO_UNFINISHED;
-    bool frameAtEnd = false;   // a frame was drawn after the last tick
+    bool frameAtEnd = false;   // a frame was drawn after the last tick (versions 1 and 2)
     // The world at the end: version 2's print (the digest and its parts),
     // version 1's LegacyDigest (the parts stay 0).
     WorldPrint end;
@@ -139,13 +148,13 @@ public:
     // sensitivity and maps, in the current version.
     bool Open(const std::string& path, const Demo& header, std::string& error);
     bool IsOpen() const { return file_ != nullptr; }
-    void Tick(const TickInput& input, bool frameBefore);
+    void Tick(const TickInput& input);
     // Pending ticks go out first, so the event sits at its tick.
     void Event(const DemoEvent& event);
     // The world after the tick just recorded; pending ticks go out first.
     void Checkpoint(const WorldPrint& print);
     // Writes the end block and closes the file.
-    void End(DemoOutcome outcome, bool frameAtEnd, const WorldPrint& end);
+    void End(DemoOutcome outcome, const WorldPrint& end);
     // Writes the pending ticks and hands them to the system.
     void Flush();
     // Flush() once half a second has passed since the last one.

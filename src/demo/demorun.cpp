@@ -52,13 +52,13 @@ private:
 
 }  // namespace
 
-TickVerdict RunJudgedTick(Level& level, const TickInput& input)
+TickVerdict RunJudgedTick(Level& level, const TickInput& input, bool settle)
 {
     TickVerdict verdict;
     TickResult result = TickResult::Played;
     EndWatch watch(level);
     try {
-        result = level.RunTick(input);
+        result = settle ? level.RunTick(input) : level.RunUnsettledTick(input);
     } catch (const char* text) {
         // A map that failed to load.
         verdict.thrown = text;
@@ -102,8 +102,8 @@ void DemoReplay::ApplyEvents()
 {
     while (event_ < demo_.events.size() && demo_.events[event_].tick == ticks_) {
         const DemoEvent& e = demo_.events[event_++];
-        if (e.frameBefore)
-            level_.PrepareFrame();
+        if (DemoMarksFrames(demo_.version) && e.frameBefore)
+            level_.Settle();
         switch (e.kind) {
         case DEMO_EVENT_RESTART:
             // What the pause menu's Restart does, after the fresh seed.
@@ -182,9 +182,10 @@ bool DemoReplay::Step()
             ++run_;
             usedOfRun_ = 0;
         }
-        if (run.frameBefore)
-            level_.PrepareFrame();
-        TickVerdict verdict = RunJudgedTick(level_, run.input);
+        const bool marksFrames = DemoMarksFrames(demo_.version);
+        if (marksFrames && run.frameBefore)
+            level_.Settle();
+        TickVerdict verdict = RunJudgedTick(level_, run.input, !marksFrames);
         ++ticks_;
         ran = true;
         if (verdict.outcome != DEMO_UNFINISHED) {
@@ -207,8 +208,8 @@ bool DemoReplay::Step()
             Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
             return ran;
         }
-        if (demo_.finished && demo_.frameAtEnd)
-            level_.PrepareFrame();
+        if (DemoMarksFrames(demo_.version) && demo_.finished && demo_.frameAtEnd)
+            level_.Settle();
         Finish(demo_.finished && demo_.outcome == DEMO_QUIT ? DEMO_QUIT : DEMO_UNFINISHED, TakeWorldPrint(level_));
     }
     return ran;
@@ -257,7 +258,6 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     path_ = path;
     level_ = &level;
     active_ = true;
-    frame_ = false;
     sensitivity_ = header.sensitivity;
     ticks_ = 0;
     outcome_ = DEMO_UNFINISHED;
@@ -270,7 +270,7 @@ std::string DemoRecorder::Ended(DemoOutcome outcome, const WorldPrint& end)
 {
     end_ = end;
     outcome_ = outcome;
-    writer_.End(outcome, frame_, end_);
+    writer_.End(outcome, end_);
     active_ = false;
     level_ = nullptr;
     return "Demo recorded to " + path_ + ": " + DemoSummary(outcome, ticks_, end_.digest) +
@@ -302,8 +302,7 @@ TickResult DemoRecorder::RunTick(Level& level, const TickInput& input)
     Holding hold(lock_);
     if (!active_)
         return level.RunTick(input);
-    writer_.Tick(input, frame_);
-    frame_ = false;
+    writer_.Tick(input);
     ++ticks_;
     TickVerdict verdict = RunJudgedTick(level, input);
     if (verdict.outcome != DEMO_UNFINISHED) {
@@ -337,18 +336,14 @@ void DemoRecorder::PauseEnded(int choice, Level& level, uint32_t seed)
     if (level.sensitivity != sensitivity_) {
         DemoEvent event;
         event.kind = DEMO_EVENT_SENSITIVITY;
-        event.frameBefore = frame_;
         event.value = level.sensitivity;
         writer_.Event(event);
-        frame_ = false;
         sensitivity_ = level.sensitivity;
     }
     DemoEvent event;
     event.kind = choice == -1 ? DEMO_EVENT_RESTART : DEMO_EVENT_CONTINUE;
-    event.frameBefore = frame_;
     event.value = static_cast<int32_t>(seed);
     writer_.Event(event);
-    frame_ = false;
     level.random.Seed(seed);
 }
 

@@ -3,11 +3,11 @@
 // (demoverify, demorecord, the automatic player) share. Nothing here opens
 // a window or plays a sound.
 //
-// A demo holds, per tick, the input and whether a frame was drawn since the
-// previous tick: drawing a frame sorts the objects far to near, which is the
-// order the next ticks visit them in. A replay calls PrepareFrame exactly
-// there, so it reaches the game's world whether it draws more frames, fewer
-// or none (it draws with Render only, which changes nothing).
+// A demo holds the input of every tick. Drawing changes nothing in the
+// world, so a replay reaches the game's world whether it draws more frames,
+// fewer or none. Files of versions 1 and 2 also mark where the game drew a
+// frame, which then settled the world (Level::Settle); their replay settles
+// it there and runs the ticks without settling, as that game did.
 #pragma once
 
 #include <chrono>
@@ -32,7 +32,8 @@ struct TickVerdict {
     WorldPrint end;
     const char* thrown = nullptr;
 };
-TickVerdict RunJudgedTick(Level& level, const TickInput& input);
+// Unsettled: the tick of a file that marks frames (Level::RunUnsettledTick).
+TickVerdict RunJudgedTick(Level& level, const TickInput& input, bool settle = true);
 
 // "map finished after 812 ticks, digest 00c0ffee00c0ffee"
 std::string DemoSummary(DemoOutcome outcome, uint32_t ticks, uint64_t digest);
@@ -60,8 +61,8 @@ class DemoReplay {
 public:
     DemoReplay(Level& level, const Demo& demo) : level_(level), demo_(demo) {}
 
-    // Applies the events due, a frame's changes where the game drew one,
-    // then runs one tick and compares the checkpoint that follows it; after
+    // Applies the events due (and, in a file that marks frames, settles the
+    // world where the game drew one), then runs one tick and compares the checkpoint that follows it; after
     // the last tick it also ends the replay. Returns whether a tick ran (a
     // demo of no ticks runs none).
     bool Step();
@@ -121,12 +122,6 @@ public:
     void Start(const std::string& path, Level& level);
     bool Active() const { return active_; }
 
-    // The game drew a frame (Renderer::Draw, which includes PrepareFrame).
-    void FrameDrawn()
-    {
-        Holding hold(lock_);
-        frame_ = true;
-    }
     // Runs one tick of the rules, recording it and the checkpoints, and
     // says what it did. What the rules throw is thrown on after the demo is
     // closed.
@@ -149,7 +144,7 @@ public:
         writer_.Flush();
     }
     // Keeps EndFromElsewhere waiting while the caller changes the world
-    // outside RunTick (a frame's changes, the pause menu's effects), so
+    // outside RunTick (the pause menu's effects), so
     // that a recording ended meanwhile ends at a world a replay reaches.
     Holding Hold() { return Holding(lock_); }
     // Ends the recording as a quit, from a thread other than the one that
@@ -174,7 +169,6 @@ private:
     Level* level_ = nullptr;
     std::string path_;
     bool active_ = false;
-    bool frame_ = false;
     int sensitivity_ = 0;
     uint32_t ticks_ = 0;
     DemoOutcome outcome_ = DEMO_UNFINISHED;

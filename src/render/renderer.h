@@ -1,7 +1,7 @@
 // Drawing the world: the tint of the player's state, the camera at the
 // eye, the tile grid, the objects far to near and the display on top, with
 // the textures of the assets. Drawing reads the world and changes nothing
-// in it; Draw first makes the changes a drawn frame makes (PrepareFrame).
+// in it, so a frame may be drawn at any moment, as often as wanted.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 class Assets;
 
-// What the last Render submitted: what the frame-rate tool reports.
+// What the last Draw submitted: what the frame-rate tool reports.
 struct FrameStats {
     int floors = 0;
     int walls = 0;
@@ -23,13 +23,11 @@ class Renderer {
 public:
     explicit Renderer(const Assets& assets) : assets_(assets) {}
 
-    // PrepareFrame, then Render: what the game does for every frame.
-    void Draw(Level& level);
     // Draws the frame and changes nothing in the world.
-    void Render(const Level& level);
+    void Draw(const Level& level);
 
     FrameStats frameStats;
-    // Render skips the tiles and sprites that cannot show in the frame
+    // Draw skips the tiles and sprites that cannot show in the frame
     // (see visibility.h); the picture is the same either way. Off, it
     // submits everything, as the game always did, which is what the tests
     // compare against.

@@ -66,12 +66,6 @@ unsigned int Renderer::TileTexture(const Level& level, int index) const
     return tile.type == TILE_WALL ? assets_.wallTexture : assets_.weakWallTexture;
 }
 
-void Renderer::Draw(Level& level)
-{
-    level.PrepareFrame();
-    Render(level);
-}
-
 bool Renderer::TilesReplace() const
 {
     if (!culling.TilesOpaque())
@@ -219,7 +213,7 @@ void Renderer::DrawTile(const Level& level, int x, int y, int index)
     }
 }
 
-void Renderer::Render(const Level& level)
+void Renderer::Draw(const Level& level)
 {
     const float tileSize = Level::tileSize;
     const int stressFlash = level.stressFlash, calmFlash = level.calmFlash;
@@ -259,9 +253,8 @@ void Renderer::Render(const Level& level)
         DrawSeenTiles(level);
     }
 
-    // Drawn far to near in an order of its own, the same one PrepareFrame
-    // gives the list, so a replay that draws more frames than the game did
-    // leaves the simulation's order alone.
+    // Drawn far to near in an order of its own, the one the next tick
+    // settles the list in, without touching the list.
     std::vector<const Object*> order;
     order.reserve(level.objects.size());
     for (const Object& o : level.objects)

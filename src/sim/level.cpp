@@ -1,6 +1,7 @@
-// What a drawn frame changes in the world, and the depth it sorts by.
+// How every tick finds the world: settled, and the depth it sorts by.
 #include "sim/level.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,14 +14,55 @@ float Level::zDist(float x, float y) const
     return -std::sin(a) * (x - playerX) + std::cos(a) * (y - playerY);
 }
 
-void Level::PrepareFrame()
+void Level::Settle()
 {
-    // A negative timer would give a fade below 0, which the GL shows as
-    // black all the same.
+    // The breakdown's fade reads the timer, and below 0 means nothing more.
     if (deathTimer < 0)
         deathTimer = 0;
-    // Far to near, so the clear texels of a near sprite show what was drawn
-    // behind it. The list keeps this order for the next ticks; a stable sort
-    // keeps objects at equal depth in their old order.
-    objects.sort([this](const Object& a, const Object& b) { return zDist(a.x, a.y) > zDist(b.x, b.y); });
+    // Far to near, the order the frames draw them in. The game used to sort
+    // the list when it drew, and the rules have visited the objects in that
+    // order ever since; a stable sort keeps objects at equal depth in their
+    // old order.
+    //
+    // From one tick to the next the order seldom changes much, and often
+    // not at all, so the depths are worked out once each, the list is left
+    // alone when it is in order already, and otherwise its nodes are
+    // relinked in the order a stable sort of the depths gives: the very
+    // order a stable sort of the list would give.
+    const float a = playerAngle * kDegToRad;
+    const float s = std::sin(a), c = std::cos(a);
+    depths_.clear();
+    bool inOrder = true;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        // zDist's sum, with the heading's sine and cosine taken once.
+        float z = -s * (it->x - playerX) + c * (it->y - playerY);
+        if (!depths_.empty() && z > depths_.back().z)
+            inOrder = false;
+        depths_.push_back({z, it});
+    }
+    if (inOrder)
+        return;
+    // Insertion keeps equal depths in their order and costs little when
+    // few objects are out of place; past that, a stable sort of what it
+    // left gives the same order.
+    const size_t kMostMoves = 8 * depths_.size();
+    size_t moves = 0;
+    for (size_t i = 1; i < depths_.size() && moves <= kMostMoves; ++i) {
+        Depth d = depths_[i];
+        size_t j = i;
+        for (; j > 0 && depths_[j - 1].z < d.z; --j)
+            depths_[j] = depths_[j - 1];
+        depths_[j] = d;
+        moves += i - j;
+    }
+    if (moves > kMostMoves)
+        std::stable_sort(depths_.begin(), depths_.end(), [](const Depth& x, const Depth& y) { return x.z > y.z; });
+    // Only the nodes out of place are moved.
+    auto at = objects.begin();
+    for (const Depth& d : depths_) {
+        if (d.object == at)
+            ++at;
+        else
+            objects.splice(at, objects, d.object);
+    }
 }

@@ -1,7 +1,7 @@
-// The world: one Level holds the resources named by the manifest, the
+// The world: one Level holds the map list named by the manifest, the
 // current map's tiles and objects, and the player's state. Its operations
 // live in one source file per concern (loading, virus, player, collision,
-// objects, contacts, scene, geometry, hud).
+// objects, contacts, progression, tick).
 #pragma once
 
 #include <cstdint>
@@ -194,9 +194,17 @@ public:
     // The breakdown has run out: the player control starts the map over.
     bool BreakdownOver() const { return deathTimer <= 0; }
 
-    // One logic tick: the virus, the objects with their contacts, then the
-    // player. Throws what a map load throws.
-    TickResult RunTick(const TickInput& input);
+    // One logic tick: the world settled, the virus, the objects with their
+    // contacts, then the player. Throws what a map load throws.
+    TickResult RunTick(const TickInput& input)
+    {
+        Settle();
+        return RunUnsettledTick(input);
+    }
+    // The tick without settling the world first: for replaying the demo
+    // files that mark where the game drew a frame, which settled the world
+    // then and only then.
+    TickResult RunUnsettledTick(const TickInput& input);
     // Where the sounds and the end of an attempt go; none by default.
     WorldEvents* events = nullptr;
 
@@ -222,16 +230,21 @@ public:
     void HandleContactsByScan();
     bool TouchPlayer(Object& o);
 
-    // What drawing a frame changes in the world: a negative deathTimer is
-    // stored as 0 and the objects are sorted far to near, the order in which
-    // the simulation visits them from then on. The game calls it for every
-    // frame it draws; demos and headless replays call it where the game drew
-    // one.
-    void PrepareFrame();
+    // What every tick starts with: a negative deathTimer stored as 0 and the
+    // objects sorted far to near, the order in which the rules visit them.
+    // Settling a settled world changes nothing.
+    void Settle();
     // How far ahead of the player a point lies along the view.
     float zDist(float x, float y) const;
 
 private:
+    // Settle's working list: each object's depth, worked out once.
+    struct Depth {
+        float z;
+        std::list<Object>::iterator object;
+    };
+    std::vector<Depth> depths_;
+
     void Play(SoundEffect effect)
     {
         if (events)

@@ -1,7 +1,7 @@
 #include "sim/input.h"
 #include "sim/level.h"
 
-TickResult Level::RunTick(const TickInput& input)
+TickResult Level::RunUnsettledTick(const TickInput& input)
 {
     SpreadVirus();
     TickResult result = TickResult::Played;

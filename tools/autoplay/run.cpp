@@ -101,9 +101,8 @@ RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
             result.calmness = calmness;
             break;
         }
-        // The game draws about a frame per tick, and a frame re-sorts the
-        // objects, which the next ticks visit in that order.
-        level.PrepareFrame();
+        // The bot decides from the world as the next tick finds it.
+        level.Settle();
         if (level.calmness <= 0) {
             result.brokeDown = true;
             break;
@@ -134,14 +133,8 @@ bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& err
     LoadMap(level, setup.map);
     DemoRecorder recorder;
     recorder.Start(path, level, setup.seed);
-    for (size_t i = 0; i < inputs.size() && recorder.Active(); ++i) {
-        // The run drew its frame after every tick but the last.
-        if (i > 0) {
-            level.PrepareFrame();
-            recorder.FrameDrawn();
-        }
+    for (size_t i = 0; i < inputs.size() && recorder.Active(); ++i)
         recorder.RunTick(level, inputs[i]);
-    }
     recorder.Flush();
     if (recorder.Active() || (recorder.Outcome() != DEMO_MAP_FINISHED && recorder.Outcome() != DEMO_GAME_WON)) {
         error = "the recorded run did not end at the portal";
@@ -335,7 +328,7 @@ NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerH
                     ++result.otherBreakdowns;
             }
         }
-        level.PrepareFrame();
+        level.Settle();
         // On the last attempt the breakdown ends the run; its retry is not played.
         if (level.calmness <= 0 && result.attempts >= attempts)
             break;

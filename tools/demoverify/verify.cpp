@@ -105,7 +105,6 @@ bool ParseInputScript(const std::string& text, std::vector<DemoRun>& runs, std::
             return fail("a tick count from 1 to " + std::to_string(kMaxScriptCount) + " first, not '" + word + "'");
         DemoRun run;
         run.count = static_cast<uint32_t>(count);
-        run.frameBefore = true;
         while (words >> word) {
             long mickeys = 0;
             if (word.rfind("mouse=", 0) == 0) {
@@ -145,12 +144,8 @@ bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& optio
         level.sensitivity = options.sensitivity;
         recorder.Start(outPath, level, options.seed);
         for (const DemoRun& run : script) {
-            for (uint32_t i = 0; i < run.count && recorder.Active(); ++i) {
-                // As the timed playback does: one frame, then one tick.
-                level.PrepareFrame();
-                recorder.FrameDrawn();
+            for (uint32_t i = 0; i < run.count && recorder.Active(); ++i)
                 recorder.RunTick(level, run.input);
-            }
         }
         recorder.Quit(level);
     } catch (const char* text) {
@@ -181,14 +176,12 @@ bool RecordAgain(const std::string& inPath, const std::string& manifest, const s
         StartDemoRun(level, old);
         recorder.Start(outPath, level, old.seed);
         size_t event = 0;
-        // What the game did between two ticks: frames, a pause's changes.
+        // What the game did between two ticks: a pause's changes. The new
+        // recording settles the world at every tick; where the old one marks
+        // frames, it settled there instead, so the run may end otherwise.
         auto pauses = [&](uint32_t tick) {
             for (; event < old.events.size() && old.events[event].tick == tick; ++event) {
                 const DemoEvent& e = old.events[event];
-                if (e.frameBefore) {
-                    level.PrepareFrame();
-                    recorder.FrameDrawn();
-                }
                 if (e.kind == DEMO_EVENT_SENSITIVITY) {
                     // Recorded by the pause's end that follows it.
                     level.sensitivity = e.value;
@@ -204,19 +197,11 @@ bool RecordAgain(const std::string& inPath, const std::string& manifest, const s
         for (const DemoRun& run : old.runs) {
             for (uint32_t i = 0; i < run.count && recorder.Active(); ++i, ++tick) {
                 pauses(tick);
-                if (run.frameBefore) {
-                    level.PrepareFrame();
-                    recorder.FrameDrawn();
-                }
                 recorder.RunTick(level, run.input);
             }
         }
         if (recorder.Active()) {
             pauses(tick);
-            if (old.frameAtEnd) {
-                level.PrepareFrame();
-                recorder.FrameDrawn();
-            }
             if (old.outcome == DEMO_QUIT)
                 recorder.Quit(level);
         }

@@ -1,6 +1,5 @@
 // Soaks the rules of play: every map of a manifest played headless by
-// random input for a long run of ticks (an hour of play by default), with
-// a frame's PrepareFrame after every tick as when the game draws. Portals
+// random input for a long run of ticks (an hour of play by default). Portals
 // and retries are taken as they come; a portal leads back to the map being
 // soaked. The process's resident memory is sampled after the first minute
 // of play and at the end of each map: it must stay flat.
@@ -100,7 +99,6 @@ Report Soak(const char* manifest, int index, long ticks, unsigned seed)
         } else if (result == TickResult::Retried) {
             ++report.retries;
         }
-        level.PrepareFrame();
         if (level.objects.size() > report.mostObjects)
             report.mostObjects = level.objects.size();
         if (t + 1 == kTicksPerMinute)

@@ -262,7 +262,6 @@ TEST(DemoScript, ReadsCountsKeysAndMouseAndRefusesTheRest)
     EXPECT_EQ(runs[1].input.actions, ACTION_TURN_RIGHT);
     EXPECT_EQ(runs[1].input.mickeysX, -12);
     EXPECT_EQ(runs[2].input.actions, 0);
-    EXPECT_TRUE(runs[2].frameBefore);
 
     struct Case {
         const char* script;

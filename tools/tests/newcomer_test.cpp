@@ -214,7 +214,7 @@ TEST_F(NewcomerPlay, PlaysTheMapAgainQuickerForWhatItSaw)
             TickResult result = level.RunTick(newcomer.Play(level));
             if (result == TickResult::MapFinished || result == TickResult::GameWon)
                 return tick;
-            level.PrepareFrame();
+            level.Settle();
         }
         return -1;
     };
