@@ -7,7 +7,8 @@
 //           Allegro reads (and mono), and packed;
 // map:      the shipped maps, and one as PCX and TGA at 8 and 24/32 bits;
 // texture:  a corner of a shipped texture in each format;
-// anim, manifest: the shipped files; settings: a file as the game writes it;
+// anim, manifest: the shipped files; settings: a file as the game writes it
+// and one as a person might, every section in it;
 // demo: a short finished run over the shipped maps, with an event, in the
 // first version of the format and in the current one.
 // Image inputs start with a byte that picks the extension (fuzz/image.h).
@@ -201,6 +202,9 @@ int main(int argc, char** argv)
         Write("anim", name, Read(dataDir + "/" + name));
     Write("manifest", "level.txt", Read(dataDir + "/level.txt"));
     Write("settings", "virus.cfg", "[config]\nLevel = 3\nMusic = 7\nSound = 10\nSensitivity = 5\n");
+    Write("settings", "by-hand.cfg",
+          "# mine\r\n[Config]\r\nmusic = 3\r\n[display]\r\nScale = 2\r\n[controls]\r\nforward = W UP\r\n"
+          "[config]\r\nlevel = 1");
 
     Demo demo;
     demo.seed = 12345;

@@ -87,7 +87,7 @@ Demo SampleDemo(uint16_t version = kDemoVersion)
     demo.sensitivity = kDemoMaxSensitivity;
     demo.maps = {"data/a.bmp", "data/b b.bmp", std::string(kDemoMaxMapName, 'x')};
     demo.runs = {MakeRun(ACTION_FORWARD, 0, f, 5), MakeRun(ACTION_FORWARD | ACTION_FIRE, -7, false, 1),
-                 MakeRun(kAllActions, INT32_MIN, f, 200), MakeRun(0, INT32_MAX, false, 1)};
+                 MakeRun(kAllActions, -kDemoMaxMickeys, f, 200), MakeRun(0, kDemoMaxMickeys, false, 1)};
     demo.tickCount = 207;
     demo.events = {Event(0, DEMO_EVENT_SENSITIVITY, false, 4), Event(3, DEMO_EVENT_CONTINUE, f, INT32_MIN),
                    Event(6, DEMO_EVENT_RESTART, false, 77), Event(6, DEMO_EVENT_CONTINUE, f, 1),
@@ -351,6 +351,10 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
     Bytes cutRun = Bytes(one).block('T', Bytes().u32(0).u32(1).u8(1).u16(0));
     Bytes maxTicks = Bytes(one).raw(Ticks(0, kDemoMaxTicks, {kDemoMaxTicks}).s).raw(Ticks(kDemoMaxTicks, 1, {1}).s);
     Bytes shortEvent = Bytes(one).block('E', Bytes().u32(0).u8(1).u8(0).u16(0).u8(0));
+    // Mickeys are zigzag numbers: 2m for m >= 0, -2m - 1 below.
+    Bytes pastReach = Bytes(one).raw(Ticks(0, 2, {2}).s).block(
+        'T', Bytes().u32(2).u32(2).varint(1).u16(0).varint(0).varint(1).u16(0).varint(2 * (kDemoMaxMickeys + 1)));
+    Bytes leftwards = Bytes(one).block('T', Bytes().u32(0).u32(1).varint(1).u16(0).varint(0xffffffffu));
     Bytes hugeBlock = Bytes(one).u8('T').u32(kDemoMaxBlock + 1);
     Bytes blockPastEnd = Bytes(one).u8('T').u32(100).u32(0);
 
@@ -385,6 +389,11 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
         {"run of none", Bytes(one).raw(Ticks(0, 1, {0, 1}).s).s, "run of no ticks"},
         {"unknown buttons", unknownBits.s, "unknown buttons"},
         {"unknown actions", Bytes(two).raw(Ticks(0, 1, {1}, 1 << kActionCount).s).s, "unknown actions"},
+        // A turn no pointer can give in one tick, named by the tick it
+        // starts at: two ticks in the block before, one in the run before.
+        {"mouse past a pointer's reach", pastReach.s,
+         "tick 3 moves the mouse by 131073 mickeys, more than a pointer can in a tick (131072 either way)"},
+        {"mouse past a pointer's reach, leftwards", leftwards.s, "tick 0 moves the mouse by -2147483648 mickeys"},
         {"six-byte number", longVarint.s, "ends inside a run"},
         {"run cut", cutRun.s, "ends inside a run"},
         {"too many ticks", maxTicks.s, "more than 4194304 ticks"},

@@ -4,6 +4,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+#include "demo/demo.h"
 #include "fixtures.h"
 #include "platform/mapfiles.h"
 #include "platform/settings.h"
@@ -126,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(Mickeys, MouseTurning,
                                            // An edited file: the slider's range is the range used,
                                            // so a huge value cannot overflow and a negative one
                                            // cannot turn the mouse round.
-                                           MouseCase{INT_MAX, 11, 11}, MouseCase{-3, 11, 1}));
+                                           MouseCase{INT_MAX, 11, 11}, MouseCase{-3, 11, 1},
+                                           // The most a demo may hold, and beyond: the turn
+                                           // is the whole product, never wrapped round.
+                                           MouseCase{10, kDemoMaxMickeys, kDemoMaxMickeys},
+                                           MouseCase{10, -kDemoMaxMickeys, -kDemoMaxMickeys},
+                                           MouseCase{10, INT_MAX, static_cast<float>(INT_MAX)},
+                                           MouseCase{10, INT_MIN, static_cast<float>(INT_MIN)}));
 
 TEST_F(PlayerTest, ReadsOnlyItsTickInput)
 {

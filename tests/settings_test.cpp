@@ -1,6 +1,7 @@
 #include <allegro.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "fixtures.h"
 #include "platform/settings.h"
@@ -191,6 +193,110 @@ TEST(Settings, SettingsInMemoryNeverTouchTheFile)
     WriteSetting("Level", 6);
     EXPECT_EQ(ReadSetting("Level"), 6);
     EXPECT_EQ(ReadTextFile(settings.path()), "[config]\nLevel = 2\n");
+}
+
+// A key as Allegro's reader finds it: "[name]" or nullptr for the keys
+// before any section.
+struct Stored {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// The keys the game saves, each in a section of its own: progress at a
+// portal, a binding on the Controls screen, the window on Alt+Enter.
+const Stored kSaved[] = {
+    {"[config]", "Level", "1"},
+    {"[controls]", "forward", "Q"},
+    {"[display]", "Fullscreen", "1"},
+};
+
+void SaveAsTheGameDoes()
+{
+    WriteSetting("Level", 1);
+    set_config_string("controls", "forward", "Q");
+    SaveSettings();
+    set_config_int("display", "Fullscreen", 1);
+    SaveSettings();
+}
+
+// What Allegro's own reader makes of the file, read as OpenSettings reads
+// it but with none of the settings' own code on the way.
+void ReadWithAllegro(const std::string& path)
+{
+    std::string text = SafeSettingsText(ReadTextFile(path));
+    set_config_data(text.data(), static_cast<int>(text.size()));
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string text;
+    std::vector<Stored> kept;  // what was in the file and must stay as it was
+};
+
+class Layouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layouts, EverySavedKeyStaysInItsSectionAndTheRestKeepTheirValues)
+{
+    const LayoutCase& c = GetParam();
+    ScopedSettings settings(c.text);
+    SaveAsTheGameDoes();
+    const std::string saved = ReadTextFile(settings.path());
+    ReadWithAllegro(settings.path());
+    std::vector<Stored> expected(std::begin(kSaved), std::end(kSaved));
+    expected.insert(expected.end(), c.kept.begin(), c.kept.end());
+    for (const Stored& key : expected) {
+        const char* value = get_config_string(key.section, key.key, nullptr);
+        EXPECT_STREQ(value, key.value) << (key.section ? key.section : "no section") << " " << key.key << " in:\n"
+                                       << saved;
+    }
+    for (const Stored& key : kSaved) {
+        for (const char* other : {"[config]", "[controls]", "[display]"}) {
+            if (strcmp(other, key.section) == 0)
+                continue;
+            EXPECT_EQ(get_config_string(other, key.key, nullptr), nullptr)
+                << key.key << " also in " << other << " of:\n" << saved;
+        }
+    }
+}
+
+const LayoutCase kLayouts[] = {
+    {"PartedByBlankLines", "[config]\nMusic = 3\n\n[display]\nScale = 1\n\n[controls]\nback = S\n",
+     {{"[config]", "Music", "3"}, {"[display]", "Scale", "1"}, {"[controls]", "back", "S"}}},
+    {"NoBlankLines", "[config]\nMusic = 3\n[display]\nScale = 1\n[controls]\nback = S\n",
+     {{"[config]", "Music", "3"}, {"[display]", "Scale", "1"}, {"[controls]", "back", "S"}}},
+    {"CrLfLineEnds", "[config]\r\nMusic = 3\r\n[display]\r\nScale = 1\r\n[controls]\r\nback = S\r\n",
+     {{"[config]", "Music", "3"}, {"[display]", "Scale", "1"}, {"[controls]", "back", "S"}}},
+    {"CrLineEnds", "[config]\rMusic = 3\r[display]\rScale = 1\r",
+     {{"[config]", "Music", "3"}, {"[display]", "Scale", "1"}}},
+    {"Comments", "# by hand\n[config]\n# 0 to 10\nMusic = 3\n# next\n[display]\nScale = 1\n#\n[controls]\nback = S\n# end",
+     {{"[config]", "Music", "3"}, {"[display]", "Scale", "1"}, {"[controls]", "back", "S"}}},
+    // Allegro reads both parts as one section, and a key from the first.
+    {"SectionTwice", "[config]\nMusic = 3\n[display]\nScale = 1\n[config]\nSound = 2\nMusic = 9\n[controls]\nback = S\n",
+     {{"[config]", "Music", "3"}, {"[config]", "Sound", "2"}, {"[display]", "Scale", "1"}, {"[controls]", "back", "S"}}},
+    {"SectionsMissing", "[display]\nScale = 1\n", {{"[display]", "Scale", "1"}}},
+    {"OnlyAnEmptySection", "[display]", {}},
+    {"EmptySectionBeforeAnother", "[controls]\n[config]\nMusic = 3\n", {{"[config]", "Music", "3"}}},
+    {"NoLineEndAtTheEnd", "[config]\nMusic = 3\n[display]\nScale = 1", {{"[config]", "Music", "3"}, {"[display]", "Scale", "1"}}},
+    {"NamesInOtherCases", "[CONFIG]\nlevel = 0\nmusic = 3\n[Display]\nFULLSCREEN = 0\n[controls]\nFORWARD = W\n",
+     {{"[config]", "Music", "3"}}},
+    {"KeyTwiceInASection", "[config]\nMusic = 3\nmusic = 5\n[display]\nScale = 1\n",
+     {{"[config]", "Music", "3"}, {"[display]", "Scale", "1"}}},
+    {"KeysBeforeAnySection", "Music = 9\n[config]\nMusic = 3\n[display]\nScale = 1\n",
+     {{nullptr, "Music", "9"}, {"[config]", "Music", "3"}, {"[display]", "Scale", "1"}}},
+    {"OtherSectionsBetween", "[config]\nMusic = 3\n[mine]\nx = 1\n[display]\nScale = 1\n[more]\n",
+     {{"[config]", "Music", "3"}, {"[mine]", "x", "1"}, {"[display]", "Scale", "1"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(File, Layouts, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, AHandWrittenFileIsSavedWithItsSectionsPartedByBlankLines)
+{
+    ScopedSettings settings("[config]\r\nMusic = 3\r\n# by hand\r\n[display]\r\nScale = 1\r\n[controls]\r\nback = S");
+    SaveAsTheGameDoes();
+    EXPECT_EQ(ReadTextFile(settings.path()),
+              "[config]\nMusic = 3\nLevel = 1\n\n[display]\nScale = 1\nFullscreen = 1\n\n[controls]\nback = S\nforward = Q\n");
 }
 
 // Runs the settings probe in `dir`; returns its exit status and, through

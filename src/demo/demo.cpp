@@ -336,6 +336,10 @@ bool ReadTicks(Cursor& in, Demo& demo, std::string& error)
         run.input.actions = demo.version == kDemoFirstVersion ? ActionsOfFirstDemoKeys(bits & known) : bits & known;
         run.frameBefore = (bits & kFrameBit) != 0;
         run.input.mickeysX = UnZigZag(mickeys);
+        if (run.input.mickeysX < -kDemoMaxMickeys || run.input.mickeysX > kDemoMaxMickeys)
+            return Fail(error, "tick " + std::to_string(demo.tickCount + sum) + " moves the mouse by " +
+                                   std::to_string(run.input.mickeysX) + " mickeys, more than a pointer can in a tick (" +
+                                   std::to_string(kDemoMaxMickeys) + " either way)");
         sum += run.count;
         demo.runs.push_back(run);
     }

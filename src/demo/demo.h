@@ -120,6 +120,12 @@ constexpr size_t kDemoMaxCheckpoints = kDemoMaxTicks / kDemoCheckpointTicks + 1;
 constexpr uint32_t kDemoMaxBlock = 1u << 20;
 // The options' sensitivity slider runs from 0 to this.
 constexpr int32_t kDemoMaxSensitivity = 10;
+// The most mickeys a tick may hold either way. A tick's mickeys are how far
+// the pointer went from the window's middle since the tick before; X11
+// coordinates are 16-bit, so no pointer gets 65536 pixels from anywhere in
+// a window, and twice that leaves room for a mouse driver that counts in
+// steps finer than a pixel.
+constexpr int32_t kDemoMaxMickeys = 1 << 17;
 
 // Reads a whole demo from bytes. False with a one-line reason in `error` for
 // anything malformed: truncated, wrong magic or version, counts that do not

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "sim/debug.h"
 
@@ -36,10 +37,28 @@ const KeyRange kRanges[] = {
     {"Sensitivity", 0, 10},
 };
 
+// Allegro puts a key new to a section after the last line of that section
+// that is not blank, so in a file whose sections are not parted by blank
+// lines (as a person or another tool may write it) the key would land in
+// the section that follows. The settings are therefore kept in the layout
+// the game writes, the file as Allegro read it written out and read again,
+// with a blank line after every section, the last one too: a section
+// Allegro adds goes after the last line, and is parted from the section
+// before by a blank line only when that line is a key.
 void Load(const std::string& bytes)
 {
     std::string text = SafeSettingsText(bytes);
     set_config_data(text.data(), static_cast<int>(text.size()));
+    text = SettingsText() + "\n";
+    set_config_data(text.data(), static_cast<int>(text.size()));
+}
+
+bool Contains(const std::vector<std::string>& names, const char* name)
+{
+    for (const std::string& seen : names)
+        if (strcasecmp(seen.c_str(), name) == 0)
+            return true;
+    return false;
 }
 
 void ReportFailure(const std::string& what, int error)
@@ -105,15 +124,23 @@ int ReplaceFile(const std::string& path, const std::string& text)
     return 0;
 }
 
+// Allegro finds a key by its name in any case and takes the first, so a
+// key written twice (or in two cases) is written once, with the value
+// Allegro reads for it.
 void AppendEntries(std::string& out, const char* section)
 {
     const char** names = nullptr;
     int count = list_config_entries(section, &names);
+    std::vector<std::string> written;
     for (int i = 0; i < count; ++i) {
+        if (Contains(written, names[i]))
+            continue;
         // An empty value is no value: Allegro reads it as missing.
         const char* value = get_config_string(section, names[i], nullptr);
-        if (value)
-            out.append(names[i]).append(" = ").append(value).append("\n");
+        if (!value)
+            continue;
+        out.append(names[i]).append(" = ").append(value).append("\n");
+        written.push_back(names[i]);
     }
     free_config_entries(&names);
 }
@@ -208,7 +235,13 @@ std::string SettingsText()
     AppendEntries(out, nullptr);  // entries before any section come first
     const char** sections = nullptr;
     int count = list_config_sections(&sections);
+    // A section named twice, in any case, is one section to Allegro: the
+    // keys of every part under the first name.
+    std::vector<std::string> written;
     for (int i = 0; i < count; ++i) {
+        if (Contains(written, sections[i]))
+            continue;
+        written.push_back(sections[i]);
         if (!out.empty())
             out += "\n";
         out.append(sections[i]).append("\n");

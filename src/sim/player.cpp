@@ -1,6 +1,7 @@
 // Player control: restart after a breakdown, turning, the stress wobble,
 // walking and firing relaxation bursts. Runs last in every logic tick.
 #include <cmath>
+#include <cstdint>
 
 #include "sim/input.h"
 #include "sim/level.h"
@@ -49,7 +50,8 @@ void Level::HandleInput(const TickInput& input)
     }
 
     // The platform read the mickeys and put the pointer back in the middle.
-    playerAngle += (sensitivity + 1) * input.mickeysX * kDegreesPerMickey;
+    // In 64 bits, where the product of any sensitivity and any mickeys fits.
+    playerAngle += static_cast<float>((static_cast<int64_t>(sensitivity) + 1) * input.mickeysX) * kDegreesPerMickey;
 
     float radians = static_cast<float>(playerAngle * M_PI / 180.0);
     float sinA = std::sin(radians);

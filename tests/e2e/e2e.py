@@ -991,6 +991,36 @@ def damaged_settings_file(ctx):
     expect(game.settings() == {"level": "1"}, "settings after playing: %r" % game.settings())
 
 
+@case
+def hand_written_settings_keep_the_level(ctx):
+    """A virus.cfg written by hand, its sections not parted by blank lines:
+    the level the portal counts is saved in [config], where the next start
+    finds it, offers Continue and plays the second map."""
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=THREE_MAPS)
+    ctx.games.append(game)
+    with open(game.path("virus.cfg"), "w") as f:
+        f.write("[config]\nMusic = 3\n[display]\nScale = 1\n")
+    game.start()
+    game.find_window()
+    play_from_menu(game)
+    finish_map(game, "w", 1)
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+    expect(game.settings() == {"music": "3", "level": "1"}, "[config] after playing: %r" % game.settings())
+    expect(game.settings("display").get("scale") == "1" and "level" not in game.settings("display"),
+           "[display] after playing: %r" % game.settings("display"))
+
+    game.relaunch()
+    game.find_window()
+    play_from_menu(game, MAIN_SAVED)
+    wait_for(lambda: game.xdo("getwindowname", game.window) == "The Virus - map 2 of 3", 30,
+             "the second map named in the window title")
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+
 def sweep(game, steps):
     """Moves the pointer over the game's window in small steps, as a hand
     does; yields where each step was meant to put it and where it is."""
