@@ -1252,8 +1252,8 @@ def unused_display():
 def no_display_says_so_on_standard_error(ctx):
     """With no X display to open, none named or one that is not there, the
     start-up failure goes to standard error (there is no message box to show
-    it in), Allegro's side of it to debug.txt, and the game ends with status
-    0, not with a signal."""
+    it in) with the reason on the next line, as debug.txt has it, and the
+    game ends with status 0, not with a signal."""
     for display in (None, unused_display()):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep)
         ctx.games.append(game)
@@ -1265,10 +1265,15 @@ def no_display_says_so_on_standard_error(ctx):
         result = subprocess.run([ctx.game], cwd=game.dir, env=env, capture_output=True, text=True, timeout=60)
         expect(result.returncode == 0, "%s: exit status %d (below 0: killed by that signal)\n%s"
                % (what, result.returncode, result.stderr))
-        expect(START_FAILURE in result.stderr.splitlines(),
+        lines = result.stderr.splitlines()
+        expect(START_FAILURE in lines[:-1],
                "%s: standard error %r, standard output %r" % (what, result.stderr, result.stdout))
+        reason = lines[lines.index(START_FAILURE) + 1]
+        named = "DISPLAY is \"%s\"" % display if display else "DISPLAY is not set"
+        expect(reason.startswith("Allegro could not start: ") and named in reason,
+               "%s: the line after the sentence is %r, not the reason naming %s" % (what, reason, named))
         expect(not game.messages(), "%s: a message box was tried: %r" % (what, game.messages()))
-        logged(game, r"^\(\S+:\d+\) Allegro could not start: ", "%s: Allegro's side of the failure" % what)
+        logged(game, r"^\(\S+:\d+\) " + re.escape(reason) + "$", "%s: the same reason" % what)
 
 
 @case
