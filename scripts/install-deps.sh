@@ -11,13 +11,15 @@
 set -euo pipefail
 
 what="${1:-test}"
-# The compiler and build tools, the libraries the game is built on, Mesa's
-# software renderer for machines without a GL driver of their own, and
-# xmessage (x11-utils), which shows the game's message boxes.
+# The compiler and build tools, the libraries the game is built on (the GL
+# and GLU headers alone: libgl1-mesa-dev would add EGL's and GLES's),
+# Mesa's software renderer for machines without a GL driver of their own,
+# and xmessage (x11-utils), which shows the game's message boxes, the end
+# of the game's among them.
 packages=(
   cmake g++ make pkg-config
   liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev
-  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   x11-utils
 )
 case "$what" in
