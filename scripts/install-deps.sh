@@ -63,7 +63,8 @@ install_line="apt-get update && apt-get install --no-install-recommends ${missin
 tell_root() {
   {
     echo "These Debian packages are missing: ${missing[*]}"
-    echo "$1 Run this as root (for example after su -), then the same command again:"
+    echo "$1"
+    echo "Run this as root (for example after su -), then the same command again:"
     echo
     echo "    $install_line"
     echo
