@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/display.h"
 #include "platform/loop.h"
@@ -23,10 +24,12 @@ const int kFrameCounterMs = 1000;
 // without a display looks, and not only in the log.
 std::string startFailure;
 
-void StartFailed(const std::string& why)
+// Keeps the reason and hands it on to the log, whose line then names the
+// step that failed.
+const std::string& StartFailed(std::string why)
 {
-    startFailure = why;
-    debug << LOG_AT << why << std::endl;
+    startFailure = std::move(why);
+    return startFailure;
 }
 }  // namespace
 
@@ -62,11 +65,13 @@ bool InitTimers()
     // free; the game cannot tick without them.
     ForgetAllegroError();
     if (install_int(frame_counter, kFrameCounterMs) < 0) {
-        StartFailed(std::string("The frame-rate timer could not be installed: ") + AllegroReason());
+        debug << LOG_AT << StartFailed(std::string("The frame-rate timer could not be installed: ") + AllegroReason())
+              << std::endl;
         return false;
     }
     if (install_int(logic_counter, kTickMs) < 0) {
-        StartFailed(std::string("The tick timer could not be installed: ") + AllegroReason());
+        debug << LOG_AT << StartFailed(std::string("The tick timer could not be installed: ") + AllegroReason())
+              << std::endl;
         return false;
     }
     return true;
@@ -81,18 +86,21 @@ bool InitStandardAllegro()
         // The X11 driver gives no reason of its own; the display it was
         // pointed at is usually the answer.
         const char* display = getenv("DISPLAY");
-        StartFailed(std::string("Allegro could not start: ") + AllegroReason() + " (DISPLAY is "
-                    + (display ? "\"" + std::string(display) + "\"" : std::string("not set")) + ")");
+        debug << LOG_AT
+              << StartFailed(std::string("Allegro could not start: ") + AllegroReason() + " (DISPLAY is "
+                             + (display ? "\"" + std::string(display) + "\"" : std::string("not set")) + ")")
+              << std::endl;
         return false;
     }
     ForgetAllegroError();
     if (install_keyboard() < 0) {
-        StartFailed(std::string("The keyboard could not be installed: ") + AllegroReason());
+        debug << LOG_AT << StartFailed(std::string("The keyboard could not be installed: ") + AllegroReason())
+              << std::endl;
         return false;
     }
     ForgetAllegroError();
     if (install_mouse() < 0) {
-        StartFailed(std::string("No mouse: ") + AllegroReason());
+        debug << LOG_AT << StartFailed(std::string("No mouse: ") + AllegroReason()) << std::endl;
         return false;
     }
     return InitTimers();
@@ -114,7 +122,7 @@ bool InitStandardAGL(const std::function<DisplayChoice()>& chooseDisplay)
         return false;
     ForgetAllegroError();
     if (install_allegro_gl() != 0) {
-        StartFailed(std::string("AllegroGL could not start: ") + AllegroReason());
+        debug << LOG_AT << StartFailed(std::string("AllegroGL could not start: ") + AllegroReason()) << std::endl;
         return false;
     }
     allegro_gl_clear_settings();
