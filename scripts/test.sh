@@ -3,8 +3,9 @@
 # suite. Without a display the suite runs under a virtual X server.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/install-deps.sh" test
+# The play command may have configured the same folder without the tests.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DBUILD_TOOLS=ON
 cmake --build "$root/build" -j"$(nproc)"
 cd "$root/build"
 run=(ctest --output-on-failure -j2 "$@")

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/display.h"
 #include "platform/loop.h"
@@ -18,6 +19,19 @@
 
 namespace {
 const int kFrameCounterMs = 1000;
+
+// Why start-up failed, in the log's words; shown after the start-up
+// failure sentence when that goes to standard error, where a player
+// without a display looks, and not only in the log.
+std::string startFailure;
+
+// Keeps the reason and hands it on to the log, whose line then names the
+// step that failed.
+const std::string& StartFailed(std::string why)
+{
+    startFailure = std::move(why);
+    return startFailure;
+}
 }  // namespace
 
 void ForgetAllegroError()
@@ -52,11 +66,13 @@ bool InitTimers()
     // free; the game cannot tick without them.
     ForgetAllegroError();
     if (install_int(frame_counter, kFrameCounterMs) < 0) {
-        debug << LOG_AT << "The frame-rate timer could not be installed: " << AllegroReason() << std::endl;
+        debug << LOG_AT << StartFailed(std::string("The frame-rate timer could not be installed: ") + AllegroReason())
+              << std::endl;
         return false;
     }
     if (install_int(logic_counter, kTickMs) < 0) {
-        debug << LOG_AT << "The tick timer could not be installed: " << AllegroReason() << std::endl;
+        debug << LOG_AT << StartFailed(std::string("The tick timer could not be installed: ") + AllegroReason())
+              << std::endl;
         return false;
     }
     return true;
@@ -74,18 +90,21 @@ bool InitStandardAllegro()
         // The X11 driver gives no reason of its own; the display it was
         // pointed at is usually the answer.
         const char* display = getenv("DISPLAY");
-        debug << LOG_AT << "Allegro could not start: " << AllegroReason() << " (DISPLAY is "
-              << (display ? "\"" + std::string(display) + "\"" : std::string("not set")) << ")" << std::endl;
+        debug << LOG_AT
+              << StartFailed(std::string("Allegro could not start: ") + AllegroReason() + " (DISPLAY is "
+                             + (display ? "\"" + std::string(display) + "\"" : std::string("not set")) + ")")
+              << std::endl;
         return false;
     }
     ForgetAllegroError();
     if (install_keyboard() < 0) {
-        debug << LOG_AT << "The keyboard could not be installed: " << AllegroReason() << std::endl;
+        debug << LOG_AT << StartFailed(std::string("The keyboard could not be installed: ") + AllegroReason())
+              << std::endl;
         return false;
     }
     ForgetAllegroError();
     if (install_mouse() < 0) {
-        debug << LOG_AT << "No mouse: " << AllegroReason() << std::endl;
+        debug << LOG_AT << StartFailed(std::string("No mouse: ") + AllegroReason()) << std::endl;
         return false;
     }
     return InitTimers();
@@ -107,7 +126,7 @@ bool InitStandardAGL(const std::function<DisplayChoice()>& chooseDisplay)
         return false;
     ForgetAllegroError();
     if (install_allegro_gl() != 0) {
-        debug << LOG_AT << "AllegroGL could not start: " << AllegroReason() << std::endl;
+        debug << LOG_AT << StartFailed(std::string("AllegroGL could not start: ") + AllegroReason()) << std::endl;
         return false;
     }
     allegro_gl_clear_settings();
@@ -149,6 +168,8 @@ void ShowFatalMessage(const char* text)
     // print to standard output; an error belongs on standard error.
     if (!system_driver) {
         fprintf(stderr, "%s\n", text);
+        if (!startFailure.empty())
+            fprintf(stderr, "%s\n", startFailure.c_str());
         return;
     }
     // The message box must not hide behind a full-screen GL window.

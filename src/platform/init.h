@@ -22,7 +22,8 @@ void ForgetAllegroError();
 const char* AllegroReason();
 
 // Shows the text of a fatal error in a message box, or on standard error
-// when Allegro could not start (no display to show a box on).
+// when Allegro could not start (no display to show a box on), followed
+// there by the line of the log that says why start-up failed.
 void ShowFatalMessage(const char* text);
 
 void frame_counter();

@@ -162,6 +162,22 @@ def framerate_lines(game):
     return re.findall(r"^\(\S+:\d+\) Framerate count = \d+$", game.read("debug.txt") or "", re.M)
 
 
+def played_on(game, lines=2):
+    """A condition for wait_for: true once play has written `lines` more
+    frame-rate lines than now. It writes one in the first frame of each
+    second, so the second one comes from a pass of the loop that began
+    after now: whatever was done before (a key held, the pointer moved)
+    has been through the game's input and a tick, however slow the
+    machine."""
+    seen = len(framerate_lines(game))
+
+    def check():
+        if not game.running():
+            raise Failure("the game ended while playing; messages %r\n%s" % (game.messages(), game.tail_log()))
+        return len(framerate_lines(game)) >= seen + lines
+    return check
+
+
 # ---------------------------------------------------------------- steps a player takes
 
 def start(ctx, **options):
@@ -491,10 +507,8 @@ def controls_rebind_and_restore(ctx):
     game.tap("Return")
     wait_playing(game)
 
-    # One tile from the portal, W held for 90 ticks and more goes nowhere.
-    game.xdo("keydown", "w")
-    time.sleep(1.5)
-    game.xdo("keyup", "w")
+    # One tile from the portal, W held over a second of play goes nowhere.
+    game.hold_until("w", played_on(game), 30, "play to go on with W held")
     expect(game.running() and game.setting("Level") is None, "W still walks: Level %r" % game.setting("Level"))
     finish_map(game, "z", 1)
     wait_playing(game)
@@ -1046,9 +1060,9 @@ def pointer_left_alone_without_focus(ctx):
     # the pointer in that moment. From then on it must leave it alone.
     def let_go():
         game.xdo("mousemove", "150", "150")
-        time.sleep(0.1)  # several ticks of the game
+        wait_for(played_on(game), 30, "play to go on after the move")
         return game.pointer() == (150, 150)
-    wait_for(let_go, 10, "the game to let the pointer go")
+    wait_for(let_go, 60, "the game to let the pointer go")
     seen = len(framerate_lines(game))
     moves = 0
     while moves < 40 or len(framerate_lines(game)) < seen + 2:  # and over a second of play
@@ -1058,9 +1072,12 @@ def pointer_left_alone_without_focus(ctx):
         moves += 10
         expect(moves < 2000 and game.running(), "the game stopped drawing")
 
+    # With the focus back the game takes the pointer again: wherever it was
+    # left, and wherever it is moved after, it is pulled to the centre.
     game.focus()
-    expect(any(where == (400, 300) for aim, where in sweep(game, 40)),
-           "the pointer was not centred with the focus back")
+    wait_for(lambda: game.pointer() == (400, 300), 30, "the pointer centred with the focus back")
+    game.xdo("mousemove", "200", "150")
+    wait_for(lambda: game.pointer() == (400, 300), 30, "the pointer centred again after a move")
 
 
 # Open floor and nothing else: calmness stays full, so only the player
@@ -1252,6 +1269,15 @@ def demoverify(ctx, game, *files):
     return result.returncode, result.stdout + result.stderr
 
 
+def pointer_moves(game, pixels, count):
+    """Moves the pointer sideways by `pixels`, `count` times, each time once
+    play has taken the last move: it puts the pointer back in the middle of
+    the window as it reads it."""
+    for _ in range(count):
+        game.xdo("mousemove_relative", "--", str(pixels), "0")
+        wait_for(lambda: game.pointer() == (400, 300), 30, "the game to take the pointer's move")
+
+
 @case
 def demo_plays_back_the_same_everywhere(ctx):
     """A run recorded through the window from real key and pointer events,
@@ -1259,17 +1285,15 @@ def demo_plays_back_the_same_everywhere(ctx):
     in demoverify, and virus.cfg is left alone by the playbacks."""
     game = start(ctx, maps=[DEMO_ROOM], settings={"Sensitivity": 3}, args=["--record", "run.demo"])
     play_from_menu(game)
+    # Each key is held until play has gone on with it, and each move of the
+    # pointer waits for the game to take it (it puts the pointer back in
+    # the middle): the recording holds every one of them however slow the
+    # machine.
     for _ in range(3):
-        game.xdo("keydown", "Right")
-        time.sleep(0.3)
-        game.xdo("keyup", "Right")
+        game.hold_until("Right", played_on(game), 30, "play to go on with Right held")
         game.tap("space")
-    game.xdo("keydown", "w")
-    time.sleep(0.5)
-    game.xdo("keyup", "w")
-    for _ in range(5):
-        game.xdo("mousemove_relative", "--", "-30", "0")
-        time.sleep(0.1)
+    game.hold_until("w", played_on(game), 30, "play to go on with W held")
+    pointer_moves(game, -30, 5)
     game.tap("a", "space")
     pause(game)
     game.tap("Down", "Down", "Return")  # Options: Sensitivity up two steps, back, Continue
@@ -1282,14 +1306,12 @@ def demo_plays_back_the_same_everywhere(ctx):
     expect(game.setting("Sensitivity") == "5", "Sensitivity not changed: %r" % game.settings())
     game.tap("Return")
     wait_playing(game)
-    for _ in range(5):
-        game.xdo("mousemove_relative", "--", "25", "0")
-        time.sleep(0.1)
+    pointer_moves(game, 25, 5)
     game.xdo("keydown", "Left")
-    game.xdo("keydown", "s")
-    time.sleep(0.4)
-    game.xdo("keyup", "s")
-    game.xdo("keyup", "Left")
+    try:
+        game.hold_until("s", played_on(game), 30, "play to go on with Left and S held")
+    finally:
+        game.xdo("keyup", "Left")
     game.tap("space")
     pause(game)
     game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
@@ -1443,7 +1465,7 @@ def alt_enter_switches_and_leaves_the_world_alone(ctx):
     game = start(ctx, screen=(1280, 1024), maps=[WALK_DOWN, WALK_UP], args=["--record", "run.demo"])
     play_from_menu(game)
     game.xdo("keydown", "Right")
-    time.sleep(0.5)
+    wait_for(played_on(game), 30, "play to go on with Right held")
 
     def switch(size, fullscreen, what):
         game.xdo("keydown", "Alt_L")
@@ -1456,9 +1478,9 @@ def alt_enter_switches_and_leaves_the_world_alone(ctx):
             game.xdo("keyup", "Return")
             game.xdo("keyup", "Alt_L")
     switch((1280, 1024), "1", "the window to fill the screen")
-    time.sleep(0.5)
+    wait_for(played_on(game), 30, "play to go on fullscreen")
     switch((800, 600), "0", "the window to come back")
-    time.sleep(0.5)
+    wait_for(played_on(game), 30, "play to go on in the window")
     game.xdo("keyup", "Right")
     quit_from_pause_menu(game)
     status, said = demoverify(ctx, game, "run.demo")
@@ -1471,19 +1493,24 @@ def leaving_the_window_pauses_play(ctx):
     recording's ticks stop while the player is away."""
     game = start(ctx, maps=[WALK_DOWN], args=["--record", "run.demo"])
     play_from_menu(game)
-    game.xdo("keydown", "Right")
-    time.sleep(1.0)
-    decoy, decoy_window = game.decoy(850, 650)
-    wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
-    game.xdo("keyup", "Right")
-    wait_screen(game, MAIN_SAVED, "the pause menu while away")
 
     def ticks_on_disk():
         status, said = demoverify(ctx, game, "run.demo")
         found = re.search(r"unfinished after (\d+) ticks", said)
         return int(found.group(1)) if found else -1
+    # Right held from before the focus goes until after: play on until the
+    # recording on disk has ticks in it.
+    game.xdo("keydown", "Right")
+    wait_for(lambda: ticks_on_disk() > 30, 60, "ticks of the recording on disk")
+    decoy, decoy_window = game.decoy(850, 650)
+    wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
+    game.xdo("keyup", "Right")
+    wait_screen(game, MAIN_SAVED, "the pause menu while away")
     before = ticks_on_disk()
-    time.sleep(2.0)  # over 120 ticks, were the world going on
+    # Not a wait for anything: how long nothing may happen. 120 ticks and
+    # more were the world going on; a slower machine makes it fewer, never
+    # a false failure.
+    time.sleep(2.0)
     after = ticks_on_disk()
     expect(before > 30 and after == before, "ticks on disk while away: %d, then %d" % (before, after))
 
@@ -1523,8 +1550,8 @@ def unused_display():
 def no_display_says_so_on_standard_error(ctx):
     """With no X display to open, none named or one that is not there, the
     start-up failure goes to standard error (there is no message box to show
-    it in), Allegro's side of it to debug.txt, and the game ends with status
-    0, not with a signal."""
+    it in) with the reason on the next line, as debug.txt has it, and the
+    game ends with status 0, not with a signal."""
     for display in (None, unused_display()):
         game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep)
         ctx.games.append(game)
@@ -1536,10 +1563,15 @@ def no_display_says_so_on_standard_error(ctx):
         result = subprocess.run([ctx.game], cwd=game.dir, env=env, capture_output=True, text=True, timeout=60)
         expect(result.returncode == 0, "%s: exit status %d (below 0: killed by that signal)\n%s"
                % (what, result.returncode, result.stderr))
-        expect(START_FAILURE in result.stderr.splitlines(),
+        lines = result.stderr.splitlines()
+        expect(START_FAILURE in lines[:-1],
                "%s: standard error %r, standard output %r" % (what, result.stderr, result.stdout))
+        reason = lines[lines.index(START_FAILURE) + 1]
+        named = "DISPLAY is \"%s\"" % display if display else "DISPLAY is not set"
+        expect(reason.startswith("Allegro could not start: ") and named in reason,
+               "%s: the line after the sentence is %r, not the reason naming %s" % (what, reason, named))
         expect(not game.messages(), "%s: a message box was tried: %r" % (what, game.messages()))
-        logged(game, r"^\(\S+:\d+\) Allegro could not start: ", "%s: Allegro's side of the failure" % what)
+        logged(game, r"^\(\S+:\d+\) " + re.escape(reason) + "$", "%s: the same reason" % what)
 
 
 @case
