@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/loop.h"
+#include "platform/pointer.h"
 #include "sim/debug.h"
 
 #ifdef ALLEGRO_UNIX
@@ -147,6 +148,8 @@ void ShowFatalMessage(const char* text)
         fprintf(stderr, "%s\n", text);
         return;
     }
+    // The player must be able to reach the box's button.
+    LetPointerGo();
     // The message box must not hide behind a full-screen GL window.
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("%s", text);

@@ -1,6 +1,7 @@
 // Platform side of the pointer: follows the window's keyboard focus and, on
-// X11, stops Allegro from warping the pointer while the focus is elsewhere
-// and reads the player's motion from the X server itself.
+// X11, stops Allegro from warping the pointer while the focus is elsewhere,
+// holds the pointer in the window while the game plays and reads the
+// player's motion from the X server itself.
 #include "platform/pointer.h"
 
 #include <allegro.h>
@@ -18,6 +19,48 @@ bool ours = true;
 // only then is its distance from the middle the player's motion.
 bool centred = false;
 
+#ifdef ALLEGRO_UNIX
+// Whether the game holds the pointer (an X pointer grab confined to the
+// window, the cursor hidden), and the cursor it shows meanwhile.
+bool held = false;
+Cursor hidden = None;
+// The window's place on the screen and Allegro's word on whether the
+// pointer is over it, at the last reading: a change in either between two
+// readings moved the pointer within the window without the player.
+int lastOriginX = 0, lastOriginY = 0;
+int lastOver = -1;
+
+// Under the X lock.
+Cursor HiddenCursor()
+{
+    if (hidden == None) {
+        static const char blank[1] = {0};
+        Pixmap pixmap = XCreateBitmapFromData(_xwin.display, _xwin.window, blank, 1, 1);
+        if (pixmap == None)
+            return None;
+        XColor black = {};
+        hidden = XCreatePixmapCursor(_xwin.display, pixmap, pixmap, &black, &black, 0, 0);
+        XFreePixmap(_xwin.display, pixmap);
+    }
+    return hidden;
+}
+
+// Under the X lock. Confined to the window, the pointer cannot leave it
+// however fast it moves, and a desktop that sees the grab (XWayland makes
+// it a pointer constraint) keeps its own pointer there too. Another
+// program holding the pointer, or a window not shown yet, leaves the game
+// to warping alone; it asks again at the next reading.
+void HoldPointer()
+{
+    if (held || !_xwin.window)
+        return;
+    int result = XGrabPointer(_xwin.display, _xwin.window, True,
+                              ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                              _xwin.window, HiddenCursor(), CurrentTime);
+    held = result == GrabSuccess;
+}
+#endif
+
 // Reading mickeys puts Allegro's X11 mouse into a mode in which it warps the
 // pointer back to the window's centre as it moves over the window, focus
 // or not, until about two seconds after the last reading, and then warps
@@ -29,6 +72,12 @@ void ReleasePointer()
 #ifdef ALLEGRO_UNIX
     if (_xwin.display) {
         XLOCK();
+        if (held) {
+            XUngrabPointer(_xwin.display, CurrentTime);
+            // At once, not with the next request whenever that comes.
+            XFlush(_xwin.display);
+            held = false;
+        }
         _xwin.mouse_warped = 0;
         XUNLOCK();
     }
@@ -36,6 +85,16 @@ void ReleasePointer()
 }
 
 }  // namespace
+
+void ForgetPointer()
+{
+    centred = false;
+}
+
+void LetPointerGo()
+{
+    ReleasePointer();
+}
 
 bool PointerIsOurs()
 {
@@ -69,18 +128,29 @@ bool TakePointerMotion(int& mickeysX)
     WindowSize(windowW, windowH);
     int middleX = windowW / 2, middleY = windowH / 2;
     XLOCK();
+    HoldPointer();
     Window root, child;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int buttons = 0;
     bool onScreen = XQueryPointer(_xwin.display, _xwin.window, &root, &child, &rootX, &rootY, &x, &y, &buttons);
-    if (onScreen && centred) {
+    // A pointer outside the window is the desktop's; one that came in, or
+    // a window that moved under it, starts from where it is now.
+    bool inside = onScreen && x >= 0 && y >= 0 && x < windowW && y < windowH;
+    int originX = rootX - x, originY = rootY - y;
+    int over = _mouse_on ? 1 : 0;
+    if (originX != lastOriginX || originY != lastOriginY || over != lastOver)
+        centred = false;
+    lastOriginX = originX;
+    lastOriginY = originY;
+    lastOver = over;
+    if (inside && centred) {
         mickeysX = x - middleX;
         XWarpPointer(_xwin.display, None, None, 0, 0, 0, 0, middleX - x, middleY - y);
-    } else if (onScreen) {
+    } else if (inside) {
         // Wherever it was left is no turn.
         XWarpPointer(_xwin.display, None, _xwin.window, 0, 0, 0, 0, middleX, middleY);
     }
-    centred = onScreen;
+    centred = inside;
     // Left to itself, Allegro would warp the pointer as well.
     _xwin.mouse_warped = 0;
     XUNLOCK();
