@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev
+  libxi-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core openmpt123

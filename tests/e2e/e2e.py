@@ -1319,6 +1319,33 @@ def paused_pointer_case(name, leave):
 paused_pointer_case("pointer_moved_while_paused_by_escape_is_no_turn", leave_by_escape)
 paused_pointer_case("pointer_moved_while_away_is_no_turn", leave_for_another_window)
 
+# Moves faster than the game re-centres the pointer, so that the window's
+# edge stops it (pixels per move, moves, milliseconds apart): a flick of
+# 800 px in 20 ms, and one move of 500 px from the centre.
+FLICKS = ((40, 20, 1), (500, 1, 1))
+
+
+@case
+def a_flick_turns_as_far_as_it_is_moved(ctx):
+    """A move that runs past the window's edge within one tick turns as far as
+    the mouse went: the pointer held in the window stops there, and the
+    devices' own motion makes up the rest."""
+    game = start(ctx, maps=[OPEN_FLOOR], settings={"Sensitivity": TURN_SENSITIVITY})
+    play_from_menu(game)
+    wait_pointer_held(ctx, game, "in play")
+    heading = settled_heading(game, len(headings(game)))
+    for pixels, moves, ms in FLICKS:
+        moved = subprocess.run([ctx.helper, "move", str(pixels), str(moves), str(ms)], env=game.env,
+                               capture_output=True, text=True, timeout=60)
+        expect(moved.returncode == 0, "the pointer could not be moved: %s" % moved.stderr.strip())
+        after = settled_heading(game, len(headings(game)))
+        wanted = (TURN_SENSITIVITY + 1) * int(moved.stdout) / 11
+        print("%d x %d px, %d ms apart: turned %.2f degrees of %.2f" % (moves, pixels, ms, after - heading, wanted))
+        expect(abs((after - heading) - wanted) <= 0.02 * wanted,
+               "%d x %d px turned %.2f degrees, not %.2f" % (moves, pixels, after - heading, wanted))
+        heading = after
+
+
 # Taller than the window at scale 2: every window and the fullscreen one
 # has a centre of its own.
 TOGGLE_SCREEN = (1920, 1280)

@@ -109,8 +109,11 @@ static int moveRelative(Display* display, int dx, int count, int ms)
 
 static int tryGrab(Display* display)
 {
-    int result = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
-                              GrabModeAsync, None, None, CurrentTime);
+    /* Confined to the screen: the X server lifts the holder's confinement
+     * when a grab without one is asked for, even one that then fails. */
+    Window root = DefaultRootWindow(display);
+    int result = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, root, None,
+                              CurrentTime);
     if (result == GrabSuccess) {
         XUngrabPointer(display, CurrentTime);
         XSync(display, False);
