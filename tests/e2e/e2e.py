@@ -1319,6 +1319,28 @@ def paused_pointer_case(name, leave):
 paused_pointer_case("pointer_moved_while_paused_by_escape_is_no_turn", leave_by_escape)
 paused_pointer_case("pointer_moved_while_away_is_no_turn", leave_for_another_window)
 
+@case
+def a_message_box_gets_the_pointer(ctx):
+    """The congratulation box that ends the game opens with the pointer free,
+    so that the player can reach its button."""
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=[WALK_DOWN])
+    ctx.games.append(game)
+    # The message box asks, as it opens, whether anybody holds the pointer.
+    recorder = game.path("bin/xmessage")
+    with open(recorder) as f:
+        script = f.read()
+    with open(recorder, "w") as f:
+        f.write(script.replace("#!/bin/sh\n", "#!/bin/sh\n%s grab >> %s\n" % (ctx.helper, game.path("grabs.txt")), 1))
+    game.start()
+    game.find_window()
+    play_from_menu(game)
+    wait_pointer_held(ctx, game, "in play")
+    game.hold_until("w", lambda: not game.running(), 30, "W to walk to the portal")
+    expect(game.wait_exit() == 0 and game.messages() == [CONGRATULATIONS], "not the end of the game: %r"
+           % game.messages())
+    expect(game.read("grabs.txt") == "free\n", "the pointer with the box open: %r" % game.read("grabs.txt"))
+
+
 # Moves faster than the game re-centres the pointer, so that the window's
 # edge stops it (pixels per move, moves, milliseconds apart): a flick of
 # 800 px in 20 ms, and one move of 500 px from the centre.
