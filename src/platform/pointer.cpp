@@ -46,6 +46,13 @@ bool rawTried = false;
 bool rawSelected = false;
 // Motion reported after the last reading's question: the next reading's.
 double rawLater = 0;
+int rawLaterEvents = 0;
+// How many readings in a row found the pointer moved without any raw
+// motion: under XWayland, the place where the desktop's pointer came into
+// the window, which no hand moved it to. A server that sends no raw
+// motion at all shows itself after a few.
+int silentMoves = 0;
+const int kSilentMovesTrusted = 3;
 // Whether the last reading found the pointer stopped at the window's edge:
 // until its warp back came, more of the move may have been stopped there.
 bool wasStopped = false;
@@ -78,10 +85,12 @@ bool OpenRawMotion()
 // `asked` to this one's: each event names the last request the server had
 // done when it came, so the motion splits exactly at the question asked
 // on the same connection.
-double TakeRawMotion(unsigned long asked)
+double TakeRawMotion(unsigned long asked, int& events)
 {
     double dx = rawLater;
+    events = rawLaterEvents;
     rawLater = 0;
+    rawLaterEvents = 0;
     // Everything the devices did until now is in the queue after this.
     XSync(raw, False);
     while (XPending(raw)) {
@@ -93,8 +102,10 @@ double TakeRawMotion(unsigned long asked)
         if (cookie->evtype == XI_RawMotion) {
             const XIRawEvent* motion = static_cast<const XIRawEvent*>(cookie->data);
             // The values of the axes that moved, in axis order.
+            bool now = cookie->serial < asked;
+            ++(now ? events : rawLaterEvents);
             if (motion->valuators.mask_len > 0 && XIMaskIsSet(motion->valuators.mask, 0))
-                (cookie->serial < asked ? dx : rawLater) += motion->valuators.values[0];
+                (now ? dx : rawLater) += motion->valuators.values[0];
         }
         XFreeEventData(raw, cookie);
     }
@@ -114,8 +125,10 @@ void SelectRawMotion(bool on)
     events.mask = mask;
     XISelectEvents(raw, DefaultRootWindow(raw), &events, 1);
     // Nothing of the time in between counts.
-    TakeRawMotion(NextRequest(raw));
+    int dropped = 0;
+    TakeRawMotion(NextRequest(raw), dropped);
     rawLater = 0;
+    rawLaterEvents = 0;
     rawSelected = on;
 }
 
@@ -230,7 +243,8 @@ bool TakePointerMotion(int& mickeysX)
     Display* asker = rawSelected ? raw : _xwin.display;
     unsigned long asked = NextRequest(asker);
     bool onScreen = XQueryPointer(asker, _xwin.window, &root, &child, &rootX, &rootY, &x, &y, &buttons);
-    double rawX = rawSelected ? TakeRawMotion(asked) : 0;
+    int rawEvents = 0;
+    double rawX = rawSelected ? TakeRawMotion(asked, rawEvents) : 0;
     // A pointer outside the window is the desktop's, unless the game holds
     // it (then it got out only as said below); one that came in, or a
     // window that moved under it, starts from where it is now.
@@ -251,6 +265,13 @@ bool TakePointerMotion(int& mickeysX)
         if ((stopped || wasStopped) && rawX * mickeysX >= 0 && std::fabs(rawX) > std::abs(mickeysX))
             mickeysX = static_cast<int>(std::lround(rawX));
         wasStopped = stopped;
+        bool moved = x != middleX || y != middleY;
+        if (rawSelected && rawEvents == 0 && moved && silentMoves < kSilentMovesTrusted) {
+            ++silentMoves;
+            mickeysX = 0;
+        } else if (rawEvents > 0) {
+            silentMoves = 0;
+        }
         XWarpPointer(asker, None, None, 0, 0, 0, 0, middleX - x, middleY - y);
     } else if (read) {
         // Wherever it was left is no turn.
