@@ -20,6 +20,8 @@ packages=(
   cmake g++ make pkg-config
   liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  # XInput 2, for the raw pointer motion read in play.
+  libxi-dev
   x11-utils
 )
 case "$what" in

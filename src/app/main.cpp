@@ -27,6 +27,7 @@
 #include "platform/mapfiles.h"
 #include "platform/menukeys.h"
 #include "platform/music.h"
+#include "platform/pointer.h"
 #include "platform/readinput.h"
 #include "platform/settings.h"
 #include "platform/setup.h"
@@ -137,6 +138,9 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         // happens to a player who is not there.
         bool left = WindowWasLeft() && pauseWhenLeft;
         if (key[KEY_ESC] || left) {
+            // The pointer is the desktop's while the menu is up, and
+            // where it is left then is no turn.
+            LetPointerGo();
             al_pause_duh(player);
             WaitForEscapeRelease();
             int choice = Menu(true);
@@ -152,6 +156,7 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             logic = 0;
             al_resume_duh(player);
             WindowWasLeft();
+            ForgetPointer();
             pacer.Redraw();
         }
         pacer.TicksRan(RunPendingTicks(logic, tick));
@@ -172,6 +177,7 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         }
         ++frame_count;
     }
+    LetPointerGo();
 }
 
 // The display the command line asks for, or else the one remembered; one

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/init.h"
+#include "platform/pointer.h"
 #include "platform/settings.h"
 #include "sim/debug.h"
 
@@ -190,16 +191,31 @@ void UsePictureArea()
     glViewport(area.x, area.y, area.w, area.h);
 }
 
+namespace {
+// Whether the Alt+Enter that last toggled is still held.
+bool toggleHeld = false;
+
+bool ToggleKeysDown()
+{
+    return key[KEY_ENTER] && (key_shifts & KB_ALT_FLAG);
+}
+}  // namespace
+
 bool ToggleAsked()
 {
     // Once per press: held, Alt+Enter toggles once.
-    static bool held = false;
-    bool down = key[KEY_ENTER] && (key_shifts & KB_ALT_FLAG);
-    bool pressed = down && !held;
-    held = down;
+    bool down = ToggleKeysDown();
+    bool pressed = down && !toggleHeld;
+    toggleHeld = down;
     if (pressed)
         clear_keybuf();
     return pressed;
+}
+
+void WatchToggleKeys()
+{
+    if (!ToggleKeysDown())
+        toggleHeld = false;
 }
 
 void ToggleFullscreen()
@@ -208,6 +224,9 @@ void ToggleFullscreen()
     next.fullscreen = !current.fullscreen;
     int w = 0, h = 0;
     WindowOnThisDesktop(next, w, h);
+    // The hold on the pointer is the old window's shape, and where the
+    // pointer is in the new one is no turn.
+    LetPointerGo();
     ShapeWindow(w, h, next.fullscreen);
     current = next;
     windowW = w;

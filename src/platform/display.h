@@ -44,6 +44,10 @@ void UsePictureArea();
 // Alt+Enter: whether it was pressed since the last look (once per press,
 // however long it is held).
 bool ToggleAsked();
+// Notes that Alt+Enter was let go. Wherever the keys are polled: a menu
+// that sleeps until the next key press does not call ToggleAsked while
+// Enter is up, and would take the next Alt+Enter for the one still held.
+void WatchToggleKeys();
 // Fullscreen becomes a window and a window fullscreen, and the choice is
 // remembered. The window changes its size and the GL context stays, with
 // every texture and font in it: nothing has to come back, and the world

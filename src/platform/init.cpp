@@ -10,6 +10,7 @@
 
 #include "platform/display.h"
 #include "platform/loop.h"
+#include "platform/pointer.h"
 #include "platform/signals.h"
 #include "sim/debug.h"
 
@@ -172,6 +173,8 @@ void ShowFatalMessage(const char* text)
             fprintf(stderr, "%s\n", startFailure.c_str());
         return;
     }
+    // The player must be able to reach the box's button.
+    LetPointerGo();
     // The message box must not hide behind a full-screen GL window.
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     allegro_message("%s", text);

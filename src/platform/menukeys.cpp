@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/loop.h"
 
 namespace {
@@ -29,6 +30,7 @@ void PollKeys(PadKeys feed)
     // keys the pad holds are held anew after it.
     poll_keyboard();
     FeedPadKeys(ReadPad(), feed);
+    WatchToggleKeys();
 }
 
 void FeedPadKeys(const PadState& pad, PadKeys feed)

@@ -1522,6 +1522,216 @@ def leaving_the_window_pauses_play(ctx):
     expect(status == 0 and said.endswith("digest ok\n"), "demoverify: %r" % said)
 
 
+# ---------------------------------------------------------------- the pointer across pauses and window changes
+
+# Each pixel across turns (TURN_SENSITIVITY + 1) / 11 degrees.
+TURN_SENSITIVITY = 5
+PAUSED_PIXELS = 100
+
+
+def pointer_grab(ctx, game):
+    """"held" while some program (the game) holds the pointer, else "free"."""
+    said = subprocess.run([ctx.helper, "grab"], env=game.env, capture_output=True, text=True, timeout=30)
+    expect(said.returncode == 0, "the grab probe failed: %s" % said.stderr.strip())
+    return said.stdout.strip()
+
+
+def expect_pointer_free(ctx, game, where):
+    expect(pointer_grab(ctx, game) == "free", "the pointer is held %s" % where)
+
+
+def wait_pointer_held(ctx, game, where):
+    wait_for(lambda: pointer_grab(ctx, game) == "held", 30, "the game to hold the pointer " + where)
+
+
+def move_pointer(ctx, game, pixels, moves=10):
+    """Moves the pointer across in even steps, one per tick; how far it went."""
+    moved = subprocess.run([ctx.helper, "move", str(pixels // moves), str(moves), str(MOUSE_MOVE_MS)], env=game.env,
+                           capture_output=True, text=True, timeout=60)
+    expect(moved.returncode == 0, "the pointer could not be moved: %s" % moved.stderr.strip())
+    return int(moved.stdout)
+
+
+def expect_turn(game, before, pixels, what):
+    """The heading settles at `pixels` of turn from `before`; returns it."""
+    after = settled_heading(game, len(headings(game)))
+    wanted = (TURN_SENSITIVITY + 1) * pixels / 11
+    expect(abs((after - before) - wanted) < 0.01,
+           "%s: the heading went from %s to %s, a turn of %.2f degrees where %.2f were made"
+           % (what, before, after, after - before, wanted))
+    return after
+
+
+def picture(game, scale):
+    """The window's picture at `scale`, sampled to be read in the picture's
+    own 800x600 pixels, every other one."""
+    image = game.screenshot(2 * scale, (800 * scale, 600 * scale))
+    image.step = 2
+    return image
+
+
+def wait_rows(game, scale, layout, what):
+    def matches():
+        if not game.running():
+            raise Failure("the game ended while waiting for %s\n%s" % (what, game.tail_log()))
+        return menu_rows(picture(game, scale), layout) == layout
+    wait_for(matches, 60, what, interval=0.2)
+
+
+def leave_by_escape(game):
+    pause(game)
+    return lambda: None
+
+
+def leave_for_another_window(game):
+    decoy, decoy_window = game.decoy(850, 650)
+    wait_for(lambda: game.xdo("getwindowfocus") == decoy_window, 10, "the focus on the other window")
+    wait_screen(game, MAIN_SAVED, "the pause menu while away")
+    return game.focus
+
+
+def paused_pointer_case(name, leave):
+    """Motion made while the game is paused (by Escape, or by another window
+    taking the focus with the default PauseWhenLeft) is no turn after
+    Continue, and the mouse turns as before from then on. The pointer is the
+    game's in play only."""
+    def run(ctx):
+        game = start(ctx, maps=[OPEN_FLOOR], settings={"Sensitivity": TURN_SENSITIVITY})
+        play_from_menu(game)
+        wait_pointer_held(ctx, game, "in play")
+        heading = settled_heading(game, len(headings(game)))
+        come_back = leave(game)
+        expect_pointer_free(ctx, game, "in the pause menu")
+        moved = move_pointer(ctx, game, PAUSED_PIXELS)
+        come_back()
+        game.tap("Return")  # Continue
+        wait_playing(game)
+        heading = expect_turn(game, heading, 0, "%d px moved while paused" % moved)
+        wait_pointer_held(ctx, game, "back in play")
+        expect_turn(game, heading, move_pointer(ctx, game, PAUSED_PIXELS), "a move after Continue")
+        quit_from_pause_menu(game)
+        expect_pointer_free(ctx, game, "after the game ended")
+    CASES[name] = run
+
+
+paused_pointer_case("pointer_moved_while_paused_by_escape_is_no_turn", leave_by_escape)
+paused_pointer_case("pointer_moved_while_away_is_no_turn", leave_for_another_window)
+
+@case
+def a_message_box_gets_the_pointer(ctx):
+    """The congratulation box that ends the game opens with the pointer free,
+    so that the player can reach its button."""
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=[WALK_DOWN])
+    ctx.games.append(game)
+    # The message box asks, as it opens, whether anybody holds the pointer.
+    recorder = game.path("bin/xmessage")
+    with open(recorder) as f:
+        script = f.read()
+    with open(recorder, "w") as f:
+        f.write(script.replace("#!/bin/sh\n", "#!/bin/sh\n%s grab >> %s\n" % (ctx.helper, game.path("grabs.txt")), 1))
+    game.start()
+    game.find_window()
+    play_from_menu(game)
+    wait_pointer_held(ctx, game, "in play")
+    game.hold_until("w", lambda: not game.running(), 30, "W to walk to the portal")
+    expect(game.wait_exit() == 0 and game.messages() == [CONGRATULATIONS], "not the end of the game: %r"
+           % game.messages())
+    expect(game.read("grabs.txt") == "free\n", "the pointer with the box open: %r" % game.read("grabs.txt"))
+
+
+# Moves faster than the game re-centres the pointer, so that the window's
+# edge stops it (pixels per move, moves, milliseconds apart): a flick of
+# 800 px in 20 ms, and one move of 500 px from the centre.
+FLICKS = ((40, 20, 1), (500, 1, 1))
+
+
+@case
+def a_flick_turns_as_far_as_it_is_moved(ctx):
+    """A move that runs past the window's edge within one tick turns as far as
+    the mouse went: the pointer held in the window stops there, and the
+    devices' own motion makes up the rest."""
+    game = start(ctx, maps=[OPEN_FLOOR], settings={"Sensitivity": TURN_SENSITIVITY})
+    play_from_menu(game)
+    wait_pointer_held(ctx, game, "in play")
+    heading = settled_heading(game, len(headings(game)))
+    for pixels, moves, ms in FLICKS:
+        moved = subprocess.run([ctx.helper, "move", str(pixels), str(moves), str(ms)], env=game.env,
+                               capture_output=True, text=True, timeout=60)
+        expect(moved.returncode == 0, "the pointer could not be moved: %s" % moved.stderr.strip())
+        after = settled_heading(game, len(headings(game)))
+        wanted = (TURN_SENSITIVITY + 1) * int(moved.stdout) / 11
+        print("%d x %d px, %d ms apart: turned %.2f degrees of %.2f" % (moves, pixels, ms, after - heading, wanted))
+        expect(abs((after - heading) - wanted) <= 0.02 * wanted,
+               "%d x %d px turned %.2f degrees, not %.2f" % (moves, pixels, after - heading, wanted))
+        heading = after
+
+
+# Taller than the window at scale 2: every window and the fullscreen one
+# has a centre of its own.
+TOGGLE_SCREEN = (1920, 1280)
+
+
+def toggle_display(game, size, fullscreen, what):
+    """Alt+Enter, held until the window has its new size and the choice is
+    saved, then let go."""
+    game.xdo("keydown", "Alt_L")
+    game.xdo("keydown", "Return")
+    try:
+        wait_for(lambda: game.window_geometry()[2:] == size, 30, what)
+        wait_for(lambda: game.settings("display").get("fullscreen") == fullscreen, 10, what + ", remembered")
+    finally:
+        game.xdo("keyup", "Return")
+        game.xdo("keyup", "Alt_L")
+
+
+def alt_enter_in_play_case(scale):
+    """Alt+Enter to fullscreen and back in play leaves the heading alone (where
+    the pointer is in the changed window is no turn), and the mouse turns as
+    before afterwards."""
+    def run(ctx):
+        game = start(ctx, screen=TOGGLE_SCREEN, maps=[OPEN_FLOOR], settings={"Sensitivity": TURN_SENSITIVITY},
+                     args=["--scale", str(scale)])
+        window = (800 * scale, 600 * scale)
+        wait_for(lambda: game.window_geometry()[2:] == window, 30, "the window at scale %d" % scale)
+        wait_rows(game, scale, LANGUAGE, "the language screen")
+        game.tap("Return")
+        wait_rows(game, scale, MAIN_FRESH, "the main menu")
+        game.tap("Return")
+        wait_for(lambda: framerate_lines(game) and playing(picture(game, scale)), 60, "the map to be drawn")
+        wait_pointer_held(ctx, game, "in play")
+        heading = settled_heading(game, len(headings(game)))
+        toggle_display(game, TOGGLE_SCREEN, "1", "the window to fill the screen")
+        heading = expect_turn(game, heading, 0, "Alt+Enter to fullscreen")
+        toggle_display(game, window, "0", "the window to come back")
+        heading = expect_turn(game, heading, 0, "Alt+Enter back to the window")
+        wait_pointer_held(ctx, game, "after Alt+Enter")
+        expect_turn(game, heading, move_pointer(ctx, game, PAUSED_PIXELS), "a move after Alt+Enter")
+    return run
+
+
+for _scale in (1, 2):
+    CASES["alt_enter_in_play_at_scale_%d_is_no_turn" % _scale] = alt_enter_in_play_case(_scale)
+
+
+@case
+def alt_enter_twice_on_the_main_menu(ctx):
+    """Each Alt+Enter on the main menu toggles, the second as the first; the
+    menus leave the pointer to the desktop, and so does the game's end."""
+    game = start(ctx, screen=(1280, 1024))
+    wait_screen(game, LANGUAGE, "the language screen")
+    expect_pointer_free(ctx, game, "on the language screen")
+    game.tap("Return")
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    expect_pointer_free(ctx, game, "on the main menu")
+    toggle_display(game, (1280, 1024), "1", "the first Alt+Enter to fill the screen")
+    toggle_display(game, (800, 600), "0", "the second Alt+Enter to bring the window back")
+    wait_screen(game, MAIN_FRESH, "the main menu in the window again")
+    expect_pointer_free(ctx, game, "on the main menu after Alt+Enter")
+    game.tap("Escape")
+    expect_clean_exit(game)
+    expect_pointer_free(ctx, game, "after the game ended")
+
+
 @case
 def command_line_of_the_game(ctx):
     """--help and refusals answer at once, without a window."""

@@ -13,6 +13,10 @@
  *                             how far it moved it in all; a move that would
  *                             reach the screen's edge waits until the pointer
  *                             has been pulled back far enough
+ *   x11_helper grab           tries to grab the pointer, as any program may
+ *                             while nobody else holds it; prints "free" and
+ *                             lets go at once, or "held" when another
+ *                             program holds it
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -103,6 +107,27 @@ static int moveRelative(Display* display, int dx, int count, int ms)
     return 0;
 }
 
+static int tryGrab(Display* display)
+{
+    /* Confined to the screen: the X server lifts the holder's confinement
+     * when a grab without one is asked for, even one that then fails. */
+    Window root = DefaultRootWindow(display);
+    int result = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, root, None,
+                              CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabPointer(display, CurrentTime);
+        XSync(display, False);
+        printf("free\n");
+        return 0;
+    }
+    if (result == AlreadyGrabbed || result == GrabFrozen) {
+        printf("held\n");
+        return 0;
+    }
+    fprintf(stderr, "x11_helper: the pointer grab failed with %d\n", result);
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     Display* display = XOpenDisplay(NULL);
@@ -115,10 +140,12 @@ int main(int argc, char** argv)
         status = closeWindow(display, (Window)strtoul(argv[2], NULL, 0));
     else if (argc == 4 && strcmp(argv[1], "decoy") == 0)
         status = decoy(display, atoi(argv[2]), atoi(argv[3]));
+    else if (argc == 2 && strcmp(argv[1], "grab") == 0)
+        status = tryGrab(display);
     else if (argc == 5 && strcmp(argv[1], "move") == 0)
         status = moveRelative(display, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     else
-        fprintf(stderr, "usage: x11_helper close WINDOW | decoy X Y | move DX COUNT MS\n");
+        fprintf(stderr, "usage: x11_helper close WINDOW | decoy X Y | move DX COUNT MS | grab\n");
     /* Closed in every case: the sanitizer run counts an open display as a
      * leak of this program. */
     XCloseDisplay(display);
