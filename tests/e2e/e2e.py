@@ -577,12 +577,9 @@ PORTAL_RING = ["#####",
                "#####"]
 
 
-@case
-def saved_controls_keep_their_places_on_another_layout(ctx):
-    """Controls saved on QWERTY name places: after setxkbmap fr the key at
-    the W place (printed Z) walks, and the key printed W, which a file of
-    printed letters would bind, does not."""
-    game = start(ctx, maps=[PORTAL_RING])
+def save_controls_by_place(game):
+    """From the language screen: the Controls screen opened and left, which
+    saves forward by its place as W UP, and back to the main menu."""
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     open_controls(game, MAIN_FRESH)
@@ -592,6 +589,15 @@ def saved_controls_keep_their_places_on_another_layout(ctx):
     expect(saved.get("forward") == "W UP" and saved.get("key_names") == "position", "virus.cfg holds %r" % saved)
     game.tap("Escape")
     wait_screen(game, MAIN_FRESH, "the main menu")
+
+
+@case
+def saved_controls_keep_their_places_on_another_layout(ctx):
+    """Controls saved on QWERTY name places: after setxkbmap fr the key at
+    the W place (printed Z) walks, and the key printed W, which a file of
+    printed letters would bind, does not."""
+    game = start(ctx, maps=[PORTAL_RING])
+    save_controls_by_place(game)
     game.tap("Escape")
     expect_clean_exit(game)
 
@@ -627,15 +633,7 @@ def controls_from_before_keep_their_keys(ctx):
     letters printed: Z UP, as the defaults were written on AZERTY. Read on
     AZERTY it keeps its keys, and the Controls screen saves them by place."""
     game = start(ctx, maps=[PORTAL_RING], layout="fr", sections={"controls": {"forward": "Z UP"}})
-    choose_english(game)
-    wait_screen(game, MAIN_FRESH, "the main menu")
-    open_controls(game, MAIN_FRESH)
-    game.tap("Escape")
-    wait_screen(game, OPTIONS, "the options screen")
-    saved = game.settings("controls")
-    expect(saved.get("forward") == "W UP" and saved.get("key_names") == "position", "virus.cfg holds %r" % saved)
-    game.tap("Escape")
-    wait_screen(game, MAIN_FRESH, "the main menu")
+    save_controls_by_place(game)
     game.tap("Return")
     wait_playing(game)
     game.hold_until("z", lambda: not game.running(), 30, "the key at the W place to walk to a portal")
