@@ -50,6 +50,11 @@ OPEN_FLOOR = ["#######",
               "#.....#",
               "#######"]
 TAP_SECONDS = 0.25
+# Sway 1.7 activates a pointer lock or confinement only for a seat its
+# configuration names: without any seat section (as its default
+# configuration has none) XWayland's lock for a warping game is made but
+# never held. A desktop that honours constraints is what this measures;
+# "xwayland-noseat" shows sway as it comes.
 SEAT_LINE = "seat * pointer_constraint enable\n"
 TICK_MS = 16
 
@@ -174,9 +179,11 @@ class Sway(Xvfb):
 
     name = "XWayland"
 
-    def __init__(self, folder, user, vinput, debug=False):
+    def __init__(self, folder, user, vinput, seat=True, debug=False):
         super().__init__(folder)
-        self.user, self.vinput_binary, self.debug = user, vinput, debug
+        self.user, self.vinput_binary, self.seat, self.debug = user, vinput, seat, debug
+        if not seat:
+            self.name = "XWayland, no seat section"
         self.runtime = None
         self.vinput = None
 
@@ -204,7 +211,8 @@ class Sway(Xvfb):
             f.write("xwayland force\n")
             f.write("default_border none\ndefault_floating_border none\n")
             f.write("focus_follows_mouse no\n")
-            f.write(SEAT_LINE)
+            if self.seat:
+                f.write(SEAT_LINE)
             f.write('for_window [title=".*"] floating enable\n')
             f.write('exec sh -c \'echo "$DISPLAY" > "$XDG_RUNTIME_DIR/display.tmp" && '
                     'mv "$XDG_RUNTIME_DIR/display.tmp" "$XDG_RUNTIME_DIR/display"\'\n')
@@ -480,6 +488,19 @@ def away(server, game, fullscreen):
     return game.settled(seen) - start, ""
 
 
+def alt_enter(server, game, fullscreen):
+    """Alt+Enter in play switches to fullscreen: no turn of its own, and
+    600 px turn as far there as before."""
+    start = to_play(server, game, fullscreen)
+    server.keydown("Alt_L")
+    server.tap("Return")
+    server.keyup("Alt_L")
+    wait_for(lambda: server.game_geometry(game.window)[2:] == SCREEN, 30, "the window to fill the screen")
+    switched = game.settled()
+    server.moves(60, 0, 10, TICK_MS)
+    return game.settled() - start, "Alt+Enter alone turned %.2f°" % (switched - start)
+
+
 def entry(server, game, fullscreen):
     """Play starts with the pointer below the window; 600 px across outside
     it, then 100 px up into it. Only the entry is the case: whether the
@@ -501,18 +522,24 @@ CASES = {
     "escape": ("100 px while paused by Escape", 0.0, None, paused_by_escape),
     "away": ("100 px while another window has the focus", 0.0, None, away),
     "entry": ("100 px into the window from outside", 0.0, None, entry),
+    "altenter": ("Alt+Enter to fullscreen, then 600 px", 600 * DEGREES_PER_PIXEL, 0.001, alt_enter),
 }
+# Cases that begin in a window and only there.
+WINDOW_ONLY = ("entry", "altenter")
 HELPER = None
 
 
 def run_case(kind, display, case, options, folder):
     what, expected, tolerance, act = CASES[case]
     fullscreen = display == "fullscreen"
-    server = Sway(folder, options.user, options.vinput) if kind == "xwayland" else Xvfb(folder)
+    if kind == "xvfb":
+        server = Xvfb(folder)
+    else:
+        server = Sway(folder, options.user, options.vinput, seat=kind == "xwayland", debug=options.sway_debug)
     game = None
     try:
         server.start()
-        if kind == "xwayland":
+        if kind != "xvfb":
             server.warp(SCREEN[0] // 2, SCREEN[1] // 2)
         else:
             server.warp(400, 300)
@@ -588,9 +615,10 @@ def main():
     parser.add_argument("--build", default=os.path.join(REPO, "build", "xwayland-tool"),
                         help="where vinput is built")
     parser.add_argument("--user", default="virusxw", help="the unprivileged user sway runs as when run as root")
-    parser.add_argument("--servers", default="xwayland,xvfb")
+    parser.add_argument("--servers", default="xwayland,xvfb", help="of xwayland, xwayland-noseat, xvfb")
     parser.add_argument("--displays", default="window,fullscreen")
-    parser.add_argument("--cases", default=",".join(CASES))
+    parser.add_argument("--cases", default=",".join(CASES), help="of " + ", ".join(CASES))
+    parser.add_argument("--sway-debug", action="store_true", help="sway -d, its log kept with --keep")
     parser.add_argument("--keep", action="store_true", help="keep every case's folder (logs, debug.txt)")
     options = parser.parse_args()
     options.game = os.path.abspath(options.game)
@@ -600,7 +628,11 @@ def main():
             print("measure.py: %s is not at %s" % (what, path), file=sys.stderr)
             return 2
     servers = options.servers.split(",")
-    if "xwayland" in servers:
+    unknown = set(servers) - {"xwayland", "xwayland-noseat", "xvfb"} or set(options.cases.split(",")) - set(CASES)
+    if unknown:
+        print("measure.py: no such server or case: %s" % ", ".join(sorted(unknown)), file=sys.stderr)
+        return 2
+    if set(servers) & {"xwayland", "xwayland-noseat"}:
         options.vinput = build_vinput(options.build)
         if os.geteuid() == 0:
             try:
@@ -613,7 +645,7 @@ def main():
     for kind in servers:
         for display in options.displays.split(","):
             for case in options.cases.split(","):
-                if case == "entry" and display == "fullscreen":
+                if case in WINDOW_ONLY and display == "fullscreen":
                     continue  # nothing is outside a window that fills the screen
                 folder = tempfile.mkdtemp(prefix="virus-mouse-")
                 os.chmod(folder, 0o755)
@@ -630,7 +662,8 @@ def main():
                     else:
                         shutil.rmtree(folder, ignore_errors=True)
                 band = "± %g %%" % (tolerance * 100) if tolerance else "exactly"
-                row = ("XWayland" if kind == "xwayland" else "Xvfb", display, what,
+                row = ({"xwayland": "XWayland", "xwayland-noseat": "XWayland, no seat section"}.get(kind, "Xvfb"),
+                       display, what,
                        "%.2f° %s" % (expected, band), shown, "pass" if ok else "FAIL", note)
                 rows.append(row)
                 failed |= not ok
