@@ -156,6 +156,9 @@ class Xvfb:
         data = self.run_x(["xwd", "-id", window, "-silent"], capture_output=True, timeout=60).stdout
         return read_xwd(data, step=2) if data else None
 
+    def window_place(self):
+        return 0, 0  # no window manager to place it
+
     def decoy_command(self):
         # Beside the window when there is room, as the end-to-end cases do.
         return [HELPER, "decoy", "850", "650"]
@@ -259,6 +262,9 @@ class Sway(Xvfb):
             rgb += b"".join(line[i:i + 3] for i in range(0, len(line), 6))
         columns = (min(w, width - x) + 1) // 2
         return Image(columns, len(rgb) // 3 // columns, bytes(rgb))
+
+    def window_place(self):
+        return (SCREEN[0] - 800) // 2, (SCREEN[1] - 600) // 2  # floating, in the middle
 
     def decoy_command(self):
         return [sys.executable, os.path.abspath(__file__), "--decoy", "0", "0"]
@@ -434,17 +440,18 @@ class Game:
 
 # ---------------------------------------------------------------- the cases
 
-def to_play(server, game, fullscreen, before_play=None):
+def to_play(server, game, fullscreen):
     """From the start to the map: English, then Play; returns the heading."""
     game.find_window()
     server.focus_window(game.window)
     if fullscreen:
         server.make_fullscreen(game.window)
+    elif server.game_geometry(game.window) != server.window_place() + (800, 600):
+        raise Failure("the window is at %r, not at %r" % (server.game_geometry(game.window),
+                                                          server.window_place() + (800, 600)))
     game.wait_screen(LANGUAGE, "the language screen")
     server.tap("Return")
     game.wait_screen(MAIN_FRESH, "the main menu")
-    if before_play:
-        before_play()
     server.tap("Return")
     wait_for(lambda: game.headings(), 60, "the map to be played")
     return game.settled()
@@ -502,18 +509,21 @@ def alt_enter(server, game, fullscreen):
 
 
 def entry(server, game, fullscreen):
-    """Play starts with the pointer below the window; 600 px across outside
-    it, then 100 px up into it. Only the entry is the case: whether the
-    motion outside turns is the server's and the game's business."""
-    def outside():
-        x, y, w, h = server.game_geometry(game.window)
-        server.warp(x + 50, y + h + 40)
-    to_play(server, game, fullscreen, before_play=outside)
-    start = game.settled()
+    """The pointer is below the window from before the window opens, so that
+    the game never had it; 600 px across outside, then 100 px up into the
+    window. Only the entry is the case: whether the motion outside turns
+    is the server's and the game's business."""
+    start = to_play(server, game, fullscreen)
     server.moves(60, 0, 10, TICK_MS)
     before = game.settled()
     server.moves(0, -10, 10, TICK_MS)
-    return game.settled() - before, "600 px outside before it turned %.2f°" % (before - start)
+    return game.settled() - before, "the 600 px outside turned %.2f°" % (before - start)
+
+
+def outside_point(server):
+    """Below where the 800x600 window will be, 50 px in from its left."""
+    x, y = server.window_place()
+    return x + 50, y + 600 + 40
 
 
 CASES = {
@@ -539,10 +549,13 @@ def run_case(kind, display, case, options, folder):
     game = None
     try:
         server.start()
-        if kind != "xvfb":
-            server.warp(SCREEN[0] // 2, SCREEN[1] // 2)
+        if case == "entry":
+            server.warp(*outside_point(server))
         else:
-            server.warp(400, 300)
+            # Where the game will centre it, so that the first centring is
+            # no turn.
+            x, y = server.window_place()
+            server.warp(x + 400, y + 300)
         game = Game(server, options.game, options.data, os.path.join(folder, "game"),
                     ["--fullscreen"] if fullscreen else ["--window"])
         measured, note = act(server, game, fullscreen)
@@ -554,7 +567,7 @@ def run_case(kind, display, case, options, folder):
         ok = abs(measured) < 0.005
     else:
         ok = abs(measured - expected) <= tolerance * expected
-    return what, expected, tolerance, measured, ok, note
+    return measured, ok, note
 
 
 def build_vinput(build):
@@ -619,6 +632,7 @@ def main():
     parser.add_argument("--displays", default="window,fullscreen")
     parser.add_argument("--cases", default=",".join(CASES), help="of " + ", ".join(CASES))
     parser.add_argument("--sway-debug", action="store_true", help="sway -d, its log kept with --keep")
+    parser.add_argument("--repeat", type=int, default=1, help="tries of each case (a case passes if all do)")
     parser.add_argument("--keep", action="store_true", help="keep every case's folder (logs, debug.txt)")
     options = parser.parse_args()
     options.game = os.path.abspath(options.game)
@@ -647,20 +661,27 @@ def main():
             for case in options.cases.split(","):
                 if case in WINDOW_ONLY and display == "fullscreen":
                     continue  # nothing is outside a window that fills the screen
-                folder = tempfile.mkdtemp(prefix="virus-mouse-")
-                os.chmod(folder, 0o755)
-                try:
-                    what, expected, tolerance, measured, ok, note = run_case(kind, display, case, options, folder)
-                    shown = "%.2f°" % measured
-                except Failure as failure:
-                    what, expected, tolerance = CASES[case][:3]
-                    shown, ok, note = "error", False, str(failure).splitlines()[0][:80]
-                    print("%s %s %s: %s" % (kind, display, case, failure), file=sys.stderr)
-                finally:
-                    if options.keep:
-                        print("kept " + folder, file=sys.stderr)
-                    else:
-                        shutil.rmtree(folder, ignore_errors=True)
+                what, expected, tolerance = CASES[case][:3]
+                figures, notes, ok = [], [], True
+                for _ in range(options.repeat):
+                    folder = tempfile.mkdtemp(prefix="virus-mouse-")
+                    os.chmod(folder, 0o755)
+                    try:
+                        measured, passed, note = run_case(kind, display, case, options, folder)
+                        figures.append("%.2f°" % measured)
+                    except Failure as failure:
+                        figures.append("error")
+                        passed, note = False, str(failure).splitlines()[0][:80]
+                        print("%s %s %s: %s" % (kind, display, case, failure), file=sys.stderr)
+                    finally:
+                        if options.keep:
+                            print("kept " + folder, file=sys.stderr)
+                        else:
+                            shutil.rmtree(folder, ignore_errors=True)
+                    ok &= passed
+                    if note and note not in notes:
+                        notes.append(note)
+                shown, note = ", ".join(figures), "; ".join(notes)
                 band = "± %g %%" % (tolerance * 100) if tolerance else "exactly"
                 row = ({"xwayland": "XWayland", "xwayland-noseat": "XWayland, no seat section"}.get(kind, "Xvfb"),
                        display, what,
