@@ -16,7 +16,8 @@ void CheckMonsterAnims(const Level& level)
         if (level.monsterAnims.empty())
             throw FatalError("This map has monsters, but the level list names no monster animation");
         if (o.variant >= static_cast<int>(level.monsterAnims.size()))
-            throw FatalError("This map has shooting monsters, but the level list names fewer than two monster animations");
+            throw FatalError(
+                "This map has shooting monsters, but the level list names fewer than two monster animations");
     }
 }
 
