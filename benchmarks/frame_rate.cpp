@@ -45,6 +45,7 @@
 #include "demo/demorun.h"
 #include "game_rig.h"
 #include "platform/setup.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {
@@ -318,8 +319,8 @@ int TimeDemo(const Options& options)
         }
         glFinish();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (replay.Error()) {
-            fprintf(stderr, "the replay stopped: %s\n", replay.Error());
+        if (replay.Failed()) {
+            fprintf(stderr, "the replay stopped: %s\n", replay.Error().text.c_str());
             return 1;
         }
         if (frames == 0) {
@@ -435,9 +436,7 @@ int main(int argc, char** argv)
         for (int n = 1; n <= static_cast<int>(maps.size()); ++n) {
             if (!options.maps.empty() && std::find(options.maps.begin(), options.maps.end(), n) == options.maps.end())
                 continue;
-            level.current = std::next(level.maps.begin(), n - 1);
-            level.currentSet = true;
-            level.LoadNextMap(0);
+            level.EnterMap(n);
             std::string name = maps[n - 1];
             name = name.substr(name.find_last_of('/') + 1);
             MeasureMap(game, name, options);
@@ -449,8 +448,8 @@ int main(int argc, char** argv)
             MeasureMap(game, "stress " + std::to_string(side) + "x" + std::to_string(side), options);
         }
         printf("\nload average at end: %s\n", LoadAverage().c_str());
-    } catch (const char* text) {
-        fprintf(stderr, "%s\n", text);
+    } catch (const GameError& error) {
+        fprintf(stderr, "%s\n", error.text.c_str());
         return 1;
     }
     return 0;

@@ -28,12 +28,13 @@ void PlayMap(benchmark::State& state, bool plainLoops)
     EquipLevel(level);
     level.referenceScans = plainLoops;
     level.maps = {kBiggestMap};
-    level.LoadNextMap(0);
+    level.NextMap();
     level.random.Seed(1);
     // Fire all the time so bursts, hits and broken walls are part of it.
     rig.Hold(KEY_SPACE);
+    Progression progression;
     for (auto _ : state) {
-        level.RunTick(rig.Input());
+        level.RunTick(rig.Input(), progression);
     }
     state.counters["objects"] = static_cast<double>(level.objects.size());
 }
@@ -92,7 +93,7 @@ public:
                 Reset();
                 state.ResumeTiming();
             }
-            level.RunTick(NextInput());
+            level.RunTick(NextInput(), progression_);
             ++ticks_;
             objects += static_cast<double>(level.objects.size());
             ++ticks;
@@ -106,6 +107,7 @@ public:
 private:
     StressMap map_;
     StressMapFile file_;
+    Progression progression_;
     int ticks_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "sim/anim.h"
+#include "sim/error.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (anim.frame < 0 || anim.frame >= anim.frameCount)
                 abort();
         }
-    } catch (const char*) {
+    } catch (const GameError&) {
     }
     return 0;
 }

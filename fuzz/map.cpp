@@ -1,6 +1,7 @@
 // A map image loaded the way the game loads one: Level::LoadBitmapMap.
 #include "image.h"
 #include "platform/mapfiles.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     level.mapReader = &SharedMapFiles();
     try {
         level.LoadBitmapMap(path.c_str());
-    } catch (const char*) {
+    } catch (const GameError&) {
     }
     return 0;
 }

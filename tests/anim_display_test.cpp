@@ -13,6 +13,7 @@
 #include "render/aglhelper.h"
 #include "render/assets.h"
 #include "sim/anim.h"
+#include "sim/error.h"
 
 namespace {
 
@@ -143,8 +144,8 @@ TEST_F(AnimFiles, FilesWithoutUsableFramesAreRefused)
         try {
             LoadAnim(AnimFile(c.text).c_str(), anim, textures);
             FAIL() << "loaded";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Failed to load anim file");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Failed to load anim file");
         }
         EXPECT_FALSE(anim.loaded);
         EXPECT_TRUE(textures.frames.empty());
@@ -154,8 +155,8 @@ TEST_F(AnimFiles, FilesWithoutUsableFramesAreRefused)
     try {
         LoadAnim(dir.file("missing.anim").c_str(), anim, textures);
         FAIL() << "loaded a missing file";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Failed to load anim file");
+    } catch (const GameError& error) {
+        EXPECT_EQ(error.text, "Failed to load anim file");
     }
 }
 
@@ -181,8 +182,8 @@ TEST_F(AnimFiles, BadImageIsTheLastLineInTheLog)
         try {
             LoadAnim(file.c_str(), anim, textures);
             FAIL() << "loaded";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "failed to load texture");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "failed to load texture");
         }
         EXPECT_FALSE(anim.loaded);
         // The frame lines up to the bad image, then the image's own line
@@ -215,8 +216,8 @@ TEST(UnloadedAnim, CannotBeGrabbedAndDoesNotTick)
             else
                 textures.Grab(anim, 1);
             FAIL() << "grabbed";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Can't grab images from unloaded animation!");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Can't grab images from unloaded animation!");
         }
     }
 }
@@ -284,8 +285,8 @@ TEST_F(AnimFiles, TextureFromAMissingOrBrokenImageFails)
         try {
             makeTexture(c.path.c_str());
             FAIL() << c.path;
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "failed to load texture");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "failed to load texture");
         }
         // One line, naming the file with the reason after it.
         const std::vector<std::string> lines = log.Lines();

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "log_capture.h"
 #include "sim/anim.h"
+#include "sim/error.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST(AnimFile, DelaysThatAreNoIntAreRefused)
         try {
             ReadAnimFile(path.c_str());
             FAIL() << "read";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Failed to load anim file");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Failed to load anim file");
         }
     }
 }
@@ -96,8 +97,8 @@ TEST(AnimFile, RefusalsNameTheFileAndTheReasonInTheLog)
         try {
             ReadAnimFile(path.c_str());
             FAIL() << "read";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Failed to load anim file");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Failed to load anim file");
         }
         const std::vector<std::string> lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u);
@@ -109,7 +110,7 @@ TEST(AnimFile, RefusalsNameTheFileAndTheReasonInTheLog)
     const std::string folder = dir.file("walk.txt");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     LogCapture log;
-    EXPECT_THROW(ReadAnimFile(folder.c_str()), const char*);
+    EXPECT_THROW(ReadAnimFile(folder.c_str()), GameError);
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(") " + folder + ": Is a directory"), std::string::npos) << lines[0];
@@ -127,8 +128,8 @@ TEST(AnimFile, TimingOfAShortListIsRefusedWithTheFileNamed)
     try {
         anim.LoadTiming(path.c_str());
         FAIL() << "loaded";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "failed to load texture");
+    } catch (const GameError& error) {
+        EXPECT_EQ(error.text, "failed to load texture");
     }
     EXPECT_FALSE(anim.loaded);
     const std::vector<std::string> lines = log.Lines();

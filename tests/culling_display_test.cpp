@@ -21,6 +21,7 @@
 #include "fixtures.h"
 #include "game_rig.h"
 #include "gl_probe.h"
+#include "sim/error.h"
 #include "sim/level.h"
 #include "sim/view.h"
 #include "stress_map.h"
@@ -200,7 +201,7 @@ TEST_F(Culling, ChangesNoPixelOnAnyMap)
         Level& level = game.level;
         std::vector<std::string> maps(level.maps.begin(), level.maps.end());
         for (size_t n = 0; n < maps.size(); ++n) {
-            level.LoadNextMap(0);
+            level.NextMap();
             Compare(game, maps[n], PosesFor(level, static_cast<unsigned>(n + 1), 16));
         }
         for (int side : {24, 64}) {
@@ -209,8 +210,8 @@ TEST_F(Culling, ChangesNoPixelOnAnyMap)
             LoadStressLevel(level, file.path(), map);
             Compare(game, "stress " + std::to_string(side), PosesFor(level, 100 + side, side == 64 ? 24 : 16));
         }
-    } catch (const char* text) {
-        FAIL() << text;
+    } catch (const GameError& error) {
+        FAIL() << error.text;
     }
     printf("%d frames compared byte for byte; culling drew %ld tiles and skipped %ld; %d frames differ, the "
            "largest difference: %d pixels, %d in a channel\n",
@@ -232,7 +233,7 @@ TEST_F(Culling, TheWorldsCameraIsTheOneTheRendererReads)
         game.renderer.cullHidden = true;
         int compared = 0;
         for (size_t n = 0; n < level.maps.size(); ++n) {
-            level.LoadNextMap(0);
+            level.NextMap();
             for (const Pose& pose : PosesFor(level, static_cast<unsigned>(n + 1), 8)) {
                 SCOPED_TRACE(std::to_string(n + 1) + ": " + std::to_string(pose.x) + ", " + std::to_string(pose.y) +
                              ", " + std::to_string(pose.angle));
@@ -268,8 +269,8 @@ TEST_F(Culling, TheWorldsCameraIsTheOneTheRendererReads)
             }
         }
         EXPECT_GT(compared, 50);
-    } catch (const char* text) {
-        FAIL() << text;
+    } catch (const GameError& error) {
+        FAIL() << error.text;
     }
 }
 

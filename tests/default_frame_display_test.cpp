@@ -56,7 +56,7 @@ TEST(DefaultDisplay, DrawsTodaysFrames)
         int map = 0;
         for (const auto& f : frames) {
             while (map < f.map) {
-                EnterMap(level, 0);
+                level.NextMap();
                 ++map;
             }
             // With the power-up's icon; the first frame the software GL

@@ -512,10 +512,10 @@ protected:
         recorder_.reset(new DemoRecorder);
         Level& level = *level_;
         LoadHeadless(level, manifest.c_str(), SharedMapFiles());
-        for (int i = 0; i <= savedLevel; ++i)
-            level.LoadNextMap(0);
+        level.EnterMap(savedLevel + 1);
         level.sensitivity = 1;
         recorder_->Start(path, level, seed);
+        Progression progression;
         try {
             for (int t = 0; t < ticks && recorder_->Active(); ++t) {
                 for (const Pause& p : pauses) {
@@ -525,15 +525,18 @@ protected:
                         level.sensitivity = p.sensitivity;
                     recorder_->PauseEnded(p.choice, level);
                     if (p.choice == -1)
-                        level.LoadNextMap(-1);
+                        level.RestartMap();
                 }
                 // As the game's loop: the last portal ends the game.
-                if (recorder_->RunTick(level, input(t)) == TickResult::GameWon)
+                if (recorder_->RunTick(level, input(t), progression) == TickResult::GameWon) {
                     WinGame();
+                    won_ = true;
+                    break;
+                }
             }
             recorder_->Quit(level);
-        } catch (const char* text) {
-            thrown_ = text;
+        } catch (const GameError& error) {
+            thrown_ = error.text;
         }
         return *recorder_;
     }
@@ -553,7 +556,7 @@ protected:
         DemoReplay replay(level, demo);
         while (!replay.Done())
             replay.Step();
-        EXPECT_EQ(replay.Error(), nullptr);
+        EXPECT_FALSE(replay.Failed()) << replay.Error().text;
         return {replay.Outcome(), replay.Ticks(), replay.Digest(), replay.Matches()};
     }
     Demo ReadBack()
@@ -570,7 +573,8 @@ protected:
     std::string path = dir.file("run.demo");
     std::unique_ptr<Level> level_;
     std::unique_ptr<DemoRecorder> recorder_;
-    const char* thrown_ = nullptr;
+    std::string thrown_;
+    bool won_ = false;
 };
 
 // Turning, walking, firing and the mouse, and pauses with each kind of
@@ -607,7 +611,7 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
     };
     for (const Recording& r : recordings) {
         DemoRecorder& recorder = Record(manifest, 0, 200, 1234, input, r.pauses);
-        ASSERT_EQ(thrown_, nullptr) << r.what;
+        ASSERT_EQ(thrown_, "") << r.what;
         ASSERT_EQ(recorder.Outcome(), DEMO_QUIT) << r.what;
         EXPECT_EQ(recorder.Ticks(), 200u) << r.what;
         Demo demo = ReadBack();
@@ -646,7 +650,7 @@ TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
         int savedLevel;
         std::function<TickInput(int)> input;
         DemoOutcome outcome;
-        bool thrown;
+        bool won;
     } cases[] = {
         {"a portal to the next map", {kRoom, kRoom}, 0, hold(ACTION_FORWARD, 10), DEMO_MAP_FINISHED, false},
         {"the last portal", {kRoom, kRoom}, 1, hold(ACTION_FORWARD, 10), DEMO_GAME_WON, true},
@@ -657,10 +661,12 @@ TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
     for (const Case& c : cases) {
         TempDir maps;
         std::string manifest = WriteHeadlessManifest(maps, c.maps);
-        thrown_ = nullptr;
+        thrown_.clear();
+        won_ = false;
         DemoRecorder& recorder = Record(manifest, c.savedLevel, 1000, 99, c.input);
         EXPECT_EQ(recorder.Outcome(), c.outcome) << c.what;
-        EXPECT_EQ(thrown_ != nullptr, c.thrown) << c.what;
+        EXPECT_EQ(won_, c.won) << c.what;
+        EXPECT_EQ(thrown_, "") << c.what;
         EXPECT_FALSE(recorder.Active()) << c.what;
         if (c.outcome == DEMO_QUIT)
             EXPECT_EQ(recorder.Ticks(), 1000u) << c.what;
@@ -716,14 +722,15 @@ TEST_F(DemoRecording, EndedFromAnotherThreadOnceLetGo)
     std::string manifest = WriteHeadlessManifest(dir, {kRoom, kRoom});
     Level level;
     LoadHeadless(level, manifest.c_str(), SharedMapFiles());
-    level.LoadNextMap(0);
+    level.NextMap();
     DemoRecorder recorder;
     EXPECT_FALSE(recorder.EndFromElsewhere(std::chrono::milliseconds(0)));
     recorder.Start(path, level, 77);
+    Progression progression;
     for (int t = 0; t < 100; ++t) {
         TickInput in;
         in.actions = t < 50 ? ACTION_TURN_LEFT | ACTION_FIRE : ACTION_BACK;
-        recorder.RunTick(level, in);
+        recorder.RunTick(level, in, progression);
     }
     auto endElsewhere = [&recorder](int patienceMs) {
         bool ended = false;
@@ -760,7 +767,8 @@ TEST_F(DemoRecording, AMapThatFailsToLoadIsNotAWin)
     ASSERT_EQ(remove(dir.file("map2.bmp").c_str()), 0);
     DemoRecorder& recorder =
         Record(manifest, 0, 1000, 3, [](int) { TickInput in; in.actions = ACTION_FORWARD; return in; });
-    ASSERT_NE(thrown_, nullptr);
+    ASSERT_EQ(thrown_, "Error opening file");
+    EXPECT_FALSE(won_);
     EXPECT_EQ(recorder.Outcome(), DEMO_UNFINISHED);
     EXPECT_FALSE(recorder.Active());
     Demo demo = ReadBack();
@@ -773,8 +781,8 @@ TEST_F(DemoRecording, AMapThatFailsToLoadIsNotAWin)
     DemoReplay replay(level, demo);
     while (!replay.Done())
         replay.Step();
-    ASSERT_NE(replay.Error(), nullptr);
-    EXPECT_STREQ(replay.Error(), thrown_);
+    ASSERT_TRUE(replay.Failed());
+    EXPECT_EQ(replay.Error().text, thrown_);
     EXPECT_EQ(replay.Ticks(), demo.tickCount);
     EXPECT_FALSE(replay.Matches());
 }
@@ -789,9 +797,10 @@ TEST_F(DemoRecording, RefusesADemoForOtherMaps)
     try {
         StartDemoRun(level, demo);
         ADD_FAILURE() << "a demo of one map was started on two";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "This demo was recorded with other maps than the level list names (1 maps in the demo, "
-                           "2 in the list)");
+    } catch (const GameError& error) {
+        EXPECT_EQ(error.text, "This demo was recorded with other maps than the level list names (1 maps in the demo, "
+                              "2 in the list)");
+        EXPECT_EQ(error.severity, Severity::Fatal);
     }
     EXPECT_EQ(level.mapLoads, 0);
 }

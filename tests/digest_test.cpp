@@ -46,7 +46,7 @@ TEST(WorldDigest, CoversEveryFieldOfTheWorld)
     std::string map = dir.file("map.bmp");
     WriteMapImage(map, {"#####", "#@McP", "#.vu#", "#####"});
     level.maps = {map, map};
-    ASSERT_TRUE(level.LoadNextMap(0));
+    ASSERT_TRUE(level.NextMap());
 
     // Every field by name, as the digest takes them: a field added to the
     // world does not build here until it has a change below.

@@ -8,6 +8,7 @@
 #include "fixtures.h"
 #include "platform/mapfiles.h"
 #include "sim/digest.h"
+#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"
@@ -65,12 +66,12 @@ TEST_F(Headless, RefusesWhatTheGameRefuses)
         try {
             LoadHeadless(level, manifest.c_str(), SharedMapFiles());
             ADD_FAILURE() << c.pill << " was accepted";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, c.text) << c.pill;
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, c.text) << c.pill;
         }
     }
     Level level;
-    EXPECT_THROW(LoadHeadless(level, dir.file("no-manifest.txt").c_str(), SharedMapFiles()), const char*);
+    EXPECT_THROW(LoadHeadless(level, dir.file("no-manifest.txt").c_str(), SharedMapFiles()), GameError);
 }
 
 // Two runs of the same ticks from the same seed end with one digest; any
@@ -88,8 +89,9 @@ TEST_F(Headless, SameTicksSameDigestOtherInputOtherDigest)
         level.random.Seed(7);
         TickInput input;
         input.actions = buttons;
+        Progression progression;
         for (int i = 0; i < 120; ++i) {
-            level.RunTick(input);
+            level.RunTick(input, progression);
             level.Settle();
         }
         return WorldDigest(level);

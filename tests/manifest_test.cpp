@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "sim/error.h"
 #include "sim/manifest.h"
 
 namespace {
@@ -74,8 +75,8 @@ TEST(Manifest, MissingFileIsAnError)
     try {
         ReadManifest("/nonexistent/level.txt");
         FAIL() << "read a missing file";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Error opening file");
+    } catch (const GameError& error) {
+        EXPECT_EQ(error.text, "Error opening file");
     }
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);

@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "log_capture.h"
 #include "platform/mapfiles.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {
@@ -39,8 +40,8 @@ TEST(MapLoadWithoutReader, IsAnErrorOpeningTheFile)
     try {
         level.LoadBitmapMap("data/map01.bmp");
         FAIL() << "loaded";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Error opening file");
+    } catch (const GameError& error) {
+        EXPECT_EQ(error.text, "Error opening file");
     }
     EXPECT_TRUE(level.objects.empty());
     EXPECT_FALSE(level.hasExit);
@@ -165,8 +166,8 @@ TEST_P(MapLoad, UnreadableMapClearsObjectsAndExitButKeepsTheGrid)
         try {
             level.LoadBitmapMap(path.c_str());
             FAIL() << "no error";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Error opening file");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Error opening file");
         }
         EXPECT_TRUE(level.objects.empty());
         EXPECT_FALSE(level.hasExit);
@@ -200,8 +201,8 @@ TEST(DamagedMap, IsRefusedWithTheReasonInTheLog)
         try {
             level.LoadBitmapMap(path.c_str());
             FAIL() << "loaded";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Error opening file");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Error opening file");
         }
         EXPECT_TRUE(level.objects.empty());
         EXPECT_EQ(level.width, 2);
@@ -239,8 +240,8 @@ TEST(UnreadableMap, IsNamedInTheLogWithTheReason)
         try {
             level.LoadBitmapMap(c.path.c_str());
             FAIL() << "loaded";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Error opening file");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Error opening file");
         }
         const std::vector<std::string> lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u);

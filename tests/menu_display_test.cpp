@@ -17,6 +17,7 @@
 #include "platform/keynames.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
+#include "sim/error.h"
 #include "sim/random.h"
 #include "ui/global.h"
 #include "ui/menu.h"
@@ -520,14 +521,13 @@ TEST_P(UnusableFont, EndsTheGameWithAMessage)
     if (c.make)
         c.make("data/font.dat");
     ScriptedKeys keys(Events{{KEY_ENTER}, {KEY_ENTER}});
-    const char* thrown = nullptr;
+    std::string thrown;
     try {
         Menu(false);
-    } catch (const char* text) {
-        thrown = text;
+    } catch (const GameError& error) {
+        thrown = error.text;
     }
-    ASSERT_NE(thrown, nullptr);
-    EXPECT_STREQ(thrown, c.error);
+    EXPECT_EQ(thrown, c.error);
     EXPECT_EQ(keys.Played(), 0) << "no screen is shown";
     EXPECT_TRUE(GameBlend());
 }

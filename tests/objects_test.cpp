@@ -363,7 +363,7 @@ protected:
     // Loads the first map and puts the player within reach of its portal.
     void Start()
     {
-        level.LoadNextMap(0);
+        level.NextMap();
         level.playerX = 2.9f;
     }
     TempDir dir;
@@ -443,15 +443,10 @@ TEST_F(PortalTest, LastPortalEndsTheGame)
     level.maps = {first};
     Start();
     WriteSetting("Level", 5);
-    std::string message;
-    try {
-        GameTick(level);
-    } catch (const char* text) {
-        message = text;
-    }
-    EXPECT_EQ(message,
-              "Perhaps congratulations!  You may or may not have won the game.  "
-              "You may or may not have saved the world.  Possibly good work?");
+    EXPECT_EQ(GameTick(level), TickResult::GameWon);
+    EXPECT_STREQ(kCongratulation,
+                 "Perhaps congratulations!  You may or may not have won the game.  "
+                 "You may or may not have saved the world.  Possibly good work?");
     EXPECT_EQ(ReadSetting("Level"), 0);
     EXPECT_NE(ReadTextFile(settings.path()).find("Level = 0"), std::string::npos);
 }

@@ -300,14 +300,15 @@ TEST_F(PlayerTest, RestartAfterBreakdownKeepsThisTicksInput)
                        });
     level.maps = {map};
     level.mapReader = &SharedMapFiles();
-    level.LoadNextMap(0);
+    level.NextMap();
     level.playerX = 1.5f;
     level.objects.push_back(Object());  // gone with the reload
     level.calmness = 0;
     level.deathTimer = 0;
     level.weapon = 2;
     rig.Hold(KEY_W);
-    level.HandleInput(rig.Input());
+    Progression inOrder;
+    EXPECT_EQ(level.RunTick(rig.Input(), inOrder), TickResult::Retried);
     EXPECT_EQ(level.deathTimer, 200);
     EXPECT_FLOAT_EQ(level.calmness, 1.0f);
     EXPECT_EQ(level.weapon, 1);

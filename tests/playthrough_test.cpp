@@ -50,7 +50,7 @@ Outcome Play(unsigned seed, const std::string& first, const std::string& second)
     EquipLevel(level);
     rig.Listen(level);
     level.maps = {first, second};
-    level.LoadNextMap(0);
+    level.NextMap();
     level.random.Seed(seed);
 
     Outcome out;

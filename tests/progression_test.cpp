@@ -7,17 +7,14 @@
 #include "fixtures.h"
 #include "platform/mapfiles.h"
 #include "platform/settings.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {
 
-const char* const kWon =
-    "Perhaps congratulations!  You may or may not have won the game.  "
-    "You may or may not have saved the world.  Possibly good work?";
-
 // Map i of the list is i + 1 tiles wide, so the width tells which one is
 // loaded.
-class Progression : public ::testing::Test {
+class MapOrder : public ::testing::Test {
 protected:
     void MakeMaps(int count)
     {
@@ -28,14 +25,13 @@ protected:
         }
     }
 
-    // Which map the game's load of the next map loaded (1-based), or 0 when
-    // it ended the game.
+    // Which map the game's next (0), retry (1) or restart (-1) loaded
+    // (1-based), or 0 when the list ran out and the game was won.
     int Load(int mode)
     {
-        try {
-            EnterMap(level, mode);
-        } catch (const char* text) {
-            EXPECT_STREQ(text, kWon);
+        bool entered = mode == 1 ? level.RetryMap() : mode == -1 ? level.RestartMap() : level.NextMap();
+        if (!entered) {
+            WinGame();
             return 0;
         }
         return level.width;
@@ -54,7 +50,7 @@ struct SequenceCase {
     std::vector<int> loaded;  // per call: map number, 0 for the end of the game
 };
 
-class Sequences : public Progression, public ::testing::WithParamInterface<SequenceCase> {};
+class Sequences : public MapOrder, public ::testing::WithParamInterface<SequenceCase> {};
 
 TEST_P(Sequences, LoadTheExpectedMaps)
 {
@@ -81,26 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
         // A retry as the first call acts as next.
         SequenceCase{1, {1, 0}, {1, 0}}, SequenceCase{1, {-1, 0}, {1, 0}},
         // Five maps: retry after the last one replays it.
-        SequenceCase{5, {0, 0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 0}, {1, 2, 2, 3, 1, 2, 3, 4, 5, 5, 5, 0}},
-        // Modes other than 1 and -1 mean next.
-        SequenceCase{5, {7, -3, 2}, {1, 2, 3}}));
+        SequenceCase{5, {0, 0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 0}, {1, 2, 2, 3, 1, 2, 3, 4, 5, 5, 5, 0}}));
 
 // The world only says that the list has run out; the saved level and the
 // congratulation are the game's.
-TEST_F(Progression, EndOfTheListLoadsNothingAndSavesNothing)
+TEST_F(MapOrder, EndOfTheListLoadsNothingAndSavesNothing)
 {
     MakeMaps(1);
     WriteSetting("Level", 4);
-    ASSERT_TRUE(level.LoadNextMap(0));
+    ASSERT_TRUE(level.NextMap());
     int loads = level.mapLoads;
-    EXPECT_FALSE(level.LoadNextMap(0));
-    EXPECT_FALSE(level.LoadNextMap(0));
+    EXPECT_FALSE(level.NextMap());
+    EXPECT_FALSE(level.NextMap());
     EXPECT_EQ(level.mapLoads, loads);
     EXPECT_EQ(level.width, 1);
     EXPECT_EQ(ReadSetting("Level"), 4);
 }
 
-TEST_F(Progression, EndOfTheListResetsTheSavedLevel)
+TEST_F(MapOrder, EndOfTheListResetsTheSavedLevel)
 {
     MakeMaps(1);
     WriteSetting("Level", 4);
@@ -114,34 +108,38 @@ TEST_F(Progression, EndOfTheListResetsTheSavedLevel)
 }
 
 // The entry function's resume: the first map, then one more per level
-// finished.
-TEST_F(Progression, ResumingSkipsTheFinishedLevels)
+// finished, each loaded in turn, wherever the cursor stood before.
+TEST_F(MapOrder, ResumingSkipsTheFinishedLevels)
 {
     MakeMaps(5);
     struct Case {
         int finished;
         int expected;  // map played, 0 for the end of the game
+        int loads;     // maps loaded on the way
     };
-    for (Case c : {Case{0, 1}, Case{2, 3}, Case{4, 5}, Case{5, 0}, Case{9, 0}}) {
+    for (Case c : {Case{0, 1, 1}, Case{2, 3, 3}, Case{4, 5, 5}, Case{5, 0, 5}, Case{9, 0, 5}}) {
         SCOPED_TRACE(c.finished);
-        level.currentSet = false;
+        level.NextMap();
         WriteSetting("Level", c.finished);
-        int played = Load(0);
-        for (int i = 0; i < ReadSetting("Level") && played; ++i)
-            played = Load(0);
+        int loads = level.mapLoads;
+        int played = level.EnterMap(c.finished + 1) ? level.width : 0;
+        if (!played)
+            WinGame();
         EXPECT_EQ(played, c.expected);
+        EXPECT_EQ(level.mapLoads - loads, c.loads);
         EXPECT_EQ(ReadSetting("Level"), c.expected ? c.finished : 0);
     }
 }
 
-TEST_F(Progression, EveryLoadResetsHeadingAndCalmnessAndOnlyRetryTheWeapon)
+TEST_F(MapOrder, EveryLoadResetsHeadingAndCalmnessAndOnlyRetryTheWeaponAndTheFade)
 {
     MakeMaps(2);
     struct Case {
         int mode;
         int weaponAfter;
+        int deathTimerAfter;  // only a retry gives the breakdown fade anew
     };
-    for (Case c : {Case{0, 2}, Case{0, 2}, Case{1, 1}, Case{-1, 2}, Case{1, 1}}) {
+    for (Case c : {Case{0, 2, 0}, Case{0, 2, 0}, Case{1, 1, 200}, Case{-1, 2, 0}, Case{1, 1, 200}}) {
         SCOPED_TRACE(c.mode);
         level.playerAngle = 123.0f;
         level.calmness = 0.0f;
@@ -153,27 +151,27 @@ TEST_F(Progression, EveryLoadResetsHeadingAndCalmnessAndOnlyRetryTheWeapon)
         EXPECT_EQ(level.calmness, 1.0f);
         EXPECT_EQ(level.weapon, c.weaponAfter);
         EXPECT_EQ(level.weaponTimer, 300);
-        EXPECT_EQ(level.deathTimer, 0);
+        EXPECT_EQ(level.deathTimer, c.deathTimerAfter);
     }
 }
 
-TEST_F(Progression, MissingMapEndsTheGameWithoutMovingOn)
+TEST_F(MapOrder, MissingMapEndsTheGameWithoutMovingOn)
 {
     MakeMaps(1);
     level.maps.push_front(dir.file("gone.bmp"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            level.LoadNextMap(0);
+            level.NextMap();
             FAIL() << "no error";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, "Error opening file");
+        } catch (const GameError& error) {
+            EXPECT_EQ(error.text, "Error opening file");
         }
     }
 }
 
 // A monster of variant v is drawn with monsterAnims[v]: a map must not
 // place one the level has no animation for.
-TEST_F(Progression, MonstersNeedTheirAnimations)
+TEST_F(MapOrder, MonstersNeedTheirAnimations)
 {
     struct Case {
         const char* row;
@@ -193,11 +191,11 @@ TEST_F(Progression, MonstersNeedTheirAnimations)
         level.maps.push_back(path);
         level.monsterAnims.resize(c.anims);
         try {
-            level.LoadNextMap(0);
+            level.NextMap();
             EXPECT_FALSE(c.ends) << "loaded";
-        } catch (const char* text) {
-            EXPECT_TRUE(c.ends) << text;
-            EXPECT_NE(std::string(text).find("monster animation"), std::string::npos) << text;
+        } catch (const GameError& error) {
+            EXPECT_TRUE(c.ends) << error.text;
+            EXPECT_NE(error.text.find("monster animation"), std::string::npos) << error.text;
         }
     }
 }

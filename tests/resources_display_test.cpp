@@ -17,13 +17,20 @@
 #include "log_capture.h"
 #include "platform/settings.h"
 #include "sim/digest.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {
 
-const char* const kWon =
-    "Perhaps congratulations!  You may or may not have won the game.  "
-    "You may or may not have saved the world.  Possibly good work?";
+// The game's next (0), retry (1) or restart (-1); false when the list ran
+// out and the game was won.
+bool EnterOrWin(Level& level, int mode)
+{
+    bool entered = mode == 1 ? level.RetryMap() : mode == -1 ? level.RestartMap() : level.NextMap();
+    if (!entered)
+        WinGame();
+    return entered;
+}
 
 // A short, silent 8-bit mono WAV file.
 std::string SilentWav()
@@ -128,8 +135,8 @@ protected:
     {
         try {
             LoadedGame game(manifest.c_str());
-        } catch (const char* text) {
-            return text;
+        } catch (const GameError& error) {
+            return error.text;
         }
         return "";
     }
@@ -188,12 +195,7 @@ TEST_F(Resources, NoMonstersAndNoMapsMeansTheGameIsOverAtOnce)
     Level& level = game.level;
     EXPECT_TRUE(level.monsterAnims.empty());
     EXPECT_TRUE(level.maps.empty());
-    try {
-        EnterMap(level, 0);
-        FAIL() << "a map was loaded";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, kWon);
-    }
+    EXPECT_FALSE(EnterOrWin(level, 0)) << "a map was loaded";
     EXPECT_EQ(ReadSetting("Level"), 0);
 }
 
@@ -286,16 +288,11 @@ TEST_F(Resources, LevelPlaysItsMapsInOrder)
     Level& level = game.level;
     std::vector<int> widths;
     for (int mode : {0, 0, 1, 0, -1, 0, 0}) {
-        EnterMap(level, mode);
+        EXPECT_TRUE(EnterOrWin(level, mode));
         widths.push_back(level.width);
     }
     EXPECT_EQ(widths, (std::vector<int>{4, 8, 8, 12, 4, 8, 12}));
-    try {
-        EnterMap(level, 0);
-        FAIL() << "played past the last map";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, kWon);
-    }
+    EXPECT_FALSE(EnterOrWin(level, 0)) << "played past the last map";
 }
 
 }  // namespace
@@ -315,7 +312,7 @@ TEST(ShippedLevel, EveryMapLoadsInManifestOrder)
         ASSERT_FALSE(level.maps.empty());
         for (const std::string& name : level.maps) {
             SCOPED_TRACE(name);
-            EnterMap(level, 0);
+            level.NextMap();
             BITMAP* image = load_bitmap(name.c_str(), nullptr);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(level.width, image->w);
@@ -324,17 +321,12 @@ TEST(ShippedLevel, EveryMapLoadsInManifestOrder)
             // A retry gives the same map again, objects and all.
             size_t objects = level.objects.size();
             level.objects.clear();
-            EnterMap(level, 1);
+            EXPECT_TRUE(EnterOrWin(level, 1));
             EXPECT_EQ(level.objects.size(), objects);
         }
-        try {
-            EnterMap(level, 0);
-            ADD_FAILURE() << "played past the last map";
-        } catch (const char* text) {
-            EXPECT_STREQ(text, kWon);
-        }
-    } catch (const char* text) {
-        ADD_FAILURE() << text;
+        EXPECT_FALSE(EnterOrWin(level, 0)) << "played past the last map";
+    } catch (const GameError& error) {
+        ADD_FAILURE() << error.text;
     }
     ASSERT_EQ(chdir(oldDir), 0);
 }
@@ -351,8 +343,8 @@ TEST(ShippedLevel, ReloadedAssetsDrawTheSamePicture)
     try {
         LoadedGame game("data/level.txt");
         Level& level = game.level;
-        EnterMap(level, 0);
-        EnterMap(level, 0);  // a map with souls, a pill and a power-up in sight
+        level.NextMap();
+        level.NextMap();  // a map with souls, a pill and a power-up in sight
         level.weapon = WEAPON_TRIPLE;  // the power-up's icon too
         auto frame = [&] {
             ClearFrame();
@@ -393,8 +385,8 @@ TEST(ShippedLevel, ReloadedAssetsDrawTheSamePicture)
         EXPECT_EQ(now.size(), old.size());
         for (unsigned int texture : old)
             EXPECT_TRUE(now.count(texture) || !glIsTexture(texture)) << texture << " is left over";
-    } catch (const char* text) {
-        ADD_FAILURE() << text;
+    } catch (const GameError& error) {
+        ADD_FAILURE() << error.text;
     }
     ClearFrame();
     ASSERT_EQ(chdir(oldDir), 0);

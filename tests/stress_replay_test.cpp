@@ -113,8 +113,9 @@ std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int
     level.random.Seed(c.randSeed);
     SessionInput input(c.inputSeed);
     std::vector<std::pair<std::string, std::string>> seen;
+    Progression progression;
     for (int tick = 1; tick <= ticks; ++tick) {
-        level.RunTick(input.Next());
+        level.RunTick(input.Next(), progression);
         level.Settle();
         if (keep(tick))
             seen.push_back({DigestText(LegacyDigest(level)), DigestText(EffectsDigest(rig))});

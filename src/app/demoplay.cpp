@@ -14,6 +14,7 @@
 #include "render/renderer.h"
 #include "sim/debug.h"
 #include "sim/digest.h"
+#include "sim/error.h"
 #include "sim/level.h"
 #include "ui/global.h"
 
@@ -76,11 +77,8 @@ void UseSettingsInMemory(int level, int sensitivity, int music, int sound)
 void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
 {
     std::string error;
-    if (!ReadDemoFile(path, demo, error)) {
-        static std::string text;
-        text = "Can't play the demo " + path + ": " + error;
-        throw text.c_str();
-    }
+    if (!ReadDemoFile(path, demo, error))
+        throw FatalError("Can't play the demo " + path + ": " + error);
     g_english = true;
     UseSettingsInMemory(demo.savedLevel, demo.sensitivity, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
 }
@@ -136,6 +134,6 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
               << " seconds, " << ProcessorSeconds() - processor << " seconds of processor time" << std::endl;
     }
     LogEnd(path, demo, replay, level);
-    if (replay.Error())
+    if (replay.Failed())
         throw replay.Error();
 }

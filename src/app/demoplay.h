@@ -15,8 +15,8 @@ class Renderer;
 // playing back in the game leaves virus.cfg alone.
 void UseSettingsInMemory(int level, int sensitivity, int music, int sound);
 
-// Reads the demo for playback (a text thrown to the fatal-error path when it
-// cannot be read) and puts the settings in memory: the demo's "Level" and
+// Reads the demo for playback (an error thrown to the fatal-error path when
+// it cannot be read) and puts the settings in memory: the demo's "Level" and
 // "Sensitivity" and the player's volumes (sound muted when timed), so
 // virus.cfg is left as it is. The menus are skipped; the texts are English.
 void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed);

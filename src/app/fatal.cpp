@@ -4,18 +4,19 @@
 #include <exception>
 #include <new>
 
-const char* FatalErrorText()
+#include "sim/error.h"
+
+const char* FatalErrorText(char* room, size_t size)
 {
-    static char text[512];
     try {
         throw;
-    } catch (const char* thrown) {
-        return thrown ? thrown : "The game stopped after an unknown error.";
+    } catch (const GameError& error) {
+        return error.text.c_str();
     } catch (const std::bad_alloc&) {
         return "The game ran out of memory and has to stop.";
     } catch (const std::exception& error) {
-        snprintf(text, sizeof text, "The game stopped after an unexpected error: %s", error.what());
-        return text;
+        snprintf(room, size, "The game stopped after an unexpected error: %s", error.what());
+        return room;
     } catch (...) {
         return "The game stopped after an unknown error.";
     }

@@ -35,6 +35,7 @@
 #include "render/assets.h"
 #include "render/renderer.h"
 #include "sim/debug.h"
+#include "sim/error.h"
 #include "sim/level.h"
 #include "ui/menu.h"
 
@@ -116,15 +117,25 @@ struct Game {
     GameEvents events;
 };
 
-// Runs until the player quits; returns normally to tear down. The recorder
-// sees every tick, frame and pause (and just runs the ticks when idle).
-void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePacer& pacer, bool pauseWhenLeft)
+// Runs until the player quits (false) or wins the game (true); returns
+// normally to tear down. The recorder sees every tick and pause (and just
+// runs the ticks when idle).
+bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePacer& pacer, bool pauseWhenLeft)
 {
     Level& level = game.level;
+    // Every way out of play gives the pointer back to the desktop.
+    struct PointerBack {
+        ~PointerBack() { LetPointerGo(); }
+    } pointerBack;
+    // The maps in the manifest's order; past the last the game is won.
+    Progression progression;
+    bool won = false;
     auto tick = [&]() {
+        // The tick that won was the last one.
+        if (won)
+            return;
         PollMusic(player);
-        if (recorder.RunTick(level, ReadTickInput()) == TickResult::GameWon)
-            WinGame();
+        won = recorder.RunTick(level, ReadTickInput(), progression) == TickResult::GameWon;
     };
     // Leaving the window before play started is no reason to pause.
     WindowWasLeft();
@@ -145,13 +156,13 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             WaitForEscapeRelease();
             int choice = Menu(true);
             if (choice == 0 || closeRequested)
-                return;
+                return false;
             DemoRecorder::Holding hold = recorder.Hold();
             level.sensitivity = ReadSetting("Sensitivity");
             recorder.PauseEnded(choice, level);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
-            if (choice == -1)
-                EnterMap(level, -1);
+            if (choice == -1 && !level.RestartMap())
+                return true;
             hold.unlock();
             logic = 0;
             al_resume_duh(player);
@@ -160,6 +171,8 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             pacer.Redraw();
         }
         pacer.TicksRan(RunPendingTicks(logic, tick));
+        if (won)
+            return true;
         ShowMapInTitle(level);
         if (!pacer.ReadyToDraw(logic))
             continue;
@@ -177,7 +190,7 @@ void PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         }
         ++frame_count;
     }
-    LetPointerGo();
+    return false;
 }
 
 // The display the command line asks for, or else the one remembered; one
@@ -226,6 +239,7 @@ int main(int argc, char** argv)
     DemoRecorder& recorder = recording;
     EndWhenDisplayLost(EndRecordingAfterLoss);
     bool quit = false;
+    bool won = false;
     DUH* module = nullptr;
     AL_DUH_PLAYER* player = nullptr;
     Game* game = nullptr;
@@ -243,16 +257,15 @@ int main(int argc, char** argv)
         FramePacer pacer(!options.noPacing && !timed && PacingWanted());
         UseVsync(pacer.Paced());
         if (!found) {
-            static std::string text;
-            text = NoDataText(places);
+            std::string text = NoDataText(places);
             debug << LOG_AT << text << std::endl;
-            throw text.c_str();
+            throw FatalError(text);
         }
         // The data's files are named from the data's root, wherever the
         // game was started.
         if (chdir(places.root.c_str()) != 0) {
             debug << LOG_AT << places.root << ": " << strerror(errno) << std::endl;
-            throw "Error opening file";
+            throw FatalError("Error opening file");
         }
         if (!places.portable)
             debug << LOG_AT << "Data from " << places.root << ", settings in " << places.settings << std::endl;
@@ -273,35 +286,46 @@ int main(int argc, char** argv)
         if (!quit && !timed) {
             module = dumb_load_it(kSoundtrack);
             if (!module)
-                throw "Can't load clouds.it";
+                throw FatalError("Can't load clouds.it");
             player = StartMusic(module, kMusicChannels, 0, ReadSetting("Music") * kMusicVolumePerStep,
                                   kMusicBufferSamples, kMusicRate);
             if (!player)
-                throw "Can't load dp";
+                throw FatalError("Can't load dp");
         }
         if (!quit && playback) {
             StartDemoRun(*level, demo);
         } else if (!quit) {
-            EnterMap(*level, 0);
-            // Resume at the saved map: each call loads its map fully.
-            int finished = ReadSetting("Level");
-            for (int i = 0; i < finished; ++i)
-                EnterMap(*level, 0);
-            if (options.mode == RunMode::Record)
+            // Resume at the map after the ones finished; a saved game past
+            // the last map is won at once.
+            won = !level->EnterMap(ReadSetting("Level") + 1);
+            if (!won && options.mode == RunMode::Record)
                 recorder.Start(options.file, *level);
         }
         logic = 0;
         if (!quit && playback)
             PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
-        else if (!quit)
-            PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
-        recorder.Quit(*level);
-        delete game;
-        game = nullptr;
+        else if (!quit && !won)
+            won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
+        if (won) {
+            // The congratulation is shown as the game shows a fatal error:
+            // in a message box, with the game torn down behind it.
+            WinGame();
+            recorder.Abandon();
+            delete game;
+            game = nullptr;
+            al_stop_duh(player);
+            player = nullptr;
+            ShowFatalMessage(kCongratulation);
+        } else {
+            recorder.Quit(*level);
+            delete game;
+            game = nullptr;
+        }
     } catch (...) {
-        // The game's own errors are C strings; anything else (memory ran
-        // out, a library threw) gets a plain text the same way.
-        const char* text = FatalErrorText();
+        // The game's own errors carry their text; anything else (memory
+        // ran out, a library threw) gets a plain text the same way.
+        char room[512];
+        const char* text = FatalErrorText(room, sizeof room);
         // What was recorded stays, without an end.
         recorder.Abandon();
         delete game;

@@ -22,11 +22,4 @@ void GameEvents::AttemptEnded(const Level&, TickResult how)
 void WinGame()
 {
     WriteSetting("Level", 0);
-    throw kCongratulation;
-}
-
-void EnterMap(Level& level, int mode)
-{
-    if (!level.LoadNextMap(mode))
-        WinGame();
 }

@@ -24,9 +24,6 @@ private:
 extern const char* const kCongratulation;
 
 // Past the last map: "Level" goes back to 0, so that the next run starts
-// from the first map, and the congratulation is thrown to the fatal-error
-// path, which shows it.
-[[noreturn]] void WinGame();
-
-// LoadNextMap for the game: a list that has run out wins the game.
-void EnterMap(Level& level, int mode);
+// from the first map. The game then ends by showing kCongratulation the
+// way it shows a fatal error.
+void WinGame();

@@ -6,62 +6,47 @@
 
 #include "sim/debug.h"
 #include "sim/digest.h"
+#include "sim/error.h"
 #include "sim/input.h"
 #include "sim/level.h"
 
 namespace {
 
-// Texts thrown to the game's fatal-error path must outlive the throw.
-const char* Thrown(const std::string& text)
-{
-    static std::string kept;
-    kept = text;
-    return kept.c_str();
-}
-
-}  // namespace
-
-namespace {
-
-// Passes the level's events on to whoever listened before, and keeps the
-// world as it was when the attempt ended, before the map changed.
-class EndWatch : public WorldEvents {
+// Hands the tick's map changes on to the progression of whoever runs the
+// world, and keeps the world as it was when the attempt ended, before the
+// map changed.
+class JudgedProgression : public Progression {
 public:
-    explicit EndWatch(Level& level) : level_(level), inner_(level.events) { level.events = this; }
-    ~EndWatch() override { level_.events = inner_; }
-    EndWatch(const EndWatch&) = delete;
-    EndWatch& operator=(const EndWatch&) = delete;
-
-    void Sound(SoundEffect effect) override
-    {
-        if (inner_)
-            inner_->Sound(effect);
-    }
-    void AttemptEnded(const Level& level, TickResult how) override
+    explicit JudgedProgression(Progression& inner) : inner_(inner) {}
+    bool MapFinished(Level& level) override
     {
         end = TakeWorldPrint(level);
-        if (inner_)
-            inner_->AttemptEnded(level, how);
+        return inner_.MapFinished(level);
+    }
+    void BreakdownOver(Level& level) override
+    {
+        end = TakeWorldPrint(level);
+        inner_.BreakdownOver(level);
     }
     WorldPrint end;
 
 private:
-    Level& level_;
-    WorldEvents* inner_;
+    Progression& inner_;
 };
 
 }  // namespace
 
-TickVerdict RunJudgedTick(Level& level, const TickInput& input, bool settle)
+TickVerdict RunJudgedTick(Level& level, const TickInput& input, Progression& progression, bool settle)
 {
     TickVerdict verdict;
     TickResult result = TickResult::Played;
-    EndWatch watch(level);
+    JudgedProgression judged(progression);
     try {
-        result = settle ? level.RunTick(input) : level.RunUnsettledTick(input);
-    } catch (const char* text) {
+        result = settle ? level.RunTick(input, judged) : level.RunUnsettledTick(input, judged);
+    } catch (const GameError& error) {
         // A map that failed to load.
-        verdict.thrown = text;
+        verdict.error = error;
+        verdict.failed = true;
         return verdict;
     }
     switch (result) {
@@ -70,7 +55,7 @@ TickVerdict RunJudgedTick(Level& level, const TickInput& input, bool settle)
     case TickResult::GameWon: verdict.outcome = DEMO_GAME_WON; break;
     case TickResult::Played: break;
     }
-    verdict.end = watch.end;
+    verdict.end = judged.end;
     return verdict;
 }
 
@@ -84,13 +69,11 @@ void StartDemoRun(Level& level, const Demo& demo)
 {
     std::vector<std::string> maps(level.maps.begin(), level.maps.end());
     if (maps != demo.maps)
-        throw Thrown("This demo was recorded with other maps than the level list names (" +
-                     std::to_string(demo.maps.size()) + " maps in the demo, " + std::to_string(maps.size()) +
-                     " in the list)");
-    for (int i = 0; i <= demo.savedLevel; ++i) {
-        if (!level.LoadNextMap(0))
-            throw "The demo's saved level lies past the last map";
-    }
+        throw FatalError("This demo was recorded with other maps than the level list names (" +
+                         std::to_string(demo.maps.size()) + " maps in the demo, " + std::to_string(maps.size()) +
+                         " in the list)");
+    if (!level.EnterMap(demo.savedLevel + 1))
+        throw FatalError("The demo's saved level lies past the last map");
     level.sensitivity = demo.sensitivity;
     level.random.Seed(demo.seed);
     level.timeToBullet = 0;
@@ -108,8 +91,8 @@ void DemoReplay::ApplyEvents()
         case DEMO_EVENT_RESTART:
             // What the pause menu's Restart does, after the fresh seed.
             level_.random.Seed(static_cast<uint32_t>(e.value));
-            if (!level_.LoadNextMap(-1))
-                throw "The level list has no maps";
+            if (!level_.RestartMap())
+                throw FatalError("The level list has no maps");
             break;
         case DEMO_EVENT_CONTINUE:
             level_.random.Seed(static_cast<uint32_t>(e.value));
@@ -149,7 +132,7 @@ void DemoReplay::Finish(DemoOutcome outcome, const WorldPrint& end)
         end_ = WorldPrint();
         end_.digest = LegacyDigest(level_);
     }
-    if (difference_.found || !demo_.finished || error_)
+    if (difference_.found || !demo_.finished || failed_)
         return;
     if (outcome_ != demo_.outcome || ticks_ != demo_.tickCount) {
         difference_.what = "the attempt ends otherwise";
@@ -171,9 +154,10 @@ bool DemoReplay::Step()
     if (ticks_ < demo_.tickCount) {
         try {
             ApplyEvents();
-        } catch (const char* text) {
+        } catch (const GameError& error) {
             // Restart could not load the first map.
-            error_ = text;
+            error_ = error;
+            failed_ = true;
             Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
             return false;
         }
@@ -185,15 +169,16 @@ bool DemoReplay::Step()
         const bool marksFrames = DemoMarksFrames(demo_.version);
         if (marksFrames && run.frameBefore)
             level_.Settle();
-        TickVerdict verdict = RunJudgedTick(level_, run.input, !marksFrames);
+        TickVerdict verdict = RunJudgedTick(level_, run.input, progression_, !marksFrames);
         ++ticks_;
         ran = true;
         if (verdict.outcome != DEMO_UNFINISHED) {
             Finish(verdict.outcome, verdict.end);
             return ran;
         }
-        if (verdict.thrown) {
-            error_ = verdict.thrown;
+        if (verdict.failed) {
+            error_ = verdict.error;
+            failed_ = true;
             Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
             return ran;
         }
@@ -203,8 +188,9 @@ bool DemoReplay::Step()
         // Out of ticks: what happened after the last one, then the end.
         try {
             ApplyEvents();
-        } catch (const char* text) {
-            error_ = text;
+        } catch (const GameError& error) {
+            error_ = error;
+            failed_ = true;
             Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
             return ran;
         }
@@ -227,7 +213,7 @@ std::string DescribeDifference(const DemoDifference& difference)
 
 bool DemoReplay::Matches() const
 {
-    return done_ && !error_ && demo_.finished && !difference_.found && checkpoint_ == demo_.checkpoints.size();
+    return done_ && !failed_ && demo_.finished && !difference_.found && checkpoint_ == demo_.checkpoints.size();
 }
 
 // ---- DemoRecorder
@@ -254,7 +240,7 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     header.maps.assign(level.maps.begin(), level.maps.end());
     std::string error;
     if (!writer_.Open(path, header, error))
-        throw Thrown("Can't write the demo " + path + ": " + error);
+        throw FatalError("Can't write the demo " + path + ": " + error);
     path_ = path;
     level_ = &level;
     active_ = true;
@@ -297,19 +283,19 @@ bool DemoRecorder::EndFromElsewhere(std::chrono::milliseconds patience)
     return true;
 }
 
-TickResult DemoRecorder::RunTick(Level& level, const TickInput& input)
+TickResult DemoRecorder::RunTick(Level& level, const TickInput& input, Progression& progression)
 {
     Holding hold(lock_);
     if (!active_)
-        return level.RunTick(input);
+        return level.RunTick(input, progression);
     writer_.Tick(input);
     ++ticks_;
-    TickVerdict verdict = RunJudgedTick(level, input);
+    TickVerdict verdict = RunJudgedTick(level, input, progression);
     if (verdict.outcome != DEMO_UNFINISHED) {
         End(verdict.outcome, verdict.end);
-    } else if (verdict.thrown) {
+    } else if (verdict.failed) {
         Abandon();
-        throw verdict.thrown;
+        throw verdict.error;
     } else {
         if (ticks_ % kDemoCheckpointTicks == 0)
             writer_.Checkpoint(TakeWorldPrint(level));

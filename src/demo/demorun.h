@@ -17,28 +17,30 @@
 
 #include "demo/demo.h"
 #include "sim/digest.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 struct TickInput;
 
 // One tick of the rules and whether it ended the attempt: DEMO_MAP_FINISHED
-// (a portal, and the next map loaded), DEMO_DIED (the breakdown reloaded the
-// map), DEMO_GAME_WON (the last portal, with no map left), or
+// (a portal, and the progression entered a map), DEMO_DIED (the breakdown
+// reloaded the map), DEMO_GAME_WON (a portal, with no map left), or
 // DEMO_UNFINISHED when play goes on. When the attempt ended, `end` is the
-// world where it ended, before the map changed. A text the rules threw (a
-// map that failed to load) is in `thrown`.
+// world where it ended, before the map changed. An error the rules threw (a
+// map that failed to load) is in `error`, with `failed` set.
 struct TickVerdict {
     DemoOutcome outcome = DEMO_UNFINISHED;
     WorldPrint end;
-    const char* thrown = nullptr;
+    bool failed = false;
+    GameError error;
 };
 // Unsettled: the tick of a file that marks frames (Level::RunUnsettledTick).
-TickVerdict RunJudgedTick(Level& level, const TickInput& input, bool settle = true);
+TickVerdict RunJudgedTick(Level& level, const TickInput& input, Progression& progression, bool settle = true);
 
 // "map finished after 812 ticks, digest 00c0ffee00c0ffee"
 std::string DemoSummary(DemoOutcome outcome, uint32_t ticks, uint64_t digest);
 
-// Readies a level for a demo's replay: refuses (throws a text) a demo made
+// Readies a level for a demo's replay: refuses (throws an error) a demo made
 // for other maps, loads the saved map the way the game resumes, and gives
 // the world the demo's sensitivity and seed and a cleared fire cooldown.
 void StartDemoRun(Level& level, const Demo& demo);
@@ -74,9 +76,10 @@ public:
     // The world at the end, taken as the demo's version takes it.
     uint64_t Digest() const { return end_.digest; }
     const WorldPrint& End() const { return end_; }
-    // A text the rules threw that is not the end of the game (a map that
-    // failed to load); the replay stopped there.
-    const char* Error() const { return error_; }
+    // An error the rules threw (a map that failed to load), when Failed();
+    // the replay stopped there.
+    bool Failed() const { return failed_; }
+    const GameError& Error() const { return error_; }
     // The first place the replay parted from the recording; once done, the
     // end of the attempt too (its outcome, its tick, the world there).
     const DemoDifference& Difference() const { return difference_; }
@@ -100,7 +103,10 @@ private:
     DemoOutcome outcome_ = DEMO_UNFINISHED;
     WorldPrint end_;
     DemoDifference difference_;
-    const char* error_ = nullptr;
+    bool failed_ = false;
+    GameError error_;
+    // The game's way through the maps, which the recording played.
+    Progression progression_;
 };
 
 // Records the ticks the game runs into a demo file, from the first tick
@@ -114,7 +120,7 @@ class DemoRecorder {
 public:
     using Holding = std::unique_lock<std::recursive_timed_mutex>;
 
-    // Creates the file (throws a text if it cannot), writes the header from
+    // Creates the file (throws an error if it cannot), writes the header from
     // the level (the map being played, its sensitivity and map list), then
     // seeds the world's generator and clears the fire cooldown.
     void Start(const std::string& path, Level& level, uint32_t seed);
@@ -122,10 +128,10 @@ public:
     void Start(const std::string& path, Level& level);
     bool Active() const { return active_; }
 
-    // Runs one tick of the rules, recording it and the checkpoints, and
-    // says what it did. What the rules throw is thrown on after the demo is
-    // closed.
-    TickResult RunTick(Level& level, const TickInput& input);
+    // Runs one tick of the rules with the caller's progression, recording
+    // it and the checkpoints, and says what it did. What the rules throw is
+    // thrown on after the demo is closed.
+    TickResult RunTick(Level& level, const TickInput& input, Progression& progression);
     // The pause menu chose Continue (1) or Restart (-1), before the game
     // acts on it, and the game has given the level the sensitivity the
     // options left. The world's generator takes a fresh seed, which the

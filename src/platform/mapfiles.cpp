@@ -7,6 +7,7 @@
 
 #include "platform/imagecheck.h"
 #include "sim/debug.h"
+#include "sim/error.h"
 #include "sim/legend.h"
 
 namespace {
@@ -50,7 +51,7 @@ void MapFiles::Read(const char* filename, MapImage& image) const
 {
     BITMAP* bitmap = LoadCheckedImage(filename, kMaxMapSide);
     if (!bitmap)
-        throw "Error opening file";
+        throw FatalError("Error opening file");
     image.width = bitmap->w;
     image.height = bitmap->h;
     image.pixels.resize(static_cast<size_t>(image.width) * image.height);

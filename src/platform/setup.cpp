@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include "platform/init.h"
+#include "sim/error.h"
 #include "sim/view.h"
 
 namespace {
@@ -25,12 +26,12 @@ void Setup(const std::function<DisplayChoice()>& chooseDisplay)
     mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
     mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
     if (!InitStandardAGL(chooseDisplay))
-        throw "Failed to initialize basic features of allegro / allegrogl";
+        throw FatalError("Failed to initialize basic features of allegro / allegrogl");
     // Without a sound card Allegro falls back to its silent driver; the
     // game runs either way.
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
     if (!InitFog(kFogStart, kFogEnd, kFogDensity))
-        throw "Failed to initialize fog";
+        throw FatalError("Failed to initialize fog");
     allegro_gl_set_texture_format(GL_RGBA8);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);

@@ -5,12 +5,13 @@
 
 #include "platform/imagecheck.h"
 #include "platform/mapfiles.h"
+#include "sim/error.h"
 
 unsigned int makeTexture(const char* filename)
 {
     BITMAP* image = LoadCheckedImage(filename, kMaxTextureSide);
     if (!image)
-        throw "failed to load texture";
+        throw FatalError("failed to load texture");
     // Masked: the mask colour (magenta in true colour) becomes transparent,
     // which is what cuts sprites out of their square.
     GLuint texture = allegro_gl_make_masked_texture(image);

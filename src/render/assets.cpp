@@ -5,6 +5,7 @@
 
 #include "render/aglhelper.h"
 #include "sim/debug.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {
@@ -32,7 +33,7 @@ unsigned int AnimTextures::Grab(const Anim& anim) const
 unsigned int AnimTextures::Grab(const Anim& anim, int index) const
 {
     if (!anim.loaded)
-        throw "Can't grab images from unloaded animation!";
+        throw FatalError("Can't grab images from unloaded animation!");
     return frames[index];
 }
 
@@ -66,9 +67,9 @@ void Assets::Load(const char* manifest, Level& world)
     hitSample = load_wav("data/hit.wav");
     hit2Sample = load_wav("data/hit2.wav");
     if (!hitSample)
-        throw "Could not load data/hit.wav";
+        throw FatalError("Could not load data/hit.wav");
     if (!hit2Sample)
-        throw "Could not load data/hit2.wav";
+        throw FatalError("Could not load data/hit2.wav");
 
     // Monster animations are loaded as their names are read; everything
     // else waits until the whole list is in.
@@ -102,7 +103,7 @@ void Assets::MakeTextures(Level* world)
     anim(names_.pillAnim, &Level::pillAnim, pillFrames);
     anim(names_.powerAnim, &Level::powerAnim, powerFrames);
     if (powerFrames.frames.size() < kPowerFramesNeeded)
-        throw "The power-up animation needs at least two frames: its first two are the weapon icons";
+        throw FatalError("The power-up animation needs at least two frames: its first two are the weapon icons");
     weakWallTexture = makeTexture(names_.weakWall.c_str());
     shotTexture = makeTexture(names_.shot.c_str());
 }

@@ -3,13 +3,14 @@
 #include <fstream>
 
 #include "sim/debug.h"
+#include "sim/error.h"
 
 AnimFile ReadAnimFile(const char* filename)
 {
     std::ifstream in(filename);
     if (!in) {
         debug << LOG_AT << filename << ": " << OpenProblemOr(filename, "cannot be opened") << std::endl;
-        throw "Failed to load anim file";
+        throw FatalError("Failed to load anim file");
     }
     AnimFile file;
     in >> file.frameDelay;
@@ -17,19 +18,19 @@ AnimFile ReadAnimFile(const char* filename)
         // A folder opens as a stream too, and only its reads fail.
         debug << LOG_AT << filename << ": "
               << OpenProblemOr(filename, "the frame delay is missing or not a whole number in range") << std::endl;
-        throw "Failed to load anim file";
+        throw FatalError("Failed to load anim file");
     }
     int count = 0;
     in >> count;
     if (!in) {
         debug << LOG_AT << filename << ": the frame count is missing or not a whole number in range" << std::endl;
-        throw "Failed to load anim file";
+        throw FatalError("Failed to load anim file");
     }
     // A file without frames would leave nothing to tick or grab, and the
     // first tick would wrap the frame modulo zero.
     if (count < 1) {
         debug << LOG_AT << filename << ": the frame count is " << count << ", less than 1" << std::endl;
-        throw "Failed to load anim file";
+        throw FatalError("Failed to load anim file");
     }
     for (int i = 0; i < count; ++i) {
         std::string image;
@@ -58,7 +59,7 @@ void Anim::LoadTiming(const char* filename)
     for (const std::string& image : file.images) {
         if (image.empty()) {
             debug << LOG_AT << filename << ": names fewer frame images than its count" << std::endl;
-            throw "failed to load texture";
+            throw FatalError("failed to load texture");
         }
     }
     Start(file);

@@ -1,5 +1,6 @@
 #include "sim/headless.h"
 
+#include "sim/error.h"
 #include "sim/level.h"
 #include "sim/manifest.h"
 
@@ -26,5 +27,5 @@ void LoadHeadless(Level& level, const char* manifest, const MapReader& maps)
     level.pillAnim.LoadTiming(names.pillAnim.c_str());
     level.powerAnim.LoadTiming(names.powerAnim.c_str());
     if (level.powerAnim.frameCount < kPowerFramesNeeded)
-        throw "The power-up animation needs at least two frames: its first two are the weapon icons";
+        throw FatalError("The power-up animation needs at least two frames: its first two are the weapon icons");
 }

@@ -59,6 +59,7 @@ constexpr float kBodyRadius = 0.4f;      // half-side of the square a mover occu
 constexpr float kMuzzleDistance = 0.1f;  // bursts and shots start this far ahead
 constexpr float kTurnPerTick = 2.0f;     // degrees per tick of an arrow key
 constexpr float kStepLength = 0.1f;      // tile units per tick of a movement key
+constexpr int kDeathTicks = 200;         // the breakdown fade a map starts with
 
 // Weapons.
 enum {
@@ -83,9 +84,9 @@ inline Object MakeBullet(int kind, float x, float y, float dx, float dy, int lif
 // What one tick did to the attempt at the map.
 enum class TickResult {
     Played,       // play goes on
-    MapFinished,  // the player reached a portal and the next map is loaded
+    MapFinished,  // the player reached a portal and the progression entered a map
     Retried,      // the breakdown ran out and the map started over
-    GameWon,      // the player reached the last portal: no map is left
+    GameWon,      // the player reached a portal and the progression had no map left
 };
 
 // The sound effects of the rules.
@@ -95,6 +96,22 @@ enum class SoundEffect {
 };
 
 class Level;
+
+// Where play goes when a map ends. Whoever runs the world hands one to
+// every tick, which calls it where the rules change the map: right after
+// the portal is reached, before the breakdown's check and the tick's
+// input, which then play on the map entered. The game and its demos go
+// through the list in order, as these do; a tool may lead elsewhere.
+class Progression {
+public:
+    virtual ~Progression() = default;
+    // The player reached a portal: enters the map play goes on with
+    // (Level::NextMap). False when none is left: the game is won, and the
+    // tick ends there.
+    virtual bool MapFinished(Level& level);
+    // The breakdown ran out: the same map again (Level::RetryMap).
+    virtual void BreakdownOver(Level& level);
+};
 
 // What the world tells whoever runs it, as it happens. The rules never
 // touch the settings, the speakers or the screen; the game, the demo code
@@ -143,7 +160,7 @@ struct WorldState {
     // Every random number of the rules comes from here: the virus and the
     // stress wobble share it.
     Random random;
-    // Position in maps of the map to load next; set by the first LoadNextMap.
+    // Position in maps of the map to load next; set by the first map entered.
     std::list<std::string>::iterator current;
     bool currentSet = false;
     // Maps loaded so far (a retry counts too): the main loop and the tools
@@ -177,9 +194,22 @@ public:
     void LoadBitmapMap(const char* filename);
     void LoadMapImage(const MapImage& image);
     const MapReader* mapReader = nullptr;
-    // 0 next, 1 retry, -1 first map. False when the list has run out: the
-    // game is won and nothing was loaded.
-    bool LoadNextMap(int mode);
+    // The one way through the list, for the game, the demos and the tools.
+    // Each loads its map fully (the file, then its monsters' animations
+    // checked) or throws what the load throws. A false return means the
+    // list has run out: the game is won and nothing more was loaded.
+    //
+    // Map n of the list (from 1; less is 1) as the game resumes a saved
+    // game: the first map, then each after it up to n, in turn.
+    bool EnterMap(int n);
+    // The map after the one loaded last (the first, before any).
+    bool NextMap() { return LoadNextMap(0); }
+    // The map loaded last again after a breakdown: calm, with the whole
+    // breakdown fade, the power-up lost with the life. False only for an
+    // empty list.
+    bool RetryMap();
+    // The first map: the pause menu's Restart.
+    bool RestartMap() { return LoadNextMap(-1); }
     // Place in the list of the map being played, from 1; 0 before the first load.
     int MapNumber() const;
 
@@ -191,20 +221,21 @@ public:
 
     // Player control, from one tick of the player's input.
     void HandleInput(const TickInput& input);
-    // The breakdown has run out: the player control starts the map over.
+    // The breakdown has run out: the tick starts the map over.
     bool BreakdownOver() const { return deathTimer <= 0; }
 
     // One logic tick: the world settled, the virus, the objects with their
-    // contacts, then the player. Throws what a map load throws.
-    TickResult RunTick(const TickInput& input)
+    // contacts, the progression where a map ends, then the player. Throws
+    // what a map load throws.
+    TickResult RunTick(const TickInput& input, Progression& progression)
     {
         Settle();
-        return RunUnsettledTick(input);
+        return RunUnsettledTick(input, progression);
     }
     // The tick without settling the world first: for replaying the demo
     // files that mark where the game drew a frame, which settled the world
     // then and only then.
-    TickResult RunUnsettledTick(const TickInput& input);
+    TickResult RunUnsettledTick(const TickInput& input, Progression& progression);
     // Where the sounds and the end of an attempt go; none by default.
     WorldEvents* events = nullptr;
 
@@ -244,6 +275,9 @@ private:
         std::list<Object>::iterator object;
     };
     std::vector<Depth> depths_;
+
+    // 0 next, 1 again, -1 first; what the progression's calls share.
+    bool LoadNextMap(int mode);
 
     void Play(SoundEffect effect)
     {

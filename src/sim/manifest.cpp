@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "sim/debug.h"
+#include "sim/error.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ ManifestNames ReadManifest(const char* path, const MonsterAnimHandler& onMonster
     std::ifstream in(path);
     if (!in) {
         debug << LOG_AT << path << ": " << OpenProblemOr(path, "cannot be opened") << std::endl;
-        throw "Error opening file";
+        throw FatalError("Error opening file");
     }
     return ReadManifest(in, onMonsterAnim);
 }

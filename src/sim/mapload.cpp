@@ -2,6 +2,7 @@
 #include "sim/level.h"
 
 #include "sim/debug.h"
+#include "sim/error.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void Level::LoadBitmapMap(const char* filename)
     objects.clear();
     if (!mapReader) {
         debug << LOG_AT << filename << ": the world was given no way to read map files" << std::endl;
-        throw "Error opening file";
+        throw FatalError("Error opening file");
     }
     MapImage image;
     mapReader->Read(filename, image);

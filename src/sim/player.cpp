@@ -1,5 +1,5 @@
-// Player control: restart after a breakdown, turning, the stress wobble,
-// walking and firing relaxation bursts. Runs last in every logic tick.
+// Player control: turning, the stress wobble, walking and firing
+// relaxation bursts. Runs last in every logic tick.
 #include <cmath>
 #include <cstdint>
 
@@ -23,20 +23,11 @@ const int kFireCooldown = 10;
 const float kBurstSpeed = 0.2f;
 const float kSideBurstSpread = 0.05f;  // sideways part of a triple shot's outer bursts
 const int kBurstLife = 20;
-// Ticks of the breakdown fade given after a restart.
-const int kDeathTicks = 200;
 
 }  // namespace
 
 void Level::HandleInput(const TickInput& input)
 {
-    if (deathTimer <= 0) {
-        calmness = 1.0f;
-        deathTimer = kDeathTicks;
-        LoadNextMap(1);
-        // The keys held in this tick still act on the reloaded map.
-    }
-
     if (input.Held(ACTION_TURN_RIGHT))
         playerAngle += kTurnPerTick;
     if (input.Held(ACTION_TURN_LEFT))

@@ -2,6 +2,7 @@
 // the map being played, or a restart from the first.
 #include <iterator>
 
+#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {
@@ -13,9 +14,10 @@ void CheckMonsterAnims(const Level& level)
         if (o.kind != KIND_MONSTER)
             continue;
         if (level.monsterAnims.empty())
-            throw "This map has monsters, but the level list names no monster animation";
+            throw FatalError("This map has monsters, but the level list names no monster animation");
         if (o.variant >= static_cast<int>(level.monsterAnims.size()))
-            throw "This map has shooting monsters, but the level list names fewer than two monster animations";
+            throw FatalError(
+                "This map has shooting monsters, but the level list names fewer than two monster animations");
     }
 }
 
@@ -43,6 +45,36 @@ bool Level::LoadNextMap(int mode)
     ++mapLoads;
     calmness = 1.0f;
     return true;
+}
+
+bool Level::EnterMap(int n)
+{
+    // Every map before it is loaded too, as the game has always resumed:
+    // one that fails to load stops the run wherever it lies.
+    if (!RestartMap())
+        return false;
+    for (int i = 1; i < n; ++i) {
+        if (!NextMap())
+            return false;
+    }
+    return true;
+}
+
+bool Level::RetryMap()
+{
+    calmness = 1.0f;
+    deathTimer = kDeathTicks;
+    return LoadNextMap(1);
+}
+
+bool Progression::MapFinished(Level& level)
+{
+    return level.NextMap();
+}
+
+void Progression::BreakdownOver(Level& level)
+{
+    level.RetryMap();
 }
 
 int Level::MapNumber() const

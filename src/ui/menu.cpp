@@ -14,6 +14,7 @@
 #include "platform/loop.h"
 #include "platform/menukeys.h"
 #include "platform/settings.h"
+#include "sim/error.h"
 #include "sim/random.h"
 #include "ui/dialog.h"
 #include "ui/fontcheck.h"
@@ -81,18 +82,18 @@ public:
     {
         FontFileState state = CheckFontFile(kFontFile);
         if (state == FontFileState::NotAFont)
-            throw "data/font.dat does not start with a font";
+            throw FatalError("data/font.dat does not start with a font");
         if (state == FontFileState::Damaged || !(data = load_datafile(kFontFile)))
-            throw "Could not load data/font.dat";
+            throw FatalError("Could not load data/font.dat");
         if (data[0].type != DAT_FONT) {
             unload_datafile(data);
-            throw "data/font.dat does not start with a font";
+            throw FatalError("data/font.dat does not start with a font");
         }
         glFont = allegro_gl_convert_allegro_font(static_cast<FONT*>(data[0].dat), AGL_FONT_TYPE_TEXTURED,
                                                  kFontScale);
         if (!glFont) {
             unload_datafile(data);
-            throw "Could not convert the font in data/font.dat";
+            throw FatalError("Could not convert the font in data/font.dat");
         }
     }
     ~MenuFont()

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/setup.h"
+#include "sim/error.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     try {
         Setup([] { return DisplayChoice(); });
-    } catch (const char* text) {
-        fprintf(stderr, "start-up failed: %s\n", text);
+    } catch (const GameError& error) {
+        fprintf(stderr, "start-up failed: %s\n", error.text.c_str());
         return 1;
     }
     return RUN_ALL_TESTS();

@@ -100,10 +100,12 @@ private:
     std::unique_ptr<GameEvents> events_;
 };
 
-// One tick as the game runs it: past the last portal the game is won.
+// One tick as the game runs it: the maps in order, and past the last
+// portal the game is won.
 inline TickResult GameTick(Level& level, const TickInput& input = TickInput())
 {
-    TickResult result = level.RunTick(input);
+    Progression inOrder;
+    TickResult result = level.RunTick(input, inOrder);
     if (result == TickResult::GameWon)
         WinGame();
     return result;

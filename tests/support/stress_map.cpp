@@ -249,7 +249,7 @@ void LoadStressLevel(Level& level, const std::string& path, const StressMap& map
     level.currentSet = false;
     if (!level.mapReader)
         level.mapReader = &SharedMapFiles();
-    level.LoadNextMap(0);
+    level.NextMap();
     for (const Object& bullet : map.bullets)
         level.objects.push_back(bullet);
 }

@@ -36,6 +36,7 @@
 
 #include "demo/demorun.h"
 #include "run.h"
+#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {
@@ -284,8 +285,8 @@ int main(int argc, char** argv)
             }
         }
         return status;
-    } catch (const char* text) {
-        std::fprintf(stderr, "autoplay: %s\n", text);
+    } catch (const GameError& error) {
+        std::fprintf(stderr, "autoplay: %s\n", error.text.c_str());
         return 1;
     }
     return 0;

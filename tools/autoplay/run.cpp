@@ -14,6 +14,7 @@
 #include "demo/demorun.h"
 #include "newcomer.h"
 #include "platform/mapfiles.h"
+#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/level.h"
 
@@ -28,14 +29,20 @@ const float kVirusBite = 0.004f;
 const float kSoulReach = 0.6f;
 const float kShotReach = 0.7f;
 
-// Loads maps until the one at place `map` is being played.
+// The map at place `map` is being played, entered as the game resumes.
 void LoadMap(Level& level, int map)
 {
     if (map < 1 || map > static_cast<int>(level.maps.size()))
-        throw "There is no map at that place in the manifest";
-    for (int i = 0; i < map; ++i)
-        level.LoadNextMap(0);
+        throw FatalError("There is no map at that place in the manifest");
+    level.EnterMap(map);
 }
+
+// A run plays one map and ends at its portal: the map after it is never
+// loaded, so a run does not depend on it.
+class OneMap : public Progression {
+public:
+    bool MapFinished(Level&) override { return true; }
+};
 
 std::string Seconds(int ticks)
 {
@@ -78,6 +85,7 @@ RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
     level.random.Seed(setup.seed);
 
     Bot bot;
+    OneMap progression;
     RunResult result;
     int tick = 0;
     int playTicks = 0;
@@ -94,8 +102,7 @@ RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
         if (hook)
             hook(tick, input, activity, level);
         float calmness = level.calmness;
-        // The portal loads the next map, or past the last map ends the game.
-        TickResult tickResult = level.RunTick(input);
+        TickResult tickResult = level.RunTick(input, progression);
         if (tickResult == TickResult::MapFinished || tickResult == TickResult::GameWon) {
             result.finished = true;
             result.calmness = calmness;
@@ -132,9 +139,10 @@ bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& err
     LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
     LoadMap(level, setup.map);
     DemoRecorder recorder;
+    Progression progression;
     recorder.Start(path, level, setup.seed);
     for (size_t i = 0; i < inputs.size() && recorder.Active(); ++i)
-        recorder.RunTick(level, inputs[i]);
+        recorder.RunTick(level, inputs[i], progression);
     recorder.Flush();
     if (recorder.Active() || (recorder.Outcome() != DEMO_MAP_FINISHED && recorder.Outcome() != DEMO_GAME_WON)) {
         error = "the recorded run did not end at the portal";
@@ -285,6 +293,7 @@ NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerH
     level.random.Seed(setup.seed);
 
     Newcomer newcomer;
+    OneMap progression;
     NewcomerResult result;
     result.attempts = 1;
     int attemptTicks = 0;
@@ -301,7 +310,7 @@ NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerH
             float reach = o.kind == KIND_MONSTER ? kSoulReach : o.kind == KIND_SHOT ? kShotReach : 0;
             soulsNear |= std::fabs(o.x - level.playerX) < reach && std::fabs(o.y - level.playerY) < reach;
         }
-        TickResult tickResult = level.RunTick(input);
+        TickResult tickResult = level.RunTick(input, progression);
         ++result.ticks;
         ++attemptTicks;
         if (tickResult == TickResult::MapFinished || tickResult == TickResult::GameWon) {
@@ -373,11 +382,11 @@ NewcomerReport SweepNewcomer(const std::string& manifest, int map, unsigned firs
     for (int k = 0; k < jobs; ++k) {
         int fds[2];
         if (pipe(fds) != 0)
-            throw "Could not start the runs side by side";
+            throw FatalError("Could not start the runs side by side");
         std::fflush(nullptr);
         pid_t pid = fork();
         if (pid < 0)
-            throw "Could not start the runs side by side";
+            throw FatalError("Could not start the runs side by side");
         if (pid == 0) {
             close(fds[0]);
             int status = 0;
@@ -387,8 +396,8 @@ NewcomerReport SweepNewcomer(const std::string& manifest, int map, unsigned firs
                     if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r))
                         status = 1;
                 }
-            } catch (const char* text) {
-                std::fprintf(stderr, "autoplay: %s\n", text);
+            } catch (const GameError& error) {
+                std::fprintf(stderr, "autoplay: %s\n", error.text.c_str());
                 status = 1;
             }
             close(fds[1]);
@@ -418,7 +427,7 @@ NewcomerReport SweepNewcomer(const std::string& manifest, int map, unsigned firs
         failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     }
     if (failed)
-        throw "A run side by side failed";
+        throw FatalError("A run side by side failed");
     return report;
 }
 

@@ -6,6 +6,7 @@
 #include "demo/demorun.h"
 #include "platform/mapfiles.h"
 #include "sim/digest.h"
+#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"
@@ -58,15 +59,15 @@ bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::o
     try {
         LoadHeadless(level, manifest.c_str(), SharedMapFiles());
         StartDemoRun(level, demo);
-    } catch (const char* text) {
-        out << "refused: " << text << "\n";
+    } catch (const GameError& error) {
+        out << "refused: " << error.text << "\n";
         return false;
     }
     DemoReplay replay(level, demo);
     while (!replay.Done())
         replay.Step();
-    if (replay.Error()) {
-        out << "the replay stopped at tick " << replay.Ticks() << ": " << replay.Error() << "\n";
+    if (replay.Failed()) {
+        out << "the replay stopped at tick " << replay.Ticks() << ": " << replay.Error().text << "\n";
         return false;
     }
     out << DemoOutcomeName(replay.Outcome()) << " after " << replay.Ticks() << " ticks, ";
@@ -136,20 +137,20 @@ bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& optio
     try {
         LoadHeadless(level, options.manifest.c_str(), SharedMapFiles());
         if (options.level < 0 || options.level >= static_cast<int>(level.maps.size()))
-            throw "the saved level is not one of the manifest's maps";
+            throw FatalError("the saved level is not one of the manifest's maps");
         if (options.sensitivity < 0 || options.sensitivity > kDemoMaxSensitivity)
-            throw "the sensitivity is not one the options give (0 to 10)";
-        for (int i = 0; i <= options.level; ++i)
-            level.LoadNextMap(0);
+            throw FatalError("the sensitivity is not one the options give (0 to 10)");
+        level.EnterMap(options.level + 1);
         level.sensitivity = options.sensitivity;
         recorder.Start(outPath, level, options.seed);
+        Progression progression;
         for (const DemoRun& run : script) {
             for (uint32_t i = 0; i < run.count && recorder.Active(); ++i)
-                recorder.RunTick(level, run.input);
+                recorder.RunTick(level, run.input, progression);
         }
         recorder.Quit(level);
-    } catch (const char* text) {
-        log << "cannot record: " << text << "\n";
+    } catch (const GameError& error) {
+        log << "cannot record: " << error.text << "\n";
         return false;
     }
     log << outPath << ": " << DemoSummary(recorder.Outcome(), recorder.Ticks(), recorder.Digest()) << "\n";
@@ -189,15 +190,16 @@ bool RecordAgain(const std::string& inPath, const std::string& manifest, const s
                 }
                 int choice = e.kind == DEMO_EVENT_RESTART ? -1 : 1;
                 recorder.PauseEnded(choice, level, static_cast<uint32_t>(e.value));
-                if (choice == -1 && !level.LoadNextMap(-1))
-                    throw "the level list has no maps";
+                if (choice == -1 && !level.RestartMap())
+                    throw FatalError("the level list has no maps");
             }
         };
         uint32_t tick = 0;
+        Progression progression;
         for (const DemoRun& run : old.runs) {
             for (uint32_t i = 0; i < run.count && recorder.Active(); ++i, ++tick) {
                 pauses(tick);
-                recorder.RunTick(level, run.input);
+                recorder.RunTick(level, run.input, progression);
             }
         }
         if (recorder.Active()) {
@@ -206,8 +208,8 @@ bool RecordAgain(const std::string& inPath, const std::string& manifest, const s
                 recorder.Quit(level);
         }
         recorder.Flush();
-    } catch (const char* text) {
-        log << inPath << ": cannot record it again: " << text << "\n";
+    } catch (const GameError& error) {
+        log << inPath << ": cannot record it again: " << error.text << "\n";
         return false;
     }
     if (recorder.Active() || recorder.Outcome() != old.outcome || recorder.Ticks() != old.tickCount) {

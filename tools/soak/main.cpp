@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <random>
 #include <string>
 #include <unistd.h>
 
 #include "platform/mapfiles.h"
+#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"
@@ -72,30 +72,29 @@ struct Report {
     size_t mostObjects = 0;
 };
 
-void LoadMap(Level& level, int index)
-{
-    auto it = level.maps.begin();
-    std::advance(it, index);
-    level.current = it;
-    level.currentSet = true;
-    level.LoadNextMap(0);
-}
+// Past its portal the soak plays the same map again.
+class SameMap : public Progression {
+public:
+    explicit SameMap(int index) : index_(index) {}
+    bool MapFinished(Level& level) override { return level.EnterMap(index_ + 1); }
+
+private:
+    int index_;
+};
 
 Report Soak(const char* manifest, int index, long ticks, unsigned seed)
 {
     Report report;
     Level level;
     LoadHeadless(level, manifest, SharedMapFiles());
-    LoadMap(level, index);
+    SameMap progression(index);
+    level.EnterMap(index + 1);
     level.random.Seed(seed);
     RandomPlayer player(seed);
     for (long t = 0; t < ticks; ++t) {
-        TickResult result = level.RunTick(player.Next());
-        // A portal (past the last map the game would end here): play the
-        // same map again.
-        if (result == TickResult::MapFinished || result == TickResult::GameWon) {
+        TickResult result = level.RunTick(player.Next(), progression);
+        if (result == TickResult::MapFinished) {
             ++report.portals;
-            LoadMap(level, index);
         } else if (result == TickResult::Retried) {
             ++report.retries;
         }
@@ -152,8 +151,8 @@ int main(int argc, char** argv)
         Level level;
         LoadHeadless(level, manifest, SharedMapFiles());
         count = static_cast<int>(level.maps.size());
-    } catch (const char* text) {
-        fprintf(stderr, "%s\n", text);
+    } catch (const GameError& error) {
+        fprintf(stderr, "%s\n", error.text.c_str());
         return 2;
     }
     if (maps >= 0 && maps < count)
@@ -173,8 +172,8 @@ int main(int argc, char** argv)
         Report r;
         try {
             r = Soak(manifest, i, ticks, seed + static_cast<unsigned>(i));
-        } catch (const char* text) {
-            fprintf(stderr, "map %d: %s\n", i + 1, text);
+        } catch (const GameError& error) {
+            fprintf(stderr, "map %d: %s\n", i + 1, error.text.c_str());
             return 2;
         }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -238,7 +238,7 @@ TEST_F(Autoplay, StepProbeLandsWhereTheGameMoves)
     RunSetup setup = Map({"#######", "#.....#", "#.....#", "#..@..#", "#.....#", "#....P#", "#######"});
     Level level;
     LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
-    level.LoadNextMap(0);
+    level.NextMap();
     const struct {
         float x, y;
     } places[] = {{3.5f, 3.5f}, {1.35f, 3.5f}, {3.5f, 1.3f}};

@@ -208,10 +208,11 @@ TEST_F(NewcomerPlay, PlaysTheMapAgainQuickerForWhatItSaw)
     auto play = [&](Newcomer& newcomer) {
         Level level;
         LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
-        level.LoadNextMap(0);
+        level.NextMap();
         level.random.Seed(1);
+        Progression progression;
         for (int tick = 1; tick <= setup.maxTicks; ++tick) {
-            TickResult result = level.RunTick(newcomer.Play(level));
+            TickResult result = level.RunTick(newcomer.Play(level), progression);
             if (result == TickResult::MapFinished || result == TickResult::GameWon)
                 return tick;
             level.Settle();
