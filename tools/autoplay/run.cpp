@@ -291,7 +291,7 @@ NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerH
     LoadMap(level, setup.map);
     level.random.Seed(setup.seed);
 
-    Newcomer newcomer;
+    Newcomer newcomer(setup.seed);
     NewcomerResult result;
     result.attempts = 1;
     int attemptTicks = 0;
