@@ -314,4 +314,5 @@ void Renderer::Render(const Level& level)
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
+    DrawCues(level);
 }

@@ -94,6 +94,13 @@ enum class SoundEffect {
     WallHit,  // a burst or shot hits a wall
 };
 
+// What took calmness from the player, for whoever shows it.
+enum class Harm {
+    Touch,  // a soul touching the player
+    Shot,   // a shooter's shot
+    Virus,  // green floor underfoot
+};
+
 class Level;
 
 // What the world tells whoever runs it, as it happens. The rules never
@@ -107,6 +114,10 @@ public:
     // before the map changes, while the world still shows how it ended.
     // The game saves its progress here, before the next map loads.
     virtual void AttemptEnded(const Level&, TickResult) {}
+    // Calmness was taken this tick; (fromX, fromY) is where the harm came
+    // from: the soul, the way the shot flew in from, or the player's own
+    // place for the floor. Only told, never changing the world.
+    virtual void Harmed(const Level&, Harm, float /*fromX*/, float /*fromY*/) {}
 };
 
 // Everything the rules read or write, and nothing else. The digest takes
@@ -236,6 +247,11 @@ private:
     {
         if (events)
             events->Sound(effect);
+    }
+    void Tell(Harm harm, float fromX, float fromY) const
+    {
+        if (events)
+            events->Harmed(*this, harm, fromX, fromY);
     }
 };
 
