@@ -613,11 +613,11 @@ class Cue : public Scene, public ::testing::WithParamInterface<CueCase> {};
 // Eye-space points at the middle of each edge's mark, and of the band.
 const float kEdgePoints[4][2] = {{0, 9.7f}, {9.7f, 0}, {0, -9.7f}, {-9.7f, 0}};
 
-// A mark turns the edge's pixel red over whatever lay there.
+// A mark turns the edge's pixel orange over whatever lay there.
 bool Marked(const Rgb& before, const Rgb& now)
 {
     float change = std::fabs(now.r - before.r) + std::fabs(now.g - before.g) + std::fabs(now.b - before.b);
-    return change > 0.15f && now.r > 0.6f && now.r > now.g + 0.4f && now.b < 0.15f;
+    return change > 0.15f && now.r > 0.6f && now.g > 0.3f && now.g < 0.75f && now.g > now.b + 0.25f;
 }
 
 // The band turns the bottom green over the tinted floor.

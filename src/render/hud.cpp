@@ -105,7 +105,9 @@ const float kEdge = 10.0f;
 // the picture's margin to the calmness bar.
 const float kMarkThick = 0.6f;
 const float kMarkHalfLength = 3.0f;
-const float kMarkAlpha = 0.85f;
+// Orange, which no tint of the scene makes: the red tint keeps green and
+// blue alike, and the mark has green and no blue.
+const float kMarkAlpha = 0.9f;
 // The green floor's band along the whole bottom edge, below the arrow.
 const float kBandThick = 0.9f;
 const float kBandAlpha = 0.7f;
@@ -180,7 +182,7 @@ void Renderer::DrawCues(const Level& level)
         Quad(-kEdge, -kEdge, kEdge, -kEdge + kBandThick);
     }
     if (cues.hitTicks > 0 && level.calmness > 0) {
-        glColor4f(1.0f, 0.15f, 0.0f, kMarkAlpha);
+        glColor4f(1.0f, 0.6f, 0.0f, kMarkAlpha);
         switch (Cues::EdgeToward(level.playerX, level.playerY, level.playerAngle, cues.hitX, cues.hitY)) {
         case 0: Quad(-kMarkHalfLength, kEdge - kMarkThick, kMarkHalfLength, kEdge); break;
         case 1: Quad(kEdge - kMarkThick, -kMarkHalfLength, kEdge, kMarkHalfLength); break;
