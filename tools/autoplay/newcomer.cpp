@@ -45,11 +45,6 @@ const int kShotLife = 80;
 // Exploring: a tile not yet seen costs this many ticks more to walk onto
 // than a floor tile (10 ticks), for it may turn out to be wall.
 const float kUnknownTicks = 5;
-// The arrow points at the corner of the portal's tile: every unseen tile
-// whose centre lies this close to its line, in tiles, and at least a tile
-// ahead, may hold the portal.
-const float kArrowReach = 0.75f;
-const float kArrowAhead = 1.0f;
 // The way ahead is looked at up to this many tiles, before walking it.
 const int kLookAheadTiles = 3;
 
@@ -551,35 +546,24 @@ void Newcomer::PlaceGoals()
         goal[i] = 1;
         any = true;
     };
-    float fromX, fromY, dirX, dirY;
-    if (memory_.Arrow(fromX, fromY, dirX, dirY)) {
-        // The unseen tiles whose centres lie near the arrow's line, from a
-        // tile ahead of where it was seen to the edge of the grid.
-        for (int i = 0; i < n; ++i) {
-            float cx = i % width + 0.5f - fromX, cy = i / width + 0.5f - fromY;
-            float along = cx * dirX + cy * dirY;
-            float aside = cx * dirY - cy * dirX;
-            if (along >= kArrowAhead && std::fabs(aside) <= kArrowReach)
-                consider(i % width, i / width);
-        }
-    }
-    if (!any) {
-        // No arrow, or nothing unseen left along it: the edge of what was seen.
-        for (int i = 0; i < n; ++i) {
-            if (!memory_.Known(i) || believed.tiles[i].type == TILE_WALL)
-                continue;
-            int x = i % width, y = i / width;
-            consider(x - 1, y);
-            consider(x + 1, y);
-            consider(x, y - 1);
-            consider(x, y + 1);
-        }
+    // The openings in view or remembered: unseen tiles at the edge of what
+    // was seen. A person goes to one of them, not to a tile deep in the
+    // unknown that the arrow happens to cross.
+    for (int i = 0; i < n; ++i) {
+        if (!memory_.Known(i) || believed.tiles[i].type == TILE_WALL)
+            continue;
+        int x = i % width, y = i / width;
+        consider(x - 1, y);
+        consider(x + 1, y);
+        consider(x, y - 1);
+        consider(x, y + 1);
     }
     // The way picked stays while it is still an unseen tile within reach,
     // for kKeepWayTicks; then, or once it is seen, another is picked by eye:
     // near, toward the arrow, give or take a guess.
     bool keep = way_ >= 0 && way_ < n && goal[way_] && ticks_ - wayPicked_ < kKeepWayTicks;
     if (!keep && any) {
+        float fromX, fromY, dirX, dirY;
         bool arrow = memory_.Arrow(fromX, fromY, dirX, dirY);
         float best = 0;
         way_ = -1;

@@ -130,13 +130,15 @@ public:
     // The way on, once picked, is kept for at least this long unless it
     // is seen to be closed: a person does not weigh every unseen corner
     // again at every step.
-    static constexpr int kKeepWayTicks = 312;  // five seconds
-    // Picking the way by eye: an opening toward the arrow wins over a
-    // nearer one aside; the difference counts as this many tiles for each
-    // radian off the arrow, and a guess of up to kGuessTiles tiles more
-    // or less blurs the choice.
-    static constexpr float kOffArrowTiles = 6.0f;
-    static constexpr float kGuessTiles = 3.0f;
+    static constexpr int kKeepWayTicks = 625;  // ten seconds
+    // Picking the way by eye, among the openings at the edge of what was
+    // seen: the nearer, in a straight line, the likelier; one toward the
+    // arrow wins over one aside by this many tiles for each radian off it;
+    // and a guess of up to kGuessTiles tiles more or less blurs the choice,
+    // for in a maze of alike walls which opening leads on cannot be read
+    // off the picture. Sized against the play-test (docs/campaign.md).
+    static constexpr float kOffArrowTiles = 1.0f;
+    static constexpr float kGuessTiles = 10.0f;
 
     explicit Newcomer(unsigned seed = 1) : random_(seed) {}
     // Sees the frame and chooses the keys for the next tick.
@@ -150,9 +152,9 @@ public:
     const Memory& memory() const { return memory_; }
 
 private:
-    // Where the portal may be: the unseen tiles along the arrow, else any
-    // unseen tile next to what was seen. One of them, picked by eye and
-    // kept to (kKeepWayTicks), becomes a believed portal.
+    // Where the portal may be: any unseen tile next to what was seen. One
+    // of them, picked by eye and kept to (kKeepWayTicks), becomes a
+    // believed portal.
     void PlaceGoals();
     // A person's hands and doubts on the expert's keys.
     void Hesitate(TickInput& input);
