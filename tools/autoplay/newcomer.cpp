@@ -240,6 +240,10 @@ void Memory::RebuildObjects(const Level& world)
             return true;
         if (down)
             return false;
+        // A soul out of sight for a while is out of mind: a person does not
+        // stand and wait for one it last saw seconds ago.
+        if (track.seen.kind == KIND_MONSTER && tick_ - track.lastSeen > kSoulOutOfMindTicks)
+            return true;
         bool pickup = track.seen.kind == KIND_PILL || track.seen.kind == KIND_POWERUP;
         if (pickup && std::fabs(track.seen.x - world.playerX) < kTouch &&
             std::fabs(track.seen.y - world.playerY) < kTouch)

@@ -63,6 +63,8 @@ public:
     static constexpr int kFadeTicks = 1875;     // half a minute of play
     static constexpr int kGlimpseTicks = 375;   // six seconds: a glance along a side way
     static constexpr int kWellSeenTicks = 125;  // two seconds in view fixes a tile
+    // A soul not seen for this long is no longer where the mind puts it.
+    static constexpr int kSoulOutOfMindTicks = 188;  // three seconds
 
     // In the world's coordinates: whether the tile is known, and its type
     // and virus as believed.
