@@ -26,7 +26,7 @@ struct FrameStats {
 // counted down by its ticks; the world never sees it, and a renderer that
 // was told nothing draws the frames it always drew.
 struct Cues {
-    static constexpr int kMapTicks = 150;  // 2.4 s: long enough to read, gone before the first fork
+    static constexpr int kMapTicks = 188;  // 3 s: long enough to read, gone before the first fork
     // As long as the tint the harm starts.
     static constexpr int kHarmTicks = kFlashTicks;
 

@@ -376,8 +376,16 @@ def screens_fit_case(language, row):
         check(game, HELP, "help")
         press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after help")
-        press(game, "Return")
+        # Looked at as soon as the map is drawn (no pause after the key):
+        # "Map 2 of 3" shows only for the map's first moments, in the
+        # language's letters, and ends well inside the picture.
+        game.xdo("keydown", "Return")
+        time.sleep(1.0)
+        game.xdo("keyup", "Return")
         wait_playing(game)
+        image = game.screenshot()
+        expect(image.count(MAP_NUMBER, is_white) > 40, "%s: no map number at the start" % language)
+        expect(image.count(PAST_MAP_NUMBER, is_white) == 0, "%s: the map number runs on to the right" % language)
         press(game, "Escape")
         check(game, MAIN_SAVED, "pause menu")
         press(game, "Escape")
@@ -677,6 +685,7 @@ SOUL_ON_THE_LEFT = ["#######",
 MAP_NUMBER = (150, 212, 650, 268)
 LEFT_MARK = (2, 230, 20, 370)
 RIGHT_MARK = (780, 230, 798, 370)
+PAST_MAP_NUMBER = (650, 212, 800, 268)
 
 
 def is_mark_orange(r, g, b):
