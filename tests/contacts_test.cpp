@@ -135,6 +135,60 @@ TEST_F(ContactsTest, EachMonsterInContactDrainsEveryTick)
     }
 }
 
+// What the rules tell a listener of the harms, for the picture's cues:
+// which harm and from where, once per tick of it; pickups tell nothing.
+struct Told : WorldEvents {
+    void Harmed(const Level&, Harm harm, float x, float y) override { harms.push_back({harm, x, y}); }
+    struct One {
+        Harm harm;
+        float x, y;
+    };
+    std::vector<One> harms;
+};
+
+TEST_F(ContactsTest, TellsWhatHarmedThePlayerAndFromWhere)
+{
+    Told told;
+    level.events = &told;
+    const struct {
+        const char* what;
+        int kind;
+        float x, y, dx;
+        bool virus;
+        size_t count;
+        Harm harm;
+        float fromX, fromY;
+    } cases[] = {
+        {"a soul's touch, from the soul", KIND_MONSTER, 2.5f, 2.9f, 0, false, 1, Harm::Touch, 2.5f, 2.9f},
+        // A shot flying west is met from the east, ten of its steps back.
+        {"a shot, from where it flew in", KIND_SHOT, 2.6f, 2.5f, -0.1f, false, 1, Harm::Shot, 3.6f, 2.5f},
+        {"green floor, underfoot", -1, 0, 0, 0, true, 1, Harm::Virus, 2.5f, 2.5f},
+        {"a pill", KIND_PILL, 2.5f, 2.5f, 0, false, 0, Harm::Touch, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        level.objects.clear();
+        level.calmness = 1.0f;
+        level.tiles[level.toData(2, 2)].infected = c.virus;
+        told.harms.clear();
+        if (c.kind >= 0) {
+            Object& o = Add(c.kind, c.x, c.y);
+            o.dx = c.dx;
+        }
+        if (c.virus)
+            level.HandleObjects();
+        else
+            level.HandleContacts();
+        ASSERT_EQ(told.harms.size(), c.count);
+        if (c.count) {
+            EXPECT_EQ(told.harms[0].harm, c.harm);
+            EXPECT_NEAR(told.harms[0].x, c.fromX, 1e-4);
+            EXPECT_NEAR(told.harms[0].y, c.fromY, 1e-4);
+        }
+    }
+    level.events = nullptr;
+}
+
 // Hits: all objects stand together at (4.5, 4.5), away from the player.
 struct HitCase {
     const char* name;

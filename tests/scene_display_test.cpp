@@ -596,3 +596,109 @@ TEST_F(Scene, ShowcaseShowsEverythingWhereItBelongs)
 }
 
 }  // namespace
+
+// The cues: told nothing, the renderer draws what it always drew; told of
+// a hit, it marks the edge toward where it came from for as long as the
+// tint; the green floor underfoot shows as a band along the bottom; and
+// "Map n of N" shows at a map's start, in the language's letters.
+struct CueCase {
+    const char* name;
+    float angle;
+    Harm harm;
+    float fromX, fromY;  // the harm's source; the player stands at (2.5, 2.5)
+    int edge;            // 0 top, 1 right, 2 bottom, 3 left; -1 no mark
+};
+
+class Cue : public Scene, public ::testing::WithParamInterface<CueCase> {};
+
+// Eye-space points at the middle of each edge's mark, and of the band.
+const float kEdgePoints[4][2] = {{0, 9.7f}, {9.7f, 0}, {0, -9.7f}, {-9.7f, 0}};
+
+// A mark turns the edge's pixel orange over whatever lay there.
+bool Marked(const Rgb& before, const Rgb& now)
+{
+    float change = std::fabs(now.r - before.r) + std::fabs(now.g - before.g) + std::fabs(now.b - before.b);
+    return change > 0.15f && now.r > 0.6f && now.g > 0.3f && now.g < 0.75f && now.g > now.b + 0.25f;
+}
+
+// The band turns the bottom green over the tinted floor.
+bool Banded(const Rgb& p)
+{
+    return p.g > p.r + 0.15f && p.g > 0.5f;
+}
+
+TEST_P(Cue, MarksTheEdgeTowardTheHitAndTheBottomForTheFloor)
+{
+    const CueCase& c = GetParam();
+    FillLevel(level, {".....", ".....", "..@..", ".....", "....."});
+    level.playerAngle = c.angle;
+    // The tinted frame as it was before the cues were told of the harm.
+    level.stressFlash = kFlashTicks;
+    auto edges = [&]() {
+        std::vector<Rgb> seen;
+        for (const auto& e : kEdgePoints)
+            seen.push_back(SeenInEyeSpace(e[0], e[1], -20));
+        seen.push_back(SeenInEyeSpace(-7, -9.7f, -20));
+        return seen;
+    };
+    DrawFrame();
+    std::vector<Rgb> before = edges();
+    std::vector<unsigned char> untold = ReadRegion(0, 0, 800, 600);
+
+    game.renderer.cues.Harmed(level, c.harm, c.fromX, c.fromY);
+    DrawFrame();
+    std::vector<Rgb> now = edges();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Marked(before[k], now[k]), k == c.edge);
+    }
+    EXPECT_FALSE(Banded(before[4]));
+    EXPECT_EQ(Banded(now[4]), c.harm == Harm::Virus);
+
+    // Gone when the tint's time is: the frame is the one never told again.
+    for (int t = 0; t < Cues::kHarmTicks; ++t)
+        game.renderer.cues.Tick();
+    EXPECT_FALSE(game.renderer.cues.Showing());
+    DrawFrame();
+    EXPECT_EQ(Differences(ReadRegion(0, 0, 800, 600), untold), 0);
+}
+
+// At heading 0 the player faces +y; its right is -x, its left +x.
+INSTANTIATE_TEST_SUITE_P(
+    Hits, Cue,
+    ::testing::Values(CueCase{"SoulOnTheLeft", 0, Harm::Touch, 3.2f, 2.5f, 3},
+                      CueCase{"SoulOnTheRight", 0, Harm::Touch, 1.8f, 2.6f, 1},
+                      CueCase{"ShotFromAhead", 0, Harm::Shot, 2.5f, 4.5f, 0},
+                      CueCase{"ShotFromBehind", 0, Harm::Shot, 2.4f, 0.5f, 2},
+                      CueCase{"TurnedRightTheSameSoulIsBehind", 90, Harm::Touch, 3.2f, 2.5f, 2},
+                      CueCase{"GreenFloorMarksNoEdge", 0, Harm::Virus, 2.5f, 2.5f, -1}),
+    [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Scene, MapNumberShowsAtTheStartInTheLanguagesLetters)
+{
+    FillLevel(level, {".....", ".....", "..@..", ".....", "....."});
+    // The text's rows, above the middle of the picture.
+    const int left = 0, bottom = 330, width = 800, height = 60;
+    DrawFrame();
+    std::vector<unsigned char> none = ReadRegion(left, bottom, width, height);
+    for (bool english : {true, false}) {
+        SCOPED_TRACE(english);
+        g_english = english;
+        game.renderer.cues.MapStarted(3, 12);
+        DrawFrame();
+        std::vector<unsigned char> shown = ReadRegion(left, bottom, width, height);
+        EXPECT_GT(Differences(shown, none), 200);
+        // The same as the words printed alone where the cue prints them.
+        ClearFrame();
+        glDisable(GL_DEPTH_TEST);
+        allegro_gl_printf(game.assets.font, -3.0f, 3.0f, -20.0f, makecol(255, 255, 255), "%s",
+                          english ? "Map 3 of 12" : "MAP 3 OF 12");
+        glEnable(GL_DEPTH_TEST);
+        std::vector<unsigned char> alone = ReadRegion(left, bottom, width, height);
+        EXPECT_LT(Differences(shown, alone), 40);
+        for (int t = 0; t < Cues::kMapTicks; ++t)
+            game.renderer.cues.Tick();
+        DrawFrame();
+        EXPECT_EQ(Differences(ReadRegion(left, bottom, width, height), none), 0);
+    }
+}

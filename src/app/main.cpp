@@ -82,13 +82,14 @@ void WaitForEscapeRelease()
 }
 
 // The window's title says which map is being played, e.g. "The Virus -
-// map 3 of 12"; nothing is added to the scene itself.
-void ShowMapInTitle(const Level& level)
+// map 3 of 12", and so does the picture for a moment at each start of a map.
+void ShowMapInTitle(const Level& level, Cues& cues)
 {
     static int shownLoads = -1;
     if (level.mapLoads == shownLoads)
         return;
     shownLoads = level.mapLoads;
+    cues.MapStarted(level.MapNumber(), static_cast<int>(level.maps.size()));
     char title[128];
     snprintf(title, sizeof title, "The Virus - map %d of %d", level.MapNumber(), static_cast<int>(level.maps.size()));
     SetGameWindowTitle(title);
@@ -109,6 +110,7 @@ struct Game {
     explicit Game(bool saveProgress) : renderer(assets), events(assets, saveProgress)
     {
         level.events = &events;
+        events.cues = &renderer.cues;
         level.mapReader = &SharedMapFiles();
     }
     Level level;
@@ -136,6 +138,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             return;
         PollMusic(player);
         won = recorder.RunTick(level, ReadTickInput(), progression) == TickResult::GameWon;
+        game.renderer.cues.Tick();
     };
     // Leaving the window before play started is no reason to pause.
     WindowWasLeft();
@@ -173,7 +176,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         pacer.TicksRan(RunPendingTicks(logic, tick));
         if (won)
             return true;
-        ShowMapInTitle(level);
+        ShowMapInTitle(level, game.renderer.cues);
         if (!pacer.ReadyToDraw(logic))
             continue;
 

@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "platform/sound.h"
 #include "render/assets.h"
+#include "render/renderer.h"
 
 const char* const kCongratulation =
     "Perhaps congratulations!  You may or may not have won the game.  You may or may not have saved the world.  "
@@ -17,6 +18,12 @@ void GameEvents::AttemptEnded(const Level&, TickResult how)
 {
     if (saveProgress_ && how == TickResult::MapFinished)
         WriteSetting("Level", ReadSetting("Level") + 1);
+}
+
+void GameEvents::Harmed(const Level& level, Harm harm, float fromX, float fromY)
+{
+    if (cues)
+        cues->Harmed(level, harm, fromX, fromY);
 }
 
 void WinGame()

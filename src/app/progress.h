@@ -5,6 +5,7 @@
 #include "sim/level.h"
 
 class Assets;
+struct Cues;
 
 class GameEvents : public WorldEvents {
 public:
@@ -14,6 +15,9 @@ public:
     // A finished map counts in "Level" before the next one loads, so the
     // progress is on disk even if that load ends the game.
     void AttemptEnded(const Level& level, TickResult how) override;
+    // Harms go to the cues the picture shows, when there are any.
+    void Harmed(const Level& level, Harm harm, float fromX, float fromY) override;
+    Cues* cues = nullptr;
 
 private:
     const Assets& assets_;

@@ -1,11 +1,16 @@
 // The display elements that float in the world one tile ahead of the eye:
 // the calmness bar and the arrow toward the exit. They are drawn with the
-// overlay state the scene sets (no depth test, no texture).
+// overlay state the scene sets (no depth test, no texture). And the cues
+// drawn over the picture for a moment after an event (renderer.h).
 #include "render/renderer.h"
 
 #include <allegro.h>
 #include <alleggl.h>
 #include <cmath>
+#include <cstdio>
+
+#include "render/assets.h"
+#include "ui/global.h"
 
 namespace {
 const float kDegToRad = static_cast<float>(M_PI / 180.0);
@@ -89,4 +94,109 @@ void Renderer::DrawDirectionTip(const Level& level)
     glEnd();
     glColor4f(1, 1, 1, 1);
     glPopMatrix();
+}
+
+namespace {
+// The cues lie in eye space at the text's depth, where the picture spans
+// -10 to 10 both ways.
+const float kCueZ = -20.0f;
+const float kEdge = 10.0f;
+// A hit's mark: a bar along the middle of an edge, as thick as a tenth of
+// the picture's margin to the calmness bar.
+const float kMarkThick = 0.6f;
+const float kMarkHalfLength = 3.0f;
+// Orange, which no tint of the scene makes: the red tint keeps green and
+// blue alike, and the mark has green and no blue.
+const float kMarkAlpha = 0.9f;
+// The green floor's band along the whole bottom edge, below the arrow.
+const float kBandThick = 0.9f;
+const float kBandAlpha = 0.7f;
+// "Map n of N": above the middle, clear of the arrow and the breakdown's text.
+const float kMapTextX = -3.0f;
+const float kMapTextY = 3.0f;
+
+void Quad(float left, float bottom, float right, float top)
+{
+    glBegin(GL_QUADS);
+    glVertex3f(left, bottom, kCueZ);
+    glVertex3f(right, bottom, kCueZ);
+    glVertex3f(right, top, kCueZ);
+    glVertex3f(left, top, kCueZ);
+    glEnd();
+}
+}  // namespace
+
+void Cues::MapStarted(int number, int count)
+{
+    mapTicks = kMapTicks;
+    mapNumber = number;
+    mapCount = count;
+}
+
+void Cues::Harmed(const Level&, Harm harm, float fromX, float fromY)
+{
+    if (harm == Harm::Virus) {
+        virusTicks = kHarmTicks;
+        return;
+    }
+    hitTicks = kHarmTicks;
+    hitX = fromX;
+    hitY = fromY;
+}
+
+void Cues::Tick()
+{
+    if (mapTicks > 0)
+        --mapTicks;
+    if (hitTicks > 0)
+        --hitTicks;
+    if (virusTicks > 0)
+        --virusTicks;
+}
+
+int Cues::EdgeToward(float x, float y, float angle, float fromX, float fromY)
+{
+    // Headings as the player turns: 0 faces down the map (+y), turning
+    // right adds; the way to (dx, dy) is atan2(-dx, dy).
+    float dx = fromX - x, dy = fromY - y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    float toward = std::atan2(-dx, dy) / kDegToRad;
+    float side = std::remainder(toward - angle, 360.0f);
+    if (std::fabs(side) <= 45)
+        return 0;
+    if (std::fabs(side) >= 135)
+        return 2;
+    return side > 0 ? 1 : 3;
+}
+
+void Renderer::DrawCues(const Level& level)
+{
+    if (!cues.Showing())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (cues.virusTicks > 0 && level.calmness > 0) {
+        glColor4f(0.1f, 0.9f, 0.1f, kBandAlpha);
+        Quad(-kEdge, -kEdge, kEdge, -kEdge + kBandThick);
+    }
+    if (cues.hitTicks > 0 && level.calmness > 0) {
+        glColor4f(1.0f, 0.6f, 0.0f, kMarkAlpha);
+        switch (Cues::EdgeToward(level.playerX, level.playerY, level.playerAngle, cues.hitX, cues.hitY)) {
+        case 0: Quad(-kMarkHalfLength, kEdge - kMarkThick, kMarkHalfLength, kEdge); break;
+        case 1: Quad(kEdge - kMarkThick, -kMarkHalfLength, kEdge, kMarkHalfLength); break;
+        case 2: Quad(-kMarkHalfLength, -kEdge, kMarkHalfLength, -kEdge + kMarkThick); break;
+        default: Quad(-kEdge, -kMarkHalfLength, -kEdge + kMarkThick, kMarkHalfLength); break;
+        }
+    }
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    if (cues.mapTicks > 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Map %d of %d", cues.mapNumber, cues.mapCount);
+        allegro_gl_printf(assets_.font, kMapTextX, kMapTextY, kCueZ, makecol(255, 255, 255), "%s",
+                          Translate(text).c_str());
+    }
+    glEnable(GL_DEPTH_TEST);
 }

@@ -19,8 +19,34 @@ struct FrameStats {
     int sprites = 0;
 };
 
+// What the picture says for a moment after an event, drawn over the
+// scene: "Map n of N" at a map's start, a mark at the picture's edge toward
+// the soul or the shot that hit, and a green band along the bottom while
+// the floor underfoot is green. Fed by the game from the world's events and
+// counted down by its ticks; the world never sees it, and a renderer that
+// was told nothing draws the frames it always drew.
+struct Cues {
+    static constexpr int kMapTicks = 188;  // 3 s: long enough to read, gone before the first fork
+    // As long as the tint the harm starts.
+    static constexpr int kHarmTicks = kFlashTicks;
+
+    void MapStarted(int number, int count);
+    void Harmed(const Level& level, Harm harm, float fromX, float fromY);
+    void Tick();
+    // The edge a hit from (fromX, fromY) marks for a player at (x, y)
+    // facing `angle`: 0 ahead (top), 1 right, 2 behind (bottom), 3 left.
+    static int EdgeToward(float x, float y, float angle, float fromX, float fromY);
+    bool Showing() const { return mapTicks > 0 || hitTicks > 0 || virusTicks > 0; }
+
+    int mapTicks = 0, mapNumber = 0, mapCount = 0;
+    int hitTicks = 0;
+    float hitX = 0, hitY = 0;  // where the last hit came from
+    int virusTicks = 0;
+};
+
 class Renderer {
 public:
+    Cues cues;
     explicit Renderer(const Assets& assets) : assets_(assets) {}
 
     // Draws the frame and changes nothing in the world.
@@ -44,6 +70,8 @@ public:
     void DrawPower(unsigned int texture);
     void DrawHealth(const Level& level);
     void DrawDirectionTip(const Level& level);
+    // The cues, in eye space with the identity modelview.
+    void DrawCues(const Level& level);
     // Whether a corner of the tile's geometry lies outside the clip volume
     // of the matrix (projection times modelview, column-major).
     bool TileLeavesView(const Level& level, int x, int y, const float* clip) const;

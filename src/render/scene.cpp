@@ -307,4 +307,5 @@ void Renderer::Draw(const Level& level)
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
+    DrawCues(level);
 }

@@ -32,6 +32,9 @@ bool MonsterAndBurst(const Object& a, const Object& b)
     return (a.kind == KIND_MONSTER && b.kind == KIND_BURST) ||
            (a.kind == KIND_BURST && b.kind == KIND_MONSTER);
 }
+
+// Ticks of a shot's flight taken back to tell where it came from.
+const float kShotTrail = 10;
 }  // namespace
 
 // The player touching O: true when O is taken and leaves the list.
@@ -46,6 +49,7 @@ bool Level::TouchPlayer(Object& o)
         // Not clamped here; the next tick pins calmness at 0.
         stressFlash = kFlashTicks;
         calmness -= kMonsterBite;
+        Tell(Harm::Touch, o.x, o.y);
         return false;
     case KIND_PILL:
         if (calmness <= 0)
@@ -69,6 +73,8 @@ bool Level::TouchPlayer(Object& o)
         if (calmness < 0)
             calmness = 0;
         stressFlash = kFlashTicks;
+        // It came from behind where it is now, against its flight.
+        Tell(Harm::Shot, o.x - o.dx * kShotTrail, o.y - o.dy * kShotTrail);
         return true;
     case KIND_POWERUP:
         if (calmness <= 0)

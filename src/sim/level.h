@@ -95,6 +95,13 @@ enum class SoundEffect {
     WallHit,  // a burst or shot hits a wall
 };
 
+// What took calmness from the player, for whoever shows it.
+enum class Harm {
+    Touch,  // a soul touching the player
+    Shot,   // a shooter's shot
+    Virus,  // green floor underfoot
+};
+
 class Level;
 
 // Where play goes when a map ends. Whoever runs the world hands one to
@@ -124,6 +131,10 @@ public:
     // before the map changes, while the world still shows how it ended.
     // The game saves its progress here, before the next map loads.
     virtual void AttemptEnded(const Level&, TickResult) {}
+    // Calmness was taken this tick; (fromX, fromY) is where the harm came
+    // from: the soul, the way the shot flew in from, or the player's own
+    // place for the floor. Only told, never changing the world.
+    virtual void Harmed(const Level&, Harm, float /*fromX*/, float /*fromY*/) {}
 };
 
 // Everything the rules read or write, and nothing else. The digest takes
@@ -283,6 +294,11 @@ private:
     {
         if (events)
             events->Sound(effect);
+    }
+    void Tell(Harm harm, float fromX, float fromY) const
+    {
+        if (events)
+            events->Harmed(*this, harm, fromX, fromY);
     }
 };
 

@@ -38,6 +38,7 @@ bool Level::HandleObjects()
     if (OnVirus(playerX, playerY, kBodyRadius)) {
         stressFlash = kFlashTicks;
         calmness -= kVirusBite;
+        Tell(Harm::Virus, playerX, playerY);
     }
     if (calmness <= 0) {
         --deathTimer;

@@ -392,8 +392,16 @@ def screens_fit_case(language, row):
         check(game, HELP, "help")
         press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after help")
-        press(game, "Return")
+        # Looked at as soon as the map is drawn (no pause after the key):
+        # "Map 2 of 3" shows only for the map's first moments, in the
+        # language's letters, and ends well inside the picture.
+        game.xdo("keydown", "Return")
+        time.sleep(1.0)
+        game.xdo("keyup", "Return")
         wait_playing(game)
+        image = game.screenshot()
+        expect(image.count(MAP_NUMBER, is_white) > 40, "%s: no map number at the start" % language)
+        expect(image.count(PAST_MAP_NUMBER, is_white) == 0, "%s: the map number runs on to the right" % language)
         press(game, "Escape")
         check(game, MAIN_SAVED, "pause menu")
         press(game, "Escape")
@@ -748,6 +756,59 @@ def pause_continue_and_quit(ctx):
     game.tap("Return")
     expect_clean_exit(game)
     expect(game.setting("Level") == "1", "progress lost on Quit: %r" % game.settings())
+
+
+# Facing down the map at the start, a chaser two tiles to the player's left
+# (east); the portal behind to the right, out of reach while it stands still.
+# A shooter far on the left: its shots hit the player from there for some
+# seconds before it comes near enough to slip past to the other side.
+SOUL_ON_THE_LEFT = ["############",
+                    "#P.@......S#",
+                    "#.##########",
+                    "############"]
+
+# Where the cues show in the 800x600 window: "Map n of N" above the middle,
+# the mark of a hit from the left along the middle of the left edge, and the
+# mark of the right edge.
+MAP_NUMBER = (150, 212, 650, 268)
+LEFT_MARK = (2, 230, 20, 370)
+RIGHT_MARK = (780, 230, 798, 370)
+PAST_MAP_NUMBER = (650, 212, 800, 268)
+
+
+def is_mark_orange(r, g, b):
+    return r > 170 and 90 < g < 190 and g > b + 70
+
+
+@case
+def cues_show_the_map_number_and_the_side_of_a_hit(ctx):
+    """At the map's start "Map 1 of 1" shows for a moment; the shots of a
+    soul on the left mark the left edge of the picture, not the right,
+    while the scene is tinted."""
+    game = start(ctx, maps=[SOUL_ON_THE_LEFT])
+    play_from_menu(game)
+    first = game.screenshot()
+    save_shot(ctx, game, "map-number", first)
+    expect(first.count(MAP_NUMBER, is_white) > 40, "no map number at the start")
+    expect(game.xdo("getwindowname", game.window) == "The Virus - map 1 of 1", "not map 1 of 1 in the title")
+    # The first picture that shows a mark: the soul is still on the left
+    # (once it has reached the player it may slip past to the other side).
+    seen = []
+
+    def marked():
+        image = game.screenshot()
+        if image.count(LEFT_MARK, is_mark_orange) + image.count(RIGHT_MARK, is_mark_orange) > 200:
+            seen.append(image)
+        return seen
+    wait_for(marked, 30, "a mark at an edge", interval=0.05)
+    hit = seen[0]
+    save_shot(ctx, game, "hit-from-the-left", hit)
+    expect(hit.count(LEFT_MARK, is_mark_orange) > 200, "the left edge not marked")
+    expect(hit.count(RIGHT_MARK, is_mark_orange) < 20, "the right edge marked too")
+    # The number is gone by now, a moment after the start.
+    wait_for(lambda: game.screenshot().count(MAP_NUMBER, is_white) < 5, 30, "the map number to go")
+    game.process.send_signal(signal.SIGTERM)
+    game.wait_exit()
 
 
 @case

@@ -45,11 +45,6 @@ const int kShotLife = 80;
 // Exploring: a tile not yet seen costs this many ticks more to walk onto
 // than a floor tile (10 ticks), for it may turn out to be wall.
 const float kUnknownTicks = 5;
-// The arrow points at the corner of the portal's tile: every unseen tile
-// whose centre lies this close to its line, in tiles, and at least a tile
-// ahead, may hold the portal.
-const float kArrowReach = 0.75f;
-const float kArrowAhead = 1.0f;
 // The way ahead is looked at up to this many tiles, before walking it.
 const int kLookAheadTiles = 3;
 
@@ -72,6 +67,8 @@ void Memory::Start(const Level& world)
     believed_.pillAnim = Anim();
     believed_.powerAnim = Anim();
     known_.assign(n, 0);
+    lastSeen_.assign(n, 0);
+    seenFor_.assign(n, 0);
     frames_.clear();
     tracks_.clear();
     arrow_ = false;
@@ -144,6 +141,7 @@ void Memory::See(const Level& world)
         Apply(frames_.front());
         frames_.pop_front();
     }
+    Fade();
     // Watching a pickup flicker shows its rhythm, which goes on in the
     // mind while it is out of view.
     if (pillInView)
@@ -166,6 +164,8 @@ void Memory::Apply(const Frame& frame)
             tile.spreadTimer = 0;
         believed_.tiles[seen.index] = tile;
         known_[seen.index] = 1;
+        lastSeen_[seen.index] = frame.tick;
+        seenFor_[seen.index] = std::min(seenFor_[seen.index] + 1, kWellSeenTicks);
     }
     if (frame.arrow) {
         arrow_ = true;
@@ -173,6 +173,25 @@ void Memory::Apply(const Frame& frame)
         arrowFromY_ = frame.fromY;
         arrowDirX_ = frame.dirX;
         arrowDirY_ = frame.dirY;
+    }
+}
+
+void Memory::Fade()
+{
+    // The longer a tile was in view, the longer it stays in mind, from a
+    // glimpse's kGlimpseTicks to kFadeTicks; past that it is unknown again.
+    // Whatever the body stands on is always known for what it is.
+    const int standing = believed_.toData(static_cast<int>(believed_.playerX), static_cast<int>(believed_.playerY));
+    for (size_t i = 0; i < known_.size(); ++i) {
+        if (!known_[i] || static_cast<int>(i) == standing)
+            continue;
+        int keep = kGlimpseTicks + (kFadeTicks - kGlimpseTicks) * seenFor_[i] / kWellSeenTicks;
+        if (tick_ - lastSeen_[i] <= keep)
+            continue;
+        known_[i] = 0;
+        seenFor_[i] = 0;
+        believed_.tiles[i] = Tile();
+        believed_.tiles[i].type = TILE_WALL;
     }
 }
 
@@ -221,6 +240,10 @@ void Memory::RebuildObjects(const Level& world)
             return true;
         if (down)
             return false;
+        // A soul out of sight for a while is out of mind: a person does not
+        // stand and wait for one it last saw seconds ago.
+        if (track.seen.kind == KIND_MONSTER && tick_ - track.lastSeen > kSoulOutOfMindTicks)
+            return true;
         bool pickup = track.seen.kind == KIND_PILL || track.seen.kind == KIND_POWERUP;
         if (pickup && std::fabs(track.seen.x - world.playerX) < kTouch &&
             std::fabs(track.seen.y - world.playerY) < kTouch)
@@ -289,6 +312,7 @@ std::vector<Object> Memory::Noticed() const
 
 TickInput Newcomer::Play(const Level& world)
 {
+    ++ticks_;
     memory_.See(world);
     Level& believed = memory_.Believed();
     if (believed.calmness <= 0) {
@@ -307,7 +331,101 @@ TickInput Newcomer::Play(const Level& world)
     LeaveTheGreen(input);
     if (!portalKnown && std::strcmp(activity_, "walk") == 0)
         activity_ = "explore";
+    Hesitate(input);
+    MissNowAndThen(input);
+    RunOnTurn(input);
     return input;
+}
+
+float Newcomer::Chance()
+{
+    return static_cast<float>(random_() - random_.min()) / (static_cast<float>(random_.max() - random_.min()) + 1.0f);
+}
+
+int Newcomer::Between(int low, int high)
+{
+    return low + static_cast<int>((random_() - random_.min()) % static_cast<unsigned>(high - low + 1));
+}
+
+void Newcomer::Hesitate(TickInput& input)
+{
+    const uint16_t walking = ACTION_FORWARD | ACTION_BACK | ACTION_STEP_LEFT | ACTION_STEP_RIGHT;
+    const Level& believed = memory_.Believed();
+    // Thinking stops at once when a soul is being fought or the floor
+    // underfoot is green: those are no moments to stand and wonder.
+    bool pressed = std::strcmp(activity_, "fight") == 0 ||
+                   believed.OnVirus(believed.playerX, believed.playerY, kBodyRadius);
+    if (pressed) {
+        hesitateLeft_ = 0;
+        return;
+    }
+    int tile = believed.toData(static_cast<int>(believed.playerX), static_cast<int>(believed.playerY));
+    if (hesitateLeft_ == 0 && tile >= 0 && tile != forkTile_) {
+        // The ways out are the runs of open tiles around it, walls between:
+        // three at a corridor's fork, one in the middle of a room.
+        const int ringX[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, ringY[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+        bool open[8];
+        for (int k = 0; k < 8; ++k) {
+            int v = believed.toData(tile % believed.width + ringX[k], tile / believed.width + ringY[k]);
+            open[k] = v >= 0 && memory_.Known(v) && believed.tiles[v].type != TILE_WALL;
+        }
+        int ways = 0;
+        for (int k = 0; k < 8; ++k)
+            ways += open[k] && !open[(k + 7) % 8];
+        if (ways >= 3) {
+            forkTile_ = tile;
+            hesitateLeft_ = Between(kHesitateMinTicks, kHesitateMaxTicks);
+        }
+    }
+    if (hesitateLeft_ > 0) {
+        --hesitateLeft_;
+        // Standing, looking the way the expert would go.
+        input.actions &= ~(walking | ACTION_FIRE);
+        activity_ = "doubt";
+    }
+}
+
+void Newcomer::MissNowAndThen(TickInput& input)
+{
+    const uint16_t turning = ACTION_TURN_LEFT | ACTION_TURN_RIGHT;
+    if (missLeft_ > 0) {
+        // The hand still moving: the burst goes once the turn has run on.
+        --missLeft_;
+        input.actions &= ~(turning | ACTION_FIRE);
+        input.actions |= missTurn_ > 0 ? ACTION_TURN_RIGHT : ACTION_TURN_LEFT;
+        if (missLeft_ == 0)
+            input.actions |= ACTION_FIRE;
+        activity_ = "miss";
+        return;
+    }
+    if (!input.Held(ACTION_FIRE) || std::strcmp(activity_, "fight") != 0)
+        return;
+    if (Between(1, kMissOneIn) != 1)
+        return;
+    missLeft_ = Between(kMissMinTicks, kMissMaxTicks);
+    missTurn_ = input.Held(ACTION_TURN_LEFT) ? -1 : input.Held(ACTION_TURN_RIGHT) ? 1 : (Chance() < 0.5f ? -1 : 1);
+    input.actions &= ~(turning | ACTION_FIRE);
+    input.actions |= missTurn_ > 0 ? ACTION_TURN_RIGHT : ACTION_TURN_LEFT;
+    activity_ = "miss";
+}
+
+void Newcomer::RunOnTurn(TickInput& input)
+{
+    const uint16_t turning = ACTION_TURN_LEFT | ACTION_TURN_RIGHT;
+    int turn = input.Held(ACTION_TURN_RIGHT) ? 1 : input.Held(ACTION_TURN_LEFT) ? -1 : 0;
+    if (turn == 0 && lastTurn_ != 0 && runOnLeft_ == 0 && missLeft_ == 0)
+        runOnLeft_ = Between(0, kTurnRunOnTicks) + 1;
+    if (turn == 0 && runOnLeft_ > 0) {
+        // The key let go late: one more tick of the turn just ended.
+        if (--runOnLeft_ > 0) {
+            input.actions &= ~turning;
+            input.actions |= lastTurn_ > 0 ? ACTION_TURN_RIGHT : ACTION_TURN_LEFT;
+            return;
+        }
+    }
+    if (turn != 0)
+        runOnLeft_ = 0;
+    lastTurn_ = turn;
 }
 
 void Newcomer::LookAhead(TickInput& input)
@@ -394,6 +512,8 @@ void Newcomer::StartOver()
 {
     memory_.StartOver();
     bot_ = Bot();
+    way_ = forkTile_ = -1;
+    hesitateLeft_ = runOnLeft_ = missLeft_ = lastTurn_ = 0;
 }
 
 void Newcomer::PlaceGoals()
@@ -430,37 +550,50 @@ void Newcomer::PlaceGoals()
         goal[i] = 1;
         any = true;
     };
-    float fromX, fromY, dirX, dirY;
-    if (memory_.Arrow(fromX, fromY, dirX, dirY)) {
-        // The unseen tiles whose centres lie near the arrow's line, from a
-        // tile ahead of where it was seen to the edge of the grid.
-        for (int i = 0; i < n; ++i) {
-            float cx = i % width + 0.5f - fromX, cy = i / width + 0.5f - fromY;
-            float along = cx * dirX + cy * dirY;
-            float aside = cx * dirY - cy * dirX;
-            if (along >= kArrowAhead && std::fabs(aside) <= kArrowReach)
-                consider(i % width, i / width);
-        }
-    }
-    if (!any) {
-        // No arrow, or nothing unseen left along it: the edge of what was seen.
-        for (int i = 0; i < n; ++i) {
-            if (!memory_.Known(i) || believed.tiles[i].type == TILE_WALL)
-                continue;
-            int x = i % width, y = i / width;
-            consider(x - 1, y);
-            consider(x + 1, y);
-            consider(x, y - 1);
-            consider(x, y + 1);
-        }
-    }
+    // The openings in view or remembered: unseen tiles at the edge of what
+    // was seen. A person goes to one of them, not to a tile deep in the
+    // unknown that the arrow happens to cross.
     for (int i = 0; i < n; ++i) {
-        if (!goal[i])
+        if (!memory_.Known(i) || believed.tiles[i].type == TILE_WALL)
             continue;
+        int x = i % width, y = i / width;
+        consider(x - 1, y);
+        consider(x + 1, y);
+        consider(x, y - 1);
+        consider(x, y + 1);
+    }
+    // The way picked stays while it is still an unseen tile within reach,
+    // for kKeepWayTicks; then, or once it is seen, another is picked by eye:
+    // near, toward the arrow, give or take a guess.
+    bool keep = way_ >= 0 && way_ < n && goal[way_] && ticks_ - wayPicked_ < kKeepWayTicks;
+    if (!keep && any) {
+        float fromX, fromY, dirX, dirY;
+        bool arrow = memory_.Arrow(fromX, fromY, dirX, dirY);
+        float best = 0;
+        way_ = -1;
+        for (int i = 0; i < n; ++i) {
+            if (!goal[i])
+                continue;
+            float dx = i % width + 0.5f - believed.playerX, dy = i / width + 0.5f - believed.playerY;
+            float distance = std::sqrt(dx * dx + dy * dy);
+            float off = 0;
+            if (arrow && distance > 0)
+                off = std::acos(std::max(-1.0f, std::min(1.0f, (dx * dirX + dy * dirY) / distance)));
+            float score = distance + kOffArrowTiles * off + kGuessTiles * (2 * Chance() - 1);
+            if (way_ < 0 || score < best) {
+                best = score;
+                way_ = i;
+            }
+        }
+        wayPicked_ = ticks_;
+    }
+    if (!any)
+        way_ = -1;
+    if (way_ >= 0) {
         Object o;
         o.kind = KIND_PORTAL;
-        o.x = i % width + 0.5f;
-        o.y = i / width + 0.5f;
+        o.x = way_ % width + 0.5f;
+        o.y = way_ / width + 0.5f;
         believed.objects.push_back(o);
     }
 }

@@ -292,7 +292,7 @@ NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerH
     LoadMap(level, setup.map);
     level.random.Seed(setup.seed);
 
-    Newcomer newcomer;
+    Newcomer newcomer(setup.seed);
     OneMap progression;
     NewcomerResult result;
     result.attempts = 1;

@@ -1,5 +1,7 @@
 // The newcomer: it knows only what the frames showed it, a reaction time
-// late, forgets what it sees is gone, and keeps the map's layout when the
+// late, forgets what it sees is gone and, in time, what it saw long ago or
+// only in passing, stops to think at forks, plays a seed the same each
+// time, and keeps the map's layout when the
 // map starts over; it finds portals it cannot see by exploring toward the
 // arrow, plays a second go at a map quicker for what it saw on the first,
 // and its attempts, their time and their breakdowns are counted the same
@@ -152,6 +154,38 @@ TEST(NewcomerMemory, ForgetsWhatIsNoLongerThere)
     EXPECT_TRUE(memory.Noticed().empty());
 }
 
+TEST(NewcomerMemory, ForgetsAGlimpseSoonerThanWhatItWatched)
+{
+    Level level;
+    FillLevel(level, kRoom);
+    Tile tile;
+    // Facing down the room for `frames`, then up at the wall behind for
+    // `away` frames: whether the floor in front is still known.
+    auto remembered = [&](int frames, int away) {
+        Memory memory;
+        level.playerAngle = 0;
+        Look(memory, level, frames);
+        level.playerAngle = 180;
+        Look(memory, level, away);
+        return memory.KnowsTile(5, 3, tile);
+    };
+    struct Case {
+        const char* what;
+        int frames, away;
+        bool known;
+    } cases[] = {
+        {"a glimpse, soon after", 1, Memory::kGlimpseTicks / 2, true},
+        {"a glimpse, later", 1, Memory::kGlimpseTicks + Memory::kReactionTicks + 2, false},
+        {"watched, as late", Memory::kWellSeenTicks, Memory::kGlimpseTicks + Memory::kReactionTicks + 2, true},
+        {"watched, half a minute on", Memory::kWellSeenTicks, Memory::kFadeTicks + Memory::kReactionTicks + 2,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(remembered(c.frames, c.away), c.known);
+    }
+}
+
 class NewcomerPlay : public ::testing::Test {
 protected:
     RunSetup Map(const std::vector<std::string>& rows)
@@ -228,6 +262,39 @@ TEST_F(NewcomerPlay, PlaysTheMapAgainQuickerForWhatItSaw)
     EXPECT_EQ(play(fresh), first);
     EXPECT_GT(second, 0);
     EXPECT_LT(second, first * 3 / 4);
+}
+
+TEST_F(NewcomerPlay, StopsAtForksAndPlaysTheSameForTheSameSeed)
+{
+    RunSetup setup = Map(kWalledPortal);
+    const uint16_t walking = ACTION_FORWARD | ACTION_BACK | ACTION_STEP_LEFT | ACTION_STEP_RIGHT;
+    struct Trace {
+        std::vector<uint16_t> keys;
+        int doubting = 0, walkedWhileDoubting = 0;
+    };
+    auto play = [&](unsigned seed) {
+        setup.seed = seed;
+        Trace trace;
+        PlayNewcomer(setup, kNewcomerAttempts,
+                     [&](int, int, const TickInput& input, const char* activity, const Level&) {
+                         trace.keys.push_back(input.actions);
+                         if (std::string(activity) == "doubt") {
+                             ++trace.doubting;
+                             trace.walkedWhileDoubting += (input.actions & walking) != 0;
+                         }
+                     });
+        return trace;
+    };
+    Trace first = play(1);
+    // The map's corridors part at its corners: it stands there a while.
+    EXPECT_GE(first.doubting, Newcomer::kHesitateMinTicks);
+    EXPECT_EQ(first.walkedWhileDoubting, 0);
+    EXPECT_EQ(play(1).keys, first.keys);
+    // Another seed thinks for other lengths of time.
+    bool differs = false;
+    for (unsigned seed : {2u, 3u, 4u})
+        differs |= play(seed).keys != first.keys;
+    EXPECT_TRUE(differs);
 }
 
 TEST_F(NewcomerPlay, CountsEveryAttemptAndItsBreakdownTheSameSideBySide)
