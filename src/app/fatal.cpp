@@ -8,6 +8,7 @@ const char* FatalErrorText()
 {
     static char text[512];
     try {
+        // cppcheck-suppress rethrowNoCurrentException // called only inside a catch block
         throw;
     } catch (const char* thrown) {
         return thrown ? thrown : "The game stopped after an unknown error.";
