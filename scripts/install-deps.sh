@@ -26,6 +26,9 @@ packages+=(clang libclang-rt-14-dev)
 # Debian package needs (dpkg-shlibdeps from dpkg-dev, file), lintian, and
 # man for the manual page's check.
 packages+=(zlib1g-dev desktop-file-utils appstream dpkg-dev file lintian man-db)
+# The static analysers (scripts/analyse.sh) and debhelper, which builds the
+# Debian package from debian/ (scripts/deb-build.sh).
+packages+=(cppcheck clang-tidy debhelper)
 
 missing=()
 for p in "${packages[@]}"; do
