@@ -80,9 +80,13 @@ cp "$root"/home/builder/build/*.deb "$root"/home/builder/build/*.dsc "$root"/hom
 ls "$work/first"
 
 step "2. lintian --pedantic -I"
+status=0
 lintian --pedantic -I --fail-on error,warning "$work"/first/*.changes "$work"/first/*.dsc "$work"/first/*.deb \
-  2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.log"
-echo "lintian: $(grep -c . "$work/lintian.log" || true) lines (0 means clean)"
+  > "$work/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.log" > "$work/lintian-tags.log" || true
+cat "$work/lintian-tags.log"
+echo "lintian: exit $status, $(wc -l < "$work/lintian-tags.log") tags (overridden ones not shown)"
+[ "$status" -eq 0 ] || exit 1
 
 step "3. built again, varied: identical .deb files?"
 in_root "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends faketime \
