@@ -111,6 +111,7 @@ step "4. autopkgtest"
 testroot=$work/test-root
 fresh "$testroot"
 in_root "$testroot" apt-get update -qq
+rm -rf "$work/autopkgtest"
 set +e
 autopkgtest --output-dir "$work/autopkgtest" "$work"/first/virus_*_amd64.deb "$work"/first/virus_*.dsc \
   -- chroot "$testroot" > "$work/autopkgtest.log" 2>&1
