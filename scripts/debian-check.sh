@@ -65,14 +65,14 @@ in_root "$root" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no
   "/src/$(basename "$dsc")" > "$work/build-deps.log" 2>&1 || { tail -20 "$work/build-deps.log"; exit 1; }
 in_root "$root" dpkg-query -W -f='${binary:Package}\n' > "$work/build-root-packages.txt"
 echo "$(wc -l < "$work/build-root-packages.txt") packages installed in the build chroot"
-build_as() {  # user, folder, extra environment...
-  local user=$1 dir=$2; shift 2
+build_as() {  # user, folder, umask, extra environment...
+  local user=$1 dir=$2 mask=$3; shift 3
   in_root "$root" sh -c "id $user >/dev/null 2>&1 || useradd -m $user"
   in_root "$root" sh -c "rm -rf $dir && mkdir -p $dir && cp /src/* $dir/ && chown -R $user $dir"
   in_root "$root" su "$user" -s /bin/sh -c \
-    "cd $dir && env $* dpkg-source -x $(basename "$dsc") tree > /dev/null && cd tree && env $* dpkg-buildpackage -us -uc"
+    "umask $mask && cd $dir && env $* dpkg-source -x $(basename "$dsc") tree > /dev/null && cd tree && env $* dpkg-buildpackage -us -uc"
 }
-build_as builder /home/builder/build LANG=C.UTF-8 TZ=UTC DEB_BUILD_OPTIONS=parallel=4 \
+build_as builder /home/builder/build 0022 LANG=C.UTF-8 TZ=UTC DEB_BUILD_OPTIONS=parallel=4 \
   > "$work/build1.log" 2>&1 || { tail -30 "$work/build1.log"; exit 1; }
 mkdir -p "$work/first"
 cp "$root"/home/builder/build/*.deb "$root"/home/builder/build/*.dsc "$root"/home/builder/build/*.changes \
@@ -91,7 +91,7 @@ echo "lintian: exit $status, $(wc -l < "$work/lintian-tags.log") tags (overridde
 step "3. built again, varied: identical .deb files?"
 in_root "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends faketime \
   > "$work/faketime.log" 2>&1
-build_as someone.else /var/tmp/a/much/longer/path/to/the/build \
+build_as someone.else /var/tmp/a/much/longer/path/to/the/build 0002 \
   LC_ALL=C TZ=Pacific/Kiritimati DEB_BUILD_OPTIONS=parallel=1 \
   FAKETIME=+550d LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
   > "$work/build2.log" 2>&1 || { tail -30 "$work/build2.log"; exit 1; }
@@ -117,7 +117,7 @@ autopkgtest --output-dir "$work/autopkgtest" "$work"/first/virus_*_amd64.deb "$w
   -- chroot "$testroot" > "$work/autopkgtest.log" 2>&1
 status=$?
 set -e
-sed -n '/@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$work/autopkgtest.log"
+sed -n '/@@@@ summary$/,/^autopkgtest/p' "$work/autopkgtest.log" | grep -v '^autopkgtest' 
 [ "$status" -eq 0 ] || { tail -40 "$work/autopkgtest.log"; exit 1; }
 
 step "5. piuparts: install, remove and purge"
@@ -127,7 +127,7 @@ piuparts --basetgz "$work/base.tgz" --distribution bookworm --mirror "$mirror ma
   --warn-on-others --tmpdir "$work" "$work"/first/virus_*_amd64.deb > "$work/piuparts.log" 2>&1
 status=$?
 set -e
-grep -E '^[0-9:m.]+ (PASS|FAIL|ERROR)|piuparts version|Installation of|Removing|purge' "$work/piuparts.log" | tail -8
+grep -E ' (INFO: PASS|FAIL|ERROR)' "$work/piuparts.log" | grep -v DEBUG
 [ "$status" -eq 0 ] || { tail -40 "$work/piuparts.log"; exit 1; }
 
 step "all five passed; logs in $work"
