@@ -26,9 +26,10 @@ packages+=(clang libclang-rt-14-dev)
 # Debian package needs (dpkg-shlibdeps from dpkg-dev, file), lintian, and
 # man for the manual page's check.
 packages+=(zlib1g-dev desktop-file-utils appstream dpkg-dev file lintian man-db)
-# The static analysers (scripts/analyse.sh) and debhelper, which builds the
+# The static analysers (scripts/analyse.sh); debhelper, build-essential
+# (dpkg-buildpackage demands it) and xz for the tarball, which build the
 # Debian package from debian/ (scripts/deb-build.sh).
-packages+=(cppcheck clang-tidy debhelper)
+packages+=(cppcheck clang-tidy debhelper build-essential xz-utils)
 
 missing=()
 for p in "${packages[@]}"; do
