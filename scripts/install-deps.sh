@@ -41,11 +41,14 @@ case "$what" in
     packages+=(xvfb xauth xdotool x11-apps time valgrind x11-xkb-utils)
     # libFuzzer and the sanitizers, for fuzz/run.sh.
     packages+=(clang libclang-rt-14-dev)
-    # Installing and packaging (dist/): zlib for the icons gen_art writes,
-    # the desktop's validators for the menu entry and the metainfo, what
-    # CPack's Debian package needs (dpkg-shlibdeps from dpkg-dev, file),
-    # lintian, and man for the manual page's check.
+    # Installing and packaging (dist/, debian/): zlib for the icons gen_art
+    # writes, the desktop's validators for the menu entry and the metainfo,
+    # dpkg-dev, file, lintian, and man for the manual page's check.
     packages+=(zlib1g-dev desktop-file-utils appstream dpkg-dev file lintian man-db)
+    # The static analysers (scripts/analyse.sh); debhelper, build-essential
+    # (dpkg-buildpackage demands it) and xz for the tarball, which build the
+    # Debian package from debian/ (scripts/deb-build.sh).
+    packages+=(cppcheck clang-tidy debhelper build-essential xz-utils)
     ;;
   *)
     echo "usage: $0 [play|test]" >&2

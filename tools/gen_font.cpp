@@ -33,7 +33,7 @@ struct Out {
     std::vector<uint8_t> b;
     void u8(int v) { b.push_back(v & 255); }
     void be16(int v) { u8(v >> 8); u8(v); }
-    void be32(uint32_t v) { be16(v >> 16); be16(v & 0xffff); }
+    void be32(uint32_t v) { be16(static_cast<int>(v >> 16)); be16(static_cast<int>(v & 0xffff)); }
     void tag(const char* t) { b.insert(b.end(), t, t + 4); }
 };
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         int advance = (int)((g->advance.x + 63) >> 6);
         int w = std::max(advance, left + (int)g->bitmap.width);
         if (w < 1) w = 1;
-        std::vector<uint8_t> cov(w * height, 0);
+        std::vector<uint8_t> cov(static_cast<size_t>(w) * height, 0);
         for (unsigned y = 0; y < g->bitmap.rows; ++y)
             for (unsigned x = 0; x < g->bitmap.width; ++x) {
                 int dx = left + (int)x, dy = ascent - g->bitmap_top + (int)y;

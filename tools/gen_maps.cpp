@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
             continue;
         }
         int w = (int)rows[0].size(), h = (int)rows.size();
-        std::vector<uint8_t> rgb(w * h * 3);
+        std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (const Legend& l : kLegend)
                     if (l.ch == rows[y][x]) {
-                        rgb[(y * w + x) * 3] = static_cast<uint8_t>(l.colour.r);
+                        rgb[static_cast<size_t>(y * w + x) * 3] = static_cast<uint8_t>(l.colour.r);
                         rgb[(y * w + x) * 3 + 1] = static_cast<uint8_t>(l.colour.g);
                         rgb[(y * w + x) * 3 + 2] = static_cast<uint8_t>(l.colour.b);
                     }

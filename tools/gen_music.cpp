@@ -284,7 +284,7 @@ struct Cell {
 struct Song {
     explicit Song(const std::vector<Sample>& s) : samples(s) {}
     const std::vector<Sample>& samples;
-    std::vector<Cell> cells = std::vector<Cell>(kSongRows * kChannels);
+    std::vector<Cell> cells = std::vector<Cell>(static_cast<size_t>(kSongRows) * kChannels);
     std::vector<int> turn = std::vector<int>(kChannels, 0);
     std::vector<int> busyUntil = std::vector<int>(kChannels, 0);  // the row from which a channel is free
     Cell& at(int row, int ch) { return cells[(row % kSongRows) * kChannels + ch]; }
@@ -654,7 +654,7 @@ struct Writer {
     std::vector<uint8_t> b;
     void u8(int v) { b.push_back(v & 255); }
     void u16(int v) { u8(v); u8(v >> 8); }
-    void u32(uint32_t v) { u16(v & 0xffff); u16(v >> 16); }
+    void u32(uint32_t v) { u16(static_cast<int>(v & 0xffff)); u16(static_cast<int>(v >> 16)); }
     void str(const std::string& s, size_t n) {
         for (size_t i = 0; i < n; ++i) u8(i < s.size() ? s[i] : 0);
     }
@@ -684,7 +684,7 @@ int main(int argc, char** argv) {
     const int orders = kPatterns + 1;
     w.u16(orders);
     w.u16(0);  // no instruments: sample mode
-    w.u16(samples.size());
+    w.u16(static_cast<int>(samples.size()));
     w.u16(kPatterns);
     w.u16(0x0214);  // made with / compatible with IT 2.14
     w.u16(0x0214);
@@ -732,9 +732,9 @@ int main(int argc, char** argv) {
         w.u32(0);  // no auto-vibrato
     }
     for (int p = 0; p < kPatterns; ++p) {
-        w.put32At(patternOffsets + 4 * p, w.b.size());
+        w.put32At(patternOffsets + 4 * static_cast<size_t>(p), w.b.size());
         std::vector<uint8_t> packed = packPattern(song, p);
-        w.u16(packed.size());
+        w.u16(static_cast<int>(packed.size()));
         w.u16(kRows);
         w.u32(0);
         w.b.insert(w.b.end(), packed.begin(), packed.end());

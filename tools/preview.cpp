@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
         if (m.h * sc > H) H = m.h * sc;
         imgs.push_back(m);
     }
-    std::vector<uint8_t> out(W * H * 3, 40);
+    std::vector<uint8_t> out(static_cast<size_t>(W) * H * 3, 40);
     int ox = 0;
     for (const Img& m : imgs) {
         for (int y = 0; y < m.h * sc; ++y)
             for (int x = 0; x < m.w * sc; ++x) {
-                const uint8_t* p = &m.rgb[((y / sc) * m.w + x / sc) * 3];
-                uint8_t* q = &out[(y * W + ox + x) * 3];
+                const uint8_t* p = &m.rgb[static_cast<size_t>((y / sc) * m.w + x / sc) * 3];
+                uint8_t* q = &out[static_cast<size_t>(y * W + ox + x) * 3];
                 if (p[0] == 255 && p[1] == 0 && p[2] == 255) {
                     uint8_t v = ((x / 8 + y / 8) & 1) ? 70 : 90;
                     q[0] = q[1] = q[2] = v;

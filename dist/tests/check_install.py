@@ -64,7 +64,14 @@ def expected_files(prefix, data):
     files |= {root + "/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID) for n in ICON_SIZES}
     files |= {root + "/share/doc/virus/" + name for name in ("README.md", "copyright", "FONT-LICENSE", "changelog.gz")}
     files |= {root + "/share/games/virus/data/" + name for name in os.listdir(data) if name not in NOT_DATA}
+    files |= {root + "/share/games/virus/demos/" + name for name in os.listdir(demos_beside(data))
+              if name.endswith(".demo")}
     return files
+
+
+def demos_beside(data):
+    """The shipped demos, in the folder beside the source tree's data."""
+    return os.path.join(os.path.dirname(os.path.abspath(data)), "demos")
 
 
 def png_size(path):
@@ -108,6 +115,11 @@ def check_usr(stage, data):
         with open(os.path.join(data, name), "rb") as a, open(os.path.join(stage, "usr/share/games/virus/data", name),
                                                               "rb") as b:
             expect(a.read() == b.read(), "installed data/%s differs from the source tree's" % name)
+    for name in os.listdir(demos_beside(data)):
+        if name.endswith(".demo"):
+            with open(os.path.join(demos_beside(data), name), "rb") as a, \
+                    open(os.path.join(stage, "usr/share/games/virus/demos", name), "rb") as b:
+                expect(a.read() == b.read(), "installed demos/%s differs from the source tree's" % name)
 
     for name in found:
         mode = os.stat(os.path.join(stage, name)).st_mode

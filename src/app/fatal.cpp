@@ -9,6 +9,7 @@
 const char* FatalErrorText(char* room, size_t size)
 {
     try {
+        // cppcheck-suppress rethrowNoCurrentException // called only inside a catch block
         throw;
     } catch (const GameError& error) {
         return error.text.c_str();

@@ -259,9 +259,8 @@ bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
     const uint8_t* magic = nullptr;
     uint16_t version = 0, mapCount = 0;
     uint32_t seed = 0, level = 0, sensitivity = 0;
-    if (in.Left() < sizeof kMagic)
+    if (!in.Bytes(sizeof kMagic, magic))
         return Fail(error, "not a demo: shorter than its magic word");
-    in.Bytes(sizeof kMagic, magic);
     if (std::memcmp(magic, kMagic, sizeof kMagic) != 0)
         return Fail(error, "not a demo: wrong magic word");
     if (!in.U16(version))

@@ -231,7 +231,7 @@ std::string CheckPcx(const Bytes& b, int maxSide)
         size_t at = in.At();
         while (at < b.size() && b[at] != kPcxPaletteMarker)
             ++at;
-        if (at == b.size() || b.size() - at - 1 < 3 * kPaletteSize)
+        if (at == b.size() || b.size() - at - 1 < 3 * static_cast<size_t>(kPaletteSize))
             return "PCX without its 256-colour palette";
     }
     return "";
@@ -272,7 +272,7 @@ std::string CheckTga(const Bytes& b, int maxSide)
         return "TGA image type " + std::to_string(imageType) + " is not read";
     int bytesPerPixel;
     if (kind == 1 && paletteType == 1 && bits == 8)
-        bytesPerPixel = 1;
+        bytesPerPixel = 1;  // NOLINT(bugprone-branch-clone): one case of the format a branch
     else if (kind == 2 && paletteType == 0 && (bits == 15 || bits == 16 || bits == 24 || bits == 32))
         bytesPerPixel = (bits + 7) / 8;
     else if (kind == 3 && paletteType == 0 && bits == 8)

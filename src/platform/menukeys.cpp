@@ -68,7 +68,7 @@ int WaitForNewKey()
     // and down again.
     char down[KEY_MAX];
     for (int i = 0; i < KEY_MAX; ++i)
-        down[i] = key[i] != 0;
+        down[i] = static_cast<char>(key[i] != 0);
     int pressed = 0;
     bool buffered = false;
     while (!pressed && !closeRequested) {
@@ -76,7 +76,7 @@ int WaitForNewKey()
         for (int i = 1; i < KEY_MAX && !pressed; ++i) {
             if (key[i] && !down[i])
                 pressed = i;
-            down[i] = key[i] != 0;
+            down[i] = static_cast<char>(key[i] != 0);
         }
         if (pressed)
             break;

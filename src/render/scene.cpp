@@ -51,7 +51,7 @@ void VertexBehindTheEye(const Level& level)
 // out = a b, all column-major 4 x 4.
 void Multiply(const float* a, const float* b, float* out)
 {
-    for (int c = 0; c < 4; ++c)
+    for (ptrdiff_t c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
             out[c * 4 + r] =
                 a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1] + a[8 + r] * b[c * 4 + 2] + a[12 + r] * b[c * 4 + 3];

@@ -22,8 +22,10 @@ bool Level::Hitting(float x, float y, float r) const
     // A square reaching outside the map is blocked.
     if (x < r || y < r || x >= width - r + kProbeSlack || y >= height - r + kProbeSlack)
         return true;
-    for (float i = x - r; i <= x + r + kProbeSlack; i += kProbeStep) {
-        for (float j = y - r; j <= y + r + kProbeSlack; j += kProbeStep) {
+    // The float steps are the rules' own: the recorded demos replay only if
+    // the same points are probed.
+    for (float i = x - r; i <= x + r + kProbeSlack; i += kProbeStep) {  // NOLINT(clang-analyzer-security.FloatLoopCounter)
+        for (float j = y - r; j <= y + r + kProbeSlack; j += kProbeStep) {  // NOLINT(clang-analyzer-security.FloatLoopCounter)
             int index = toData(static_cast<int>(i), static_cast<int>(j));
             if (index < 0 || tiles[index].type != TILE_FLOOR)
                 return true;

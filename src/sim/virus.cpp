@@ -145,8 +145,10 @@ bool Level::OnVirus(float x, float y, float r) const
     // A square reaching outside the map counts as being on the virus.
     if (x < r || y < r || x >= width - r + kProbeSlack || y >= height - r + kProbeSlack)
         return true;
-    for (float i = x - r; i <= x + r + kProbeSlack; i += kProbeStep) {
-        for (float j = y - r; j <= y + r + kProbeSlack; j += kProbeStep) {
+    // The float steps are the rules' own: the recorded demos replay only if
+    // the same points are probed.
+    for (float i = x - r; i <= x + r + kProbeSlack; i += kProbeStep) {  // NOLINT(clang-analyzer-security.FloatLoopCounter)
+        for (float j = y - r; j <= y + r + kProbeSlack; j += kProbeStep) {  // NOLINT(clang-analyzer-security.FloatLoopCounter)
             int index = toData(static_cast<int>(i), static_cast<int>(j));
             if (index < 0 || tiles[index].infected)
                 return true;

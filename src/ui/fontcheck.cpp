@@ -228,7 +228,7 @@ FontFileState CheckFontFile(const char* path)
             type = in.Long();
         }
         if (type == EOF)
-            state = FontFileState::Damaged;
+            state = FontFileState::Damaged;  // NOLINT(bugprone-branch-clone): the reasons differ, the verdict not
         else if (i == 0 && type != DAT_FONT)
             state = FontFileState::NotAFont;
         else if (!ObjectWhole(f, type))

@@ -1875,7 +1875,7 @@ def installed_game_keeps_its_files_in_xdg_folders(ctx):
     for folder in ("xdg/config/virus", "xdg/state/virus"):
         mode = os.stat(game.path(folder)).st_mode & 0o777
         expect(mode == 0o700, "%s has mode %o, not 700" % (folder, mode))
-    for folder, allowed in (("work", []), ("home", []), (root, ["data"])):
+    for folder, allowed in (("work", []), ("home", []), (root, ["data", "demos"])):
         left = sorted(os.listdir(game.path(folder)))
         expect(left == allowed, "the game left %r in %s" % (left, folder))
 

@@ -427,7 +427,10 @@ void Bot::PlanRoute(Level& level)
 Bot::Point Bot::Carrot(Level& level)
 {
     Point me{level.playerX, level.playerY};
-    auto centre = [&](int i) { return Point{i % width_ + 0.5f, i / width_ + 0.5f}; };
+    auto centre = [&](int i) {
+        const int column = i % width_, row = i / width_;
+        return Point{column + 0.5f, row + 0.5f};
+    };
     if (route_.empty())
         return me;
     // Pickups are left to the route, which times them: a cut may not
@@ -490,8 +493,9 @@ Bot::Point Bot::Carrot(Level& level)
         std::fabs(here.x - me.x) < kSettled && std::fabs(here.y - me.y) < kSettled)
         committed_ = route_[1];
     if (committed_ >= 0) {
-        auto next = std::find(route_.begin(), route_.begin() + std::min<size_t>(route_.size(), 3), committed_);
-        if (next != route_.begin() + std::min<size_t>(route_.size(), 3))
+        const auto ahead = route_.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(route_.size()), 3);
+        auto next = std::find(route_.begin(), ahead, committed_);
+        if (next != ahead)
             best = std::max(best, static_cast<int>(next - route_.begin()));
         else
             committed_ = -1;
@@ -610,7 +614,10 @@ float Bot::Look(const Level& level, const Soul* target) const
     // The soul where a burst would meet it, else the wall to break, else
     // the way a few tiles ahead.
     float x = level.playerX, y = level.playerY;
-    auto centreOf = [&](int i) { return Point{i % width_ + 0.5f, i / width_ + 0.5f}; };
+    auto centreOf = [&](int i) {
+        const int column = i % width_, row = i / width_;
+        return Point{column + 0.5f, row + 0.5f};
+    };
     if (target) {
         float lead = std::min(kMostLead, target->distance / (kBurstSpeed + kChaserSpeed));
         int j = static_cast<int>(lead);

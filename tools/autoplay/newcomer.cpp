@@ -440,8 +440,9 @@ void Newcomer::LookAhead(TickInput& input)
         if (memory_.Known(route[k]))
             continue;
         // Turn to the first unseen tile of the way, so as to see it.
-        float dx = route[k] % believed.width + 0.5f - believed.playerX;
-        float dy = route[k] / believed.width + 0.5f - believed.playerY;
+        const int column = route[k] % believed.width, row = route[k] / believed.width;
+        float dx = column + 0.5f - believed.playerX;
+        float dy = row + 0.5f - believed.playerY;
         float desired = static_cast<float>(std::atan2(-dx, dy) * 180.0 / M_PI);
         float diff = std::remainder(desired - believed.playerAngle, 360.0f);
         input.actions &= ~(ACTION_TURN_LEFT | ACTION_TURN_RIGHT);
@@ -488,7 +489,8 @@ void Newcomer::LeaveTheGreen(TickInput& input)
     }
     if (clean < 0)
         return;
-    float goalX = clean % width + 0.5f, goalY = clean / width + 0.5f;
+    const int goalColumn = clean % width, goalRow = clean / width;
+    float goalX = goalColumn + 0.5f, goalY = goalRow + 0.5f;
     // The walking key whose step, through the believed walls, gets
     // closest to it: the step goes along the heading after this tick's turn.
     float angle = believed.playerAngle + (input.Held(ACTION_TURN_RIGHT) ? kTurnPerTick : 0) -

@@ -19,7 +19,7 @@ float smooth(float e0, float e1, float x) {
 }
 
 Canvas::Canvas(int width, int height, Rgb fill)
-    : w(width), h(height), px(width * height, fill), solid(width * height, 0) {}
+    : w(width), h(height), px(static_cast<size_t>(width) * height, fill), solid(static_cast<size_t>(width) * height, 0) {}
 
 void Canvas::paint(const std::function<Rgb(float, float)>& fn) {
     for (int y = 0; y < h; ++y)
@@ -65,15 +65,15 @@ void Canvas::applyMask() {
 static uint8_t toByte(float v) { return (uint8_t)std::lround(clamp01(v) * 255.0f); }
 
 bool writeBmp24(const std::string& path, const Canvas& c) {
-    std::vector<uint8_t> rgb(c.w * c.h * 3);
+    std::vector<uint8_t> rgb(static_cast<size_t>(c.w) * c.h * 3);
     for (int i = 0; i < c.w * c.h; ++i) {
-        rgb[i * 3] = toByte(c.px[i].r);
+        rgb[static_cast<size_t>(i) * 3] = toByte(c.px[i].r);
         rgb[i * 3 + 1] = toByte(c.px[i].g);
         rgb[i * 3 + 2] = toByte(c.px[i].b);
     }
     // Sprite pixels must never land on the mask colour by rounding.
     for (int i = 0; i < c.w * c.h; ++i)
-        if (c.solid[i] && rgb[i * 3] == 255 && rgb[i * 3 + 1] == 0 && rgb[i * 3 + 2] == 255)
+        if (c.solid[i] && rgb[static_cast<size_t>(i) * 3] == 255 && rgb[i * 3 + 1] == 0 && rgb[i * 3 + 2] == 255)
             rgb[i * 3 + 1] = 1;
     return writeBmp24Raw(path, c.w, c.h, rgb);
 }
@@ -108,7 +108,7 @@ bool writeBmp24Raw(const std::string& path, int w, int h, const std::vector<uint
     put32(o, 0);
     for (int y = h - 1; y >= 0; --y) {  // bottom-up rows, BGR order
         for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &rgb[(y * w + x) * 3];
+            const uint8_t* p = &rgb[static_cast<size_t>(y * w + x) * 3];
             o.push_back(p[2]);
             o.push_back(p[1]);
             o.push_back(p[0]);
@@ -139,12 +139,12 @@ bool readBmp24(const std::string& path, int& w, int& h, std::vector<uint8_t>& rg
     h = topDown ? -hh : hh;
     int stride = (w * 3 + 3) & ~3;
     if (d.size() < off + (size_t)stride * h) return false;
-    rgb.assign(w * h * 3, 0);
+    rgb.assign(static_cast<size_t>(w) * h * 3, 0);
     for (int y = 0; y < h; ++y) {
         int srcRow = topDown ? y : h - 1 - y;
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &d[off + srcRow * stride + x * 3];
-            rgb[(y * w + x) * 3] = p[2];
+            rgb[static_cast<size_t>(y * w + x) * 3] = p[2];
             rgb[(y * w + x) * 3 + 1] = p[1];
             rgb[(y * w + x) * 3 + 2] = p[0];
         }
@@ -158,7 +158,8 @@ static std::vector<uint8_t> pngRows(int w, int h, int channels, const std::vecto
     size_t stride = (size_t)w * channels;
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), pixels.begin() + y * stride, pixels.begin() + (y + 1) * stride);
+        const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y * stride);
+        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(stride));
     }
     return raw;
 }
@@ -200,7 +201,8 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
         z.push_back(len >> 8);
         z.push_back(~len & 255);
         z.push_back((~len >> 8) & 255);
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + len);
+        const auto from = raw.begin() + static_cast<std::ptrdiff_t>(pos);
+        z.insert(z.end(), from, from + static_cast<std::ptrdiff_t>(len));
         pos += len;
         if (last) break;
     }

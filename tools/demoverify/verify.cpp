@@ -92,7 +92,9 @@ bool ParseInputScript(const std::string& text, std::vector<DemoRun>& runs, std::
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
-        line = line.substr(0, line.find('#'));
+        const auto comment = line.find('#');
+        if (comment != std::string::npos)
+            line.erase(comment);
         std::istringstream words(line);
         std::string word;
         if (!(words >> word))

@@ -213,14 +213,15 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
         return;
     }
     const int w = b->w, h = b->h;
-    std::vector<int> px(w * h);
+    const size_t area = static_cast<size_t>(w) * h;
+    std::vector<int> px(area);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) px[y * w + x] = getpixel(b, x, y);
     destroy_bitmap(b);
     auto is = [&](int x, int y, const LegendColour& c) { return px[y * w + x] == makecol(c.r, c.g, c.b); };
-    std::vector<char> nearMiss(w * h, 0);
+    std::vector<char> nearMiss(area, 0);
     checkNearMisses(r, name, px, w, h, nearMiss);
-    std::vector<char> solid(w * h, 0);
+    std::vector<char> solid(area, 0);
     std::vector<std::pair<int, int>> souls;
     std::vector<const char*> soulKinds;
 
@@ -232,7 +233,7 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
             if (is(x, y, kLegendPortal)) ++portals;
             if (is(x, y, kLegendChaser)) ++chasers, souls.push_back({x, y}), soulKinds.push_back("chaser");
             if (is(x, y, kLegendShooter)) ++shooters, souls.push_back({x, y}), soulKinds.push_back("shooter");
-            solid[y * w + x] = is(x, y, kLegendWall) || is(x, y, kLegendWeakWall);
+            solid[y * w + x] = static_cast<char>(is(x, y, kLegendWall) || is(x, y, kLegendWeakWall));
             bool known = nearMiss[y * w + x] != 0;
             for (const LegendColour* c : kLegend) known |= is(x, y, *c);
             int p = px[y * w + x];
@@ -250,7 +251,7 @@ void checkMap(Report& r, const std::string& name, int monsterAnims) {
     if (starts >= 1 && portals > 0) {
         // Walk from the start over everything that is not solid wall; a
         // breakable wall counts as open because a burst clears it.
-        std::vector<char> seen(w * h, 0);
+        std::vector<char> seen(area, 0);
         std::vector<int> todo = {sy * w + sx};
         seen[sy * w + sx] = 1;
         bool reached = false;

@@ -35,7 +35,7 @@ void legendColour(char c, uint8_t p[3]) {
 
 // A map from rows of legend characters, as a 24-bit BMP.
 void writeMap(const std::string& path, const std::vector<std::string>& rows) {
-    int w = rows[0].size(), h = rows.size();
+    int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
     std::vector<uint8_t> rgb;
     for (const std::string& row : rows)
         for (char c : row) {
@@ -49,7 +49,7 @@ void writeMap(const std::string& path, const std::vector<std::string>& rows) {
 // The same as a paletted 8-bit BMP, saved by Allegro: its palette holds
 // 6 bits per channel, so 128 is stored as 32 of 63.
 void writeMap8(const std::string& path, const std::vector<std::string>& rows) {
-    int w = rows[0].size(), h = rows.size();
+    int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
     PALETTE pal;
     std::string chars;
     BITMAP* b = create_bitmap_ex(8, w, h);
@@ -74,7 +74,7 @@ void writeMap8(const std::string& path, const std::vector<std::string>& rows) {
 
 // The same as a 16-bit BMP (5 bits per channel), written byte by byte.
 void writeMap16(const std::string& path, const std::vector<std::string>& rows) {
-    int w = rows[0].size(), h = rows.size();
+    int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
     int stride = (w * 2 + 3) / 4 * 4;
     std::string bytes;
     auto put = [&](uint32_t v, int n) {
@@ -125,7 +125,7 @@ protected:
         dir = tmpl;
         ASSERT_EQ(chdir(dir.c_str()), 0);
         ASSERT_EQ(system("mkdir -p data"), 0);
-        std::vector<uint8_t> px(4 * 4 * 3, 128);
+        std::vector<uint8_t> px(size_t{48}, 128);  // 4 x 4 pixels, 3 bytes each
         for (const char* img : {"floor", "wall", "burst", "virus", "weak", "shot", "f0", "f1"})
             ASSERT_TRUE(writeBmp24Raw(std::string("data/") + img + ".bmp", 4, 4, px));
         for (const char* anim : {"chaser", "shooter", "portal", "pill", "power"})

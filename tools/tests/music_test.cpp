@@ -71,7 +71,7 @@ struct DumbModule : ::testing::Test {
         DUH_SIGRENDERER* sr = duh_start_sigrenderer(duh, 0, 2, pos);
         EXPECT_NE(sr, nullptr);
         if (!sr) return out;
-        std::vector<short> buf(rate * 2);
+        std::vector<short> buf(static_cast<size_t>(rate) * 2);
         HighPass high(2000.0 / rate);
         double all = 0, above = 0;
         for (int s = 0; s < seconds; ++s) {
