@@ -576,7 +576,8 @@ void Newcomer::PlaceGoals()
         for (int i = 0; i < n; ++i) {
             if (!goal[i])
                 continue;
-            float dx = i % width + 0.5f - believed.playerX, dy = i / width + 0.5f - believed.playerY;
+            const int column = i % width, row = i / width;
+            float dx = column + 0.5f - believed.playerX, dy = row + 0.5f - believed.playerY;
             float distance = std::sqrt(dx * dx + dy * dy);
             float off = 0;
             if (arrow && distance > 0)
@@ -594,8 +595,9 @@ void Newcomer::PlaceGoals()
     if (way_ >= 0) {
         Object o;
         o.kind = KIND_PORTAL;
-        o.x = way_ % width + 0.5f;
-        o.y = way_ / width + 0.5f;
+        const int column = way_ % width, row = way_ / width;
+        o.x = column + 0.5f;
+        o.y = row + 0.5f;
         believed.objects.push_back(o);
     }
 }
