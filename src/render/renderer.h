@@ -33,6 +33,12 @@ public:
     // compare against.
     bool cullHidden = true;
     ViewCulling culling;
+    // Called, when set, before the world is drawn and before the display
+    // on top of it: a wide window's world goes across it all while the
+    // display stays in the 4:3 picture. Unset, both are drawn with the
+    // viewport and the projection in force.
+    void (*worldView)() = nullptr;
+    void (*displayView)() = nullptr;
 
     // The pieces of a frame, each drawn with the GL state in force.
     void DrawTile(const Level& level, int x, int y, int index);

@@ -220,6 +220,8 @@ void Renderer::Draw(const Level& level)
     const int deathTimer = level.deathTimer;
     const float calmness = level.calmness;
     const float playerAngle = level.playerAngle, playerX = level.playerX, playerY = level.playerY;
+    if (worldView)
+        worldView();
     glPushMatrix();
 
     float stressLevel = kGrey - kStressStep * stressFlash;
@@ -281,6 +283,8 @@ void Renderer::Draw(const Level& level)
     }
 
     // The display is drawn over everything and brightens what lies under it.
+    if (displayView)
+        displayView();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
