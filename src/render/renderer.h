@@ -61,6 +61,14 @@ public:
     // when they are better sent in the grid's order (see DrawSeenTiles).
     unsigned int BackwardsDepthTest(const float* modelview) const;
 
+    // A vertex of the tile grid as the GL takes it in an array
+    // (GL_T2F_V3F): texture coordinates, then the position.
+    struct GridVertex {
+        float s, t, x, y, z;
+    };
+    // A tile's quads, the same vertices in the same order as DrawTile sends.
+    void AppendTile(const Level& level, int x, int y, int index, std::vector<GridVertex>& out) const;
+
 private:
     void DrawSeenTiles(const Level& level);
     unsigned int TileTexture(const Level& level, int index) const;
@@ -71,4 +79,11 @@ private:
     std::vector<uint8_t> clipRoad_;
     // While culling: the seen tiles, in the order they go to the GL.
     std::vector<int> seenOrder_;
+    // While culling: the seen tiles' vertices, and the draws they go in.
+    struct GridDraw {
+        unsigned int texture;
+        int first, count;
+    };
+    std::vector<GridVertex> gridVertices_;
+    std::vector<GridDraw> gridDraws_;
 };
