@@ -17,7 +17,8 @@
 // instead of maps and poses: its ticks replayed with a frame drawn after
 // each, as the game's own --timedemo does, then as many probe frames),
 // --fullscreen (the game fullscreen at the desktop's size: the picture and
-// the probe fill the largest 4:3 area of it).
+// the probe fill the largest 4:3 area of it), --widescreen (the world, and
+// the probe, across the whole of a window wider than 4:3).
 //
 // Wall-clock rates swing with the machine's load, so the tool also gives
 // the processor time the whole process (the game's thread and llvmpipe's)
@@ -44,6 +45,7 @@
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "game_rig.h"
+#include "platform/display.h"
 #include "platform/setup.h"
 #include "sim/error.h"
 #include "sim/level.h"
@@ -61,6 +63,7 @@ struct Options {
     std::string root = SOURCE_DIR;
     std::string timedemo;
     bool fullscreen = false;
+    bool widescreen = false;
 };
 
 struct Pose {
@@ -106,8 +109,25 @@ void GameFrame(LoadedGame& game, bool replay = false)
 // The one-layer reference: the floor texture over the whole window, at
 // eye depth 2 where the view spans -1 to 1, with the game's fog, blending
 // (unless blend is false), depth test, culling and grey tint.
+bool probeWholeWindow = false;
+
+// Widescreen: the world across the window, the display in the picture, as
+// the game draws them; the probe over the whole window.
+void UseWidescreen(Renderer& renderer)
+{
+    renderer.worldView = UseWorldView;
+    renderer.displayView = UsePictureView;
+    probeWholeWindow = true;
+}
+
 void ProbeFrame(unsigned int texture, bool blend)
 {
+    if (probeWholeWindow) {
+        // The square frustum stretched over the window: one layer, all of it.
+        int w = 0, h = 0;
+        WindowSize(w, h);
+        glViewport(0, 0, w, h);
+    }
     if (!blend)
         glDisable(GL_BLEND);
     glLoadIdentity();
@@ -256,6 +276,11 @@ void PrintHeader(const Options& options)
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
     printf("picture: %dx%d at (%d, %d) of a %dx%d window\n", view[2], view[3], view[0], view[1], SCREEN_W, SCREEN_H);
+    if (options.widescreen) {
+        WorldArea world = WorldIn(SCREEN_W, SCREEN_H, true);
+        printf("widescreen: the world over %dx%d at (%d, %d), %.3f times as wide; the probe over the window\n",
+               world.area.w, world.area.h, world.area.x, world.area.y, world.widen);
+    }
     if (options.timedemo.empty())
         printf("%d frames per run, %d game/probe pairs per pose, medians; culling %s; probe blending %s\n\n",
                options.frames, options.pairs, options.cull ? "on" : "off", options.probeBlend ? "on" : "off");
@@ -303,6 +328,8 @@ int TimeDemo(const Options& options)
     for (int i = 0; i < options.pairs; ++i) {
         std::unique_ptr<LoadedGame> game(new LoadedGame("data/level.txt"));
         game->renderer.cullHidden = options.cull;
+        if (options.widescreen)
+            UseWidescreen(game->renderer);
         StartDemoRun(game->level, demo);
         DemoReplay replay(game->level, demo);
         frames = floors = walls = sprites = 0;
@@ -356,6 +383,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.stress.clear();
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--widescreen") {
+            options.widescreen = true;
         } else if (arg == "--help") {
             return false;
         } else if (!(v = value())) {
@@ -408,7 +437,7 @@ int main(int argc, char** argv)
         fprintf(stderr,
                 "usage: %s [--frames N] [--pairs N] [--maps 1,2,...] [--stress SIDE]... [--no-stress]\n"
                 "          [--poses N] [--cull on|off] [--probe-blend on|off] [--root DIR] [--timedemo FILE]\n"
-                "          [--fullscreen]\n",
+                "          [--fullscreen] [--widescreen]\n",
                 argv[0]);
         return 2;
     }
@@ -420,6 +449,7 @@ int main(int argc, char** argv)
         Setup([&] {
             DisplayChoice choice;
             choice.fullscreen = options.fullscreen;
+            choice.widescreen = options.widescreen;
             return choice;
         });
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -432,6 +462,8 @@ int main(int argc, char** argv)
         LoadedGame game("data/level.txt");
         Level& level = game.level;
         game.renderer.cullHidden = options.cull;
+        if (options.widescreen)
+            UseWidescreen(game.renderer);
         std::vector<std::string> maps(level.maps.begin(), level.maps.end());
         for (int n = 1; n <= static_cast<int>(maps.size()); ++n) {
             if (!options.maps.empty() && std::find(options.maps.begin(), options.maps.end(), n) == options.maps.end())

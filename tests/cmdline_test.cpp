@@ -109,23 +109,28 @@ TEST(CommandLine, DisplayOptions)
     struct Case {
         std::vector<const char*> args;
         int status;
-        int fullscreen, scale;
+        int fullscreen, scale, widescreen;
         bool noPacing;
         const char* err;
     } cases[] = {
-        {{}, -1, -1, -1, false, ""},
-        {{"--fullscreen"}, -1, 1, -1, false, ""},
-        {{"--window"}, -1, 0, -1, false, ""},
-        {{"--scale", "3"}, -1, 0, 3, false, ""},
-        {{"--window", "--scale", "2", "--no-pacing"}, -1, 0, 2, true, ""},
-        {{"--no-pacing", "--timedemo", "a.demo", "--fullscreen"}, -1, 1, -1, true, ""},
-        {{"--fullscreen", "--window"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
-        {{"--scale", "2", "--fullscreen"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
-        {{"--fullscreen", "--scale", "2"}, 2, 0, 0, false, "virus: only one of --fullscreen and --window or --scale at a time"},
-        {{"--scale"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
-        {{"--scale", "0"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
-        {{"--scale", "17"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
-        {{"--scale", "2x"}, 2, 0, 0, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{}, -1, -1, -1, -1, false, ""},
+        {{"--fullscreen"}, -1, 1, -1, -1, false, ""},
+        {{"--window"}, -1, 0, -1, -1, false, ""},
+        {{"--scale", "3"}, -1, 0, 3, -1, false, ""},
+        {{"--window", "--scale", "2", "--no-pacing"}, -1, 0, 2, -1, true, ""},
+        {{"--no-pacing", "--timedemo", "a.demo", "--fullscreen"}, -1, 1, -1, -1, true, ""},
+        {{"--fullscreen", "--window"}, 2, 0, 0, -1, false, "virus: only one of --fullscreen and --window or --scale at a time"},
+        {{"--scale", "2", "--fullscreen"}, 2, 0, 0, -1, false, "virus: only one of --fullscreen and --window or --scale at a time"},
+        {{"--fullscreen", "--scale", "2"}, 2, 0, 0, -1, false, "virus: only one of --fullscreen and --window or --scale at a time"},
+        {{"--scale"}, 2, 0, 0, -1, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{"--scale", "0"}, 2, 0, 0, -1, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{"--scale", "17"}, 2, 0, 0, -1, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{"--scale", "2x"}, 2, 0, 0, -1, false, "virus: --scale needs a whole number from 1 to 16"},
+        {{"--widescreen"}, -1, -1, -1, 1, false, ""},
+        {{"--fullscreen", "--no-widescreen"}, -1, 1, -1, 0, false, ""},
+        {{"--widescreen", "--scale", "2", "--widescreen"}, -1, 0, 2, 1, false, ""},
+        {{"--widescreen", "--no-widescreen"}, 2, 0, 0, 0, false, "virus: only one of --widescreen and --no-widescreen at a time"},
+        {{"--no-widescreen", "--window", "--widescreen"}, 2, 0, 0, 0, false, "virus: only one of --widescreen and --no-widescreen at a time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -134,6 +139,7 @@ TEST(CommandLine, DisplayOptions)
         if (parsed.status == -1) {
             EXPECT_EQ(parsed.options.fullscreen, c.fullscreen);
             EXPECT_EQ(parsed.options.scale, c.scale);
+            EXPECT_EQ(parsed.options.widescreen, c.widescreen);
             EXPECT_EQ(parsed.options.noPacing, c.noPacing);
         }
         EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), c.err);

@@ -60,3 +60,33 @@ TEST(Display, PictureIsTheLargestCentredFourByThree)
 }
 
 }  // namespace
+
+// Widescreen, a window wider than 4:3 shows the world across all of it, as
+// high as the picture and wider by the window's shape; any other window,
+// or widescreen off, keeps the world in the picture.
+TEST(Display, WorldArea)
+{
+    struct Case {
+        int w, h;
+        bool widescreen;
+        int x, y, aw, ah;
+        double widen;
+    } cases[] = {
+        {800, 600, true, 0, 0, 800, 600, 1.0},
+        {1920, 1080, false, 240, 0, 1440, 1080, 1.0},
+        {1920, 1080, true, 0, 0, 1920, 1080, 4.0 / 3.0},  // 16:9
+        {1280, 800, true, 0, 0, 1280, 800, 1.2},           // 16:10
+        {2560, 1080, true, 0, 0, 2560, 1080, 16.0 / 9.0},  // 21:9
+        {1280, 1024, true, 0, 32, 1280, 960, 1.0},         // narrower: bars above and below
+        {1080, 1920, true, 0, 555, 1080, 810, 1.0},
+    };
+    for (const Case& c : cases) {
+        WorldArea world = WorldIn(c.w, c.h, c.widescreen);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.widescreen ? " widescreen" : ""));
+        EXPECT_EQ(world.area.x, c.x);
+        EXPECT_EQ(world.area.y, c.y);
+        EXPECT_EQ(world.area.w, c.aw);
+        EXPECT_EQ(world.area.h, c.ah);
+        EXPECT_DOUBLE_EQ(world.widen, c.widen);
+    }
+}

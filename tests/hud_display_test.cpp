@@ -184,4 +184,39 @@ INSTANTIATE_TEST_SUITE_P(
         ArrowCase{"Diagonal", 3.5f, 3.5f, 30, 0, 7}),
     [](const ::testing::TestParamInfo<ArrowCase>& info) { return std::string(info.param.name); });
 
+// The arrow is as wide against the picture at any size: its line width goes
+// with the viewport's height, so a picture half as high shows it with a
+// quarter of the pixels (half as long, half as wide) where an unscaled
+// width would give it half.
+TEST_F(Hud, ArrowScalesWithThePicture)
+{
+    level.playerX = 5.0f;
+    level.playerY = 5.0f;
+    level.playerAngle = 0;
+    level.exitX = 5;
+    level.exitY = 1;
+    const float t = level.tileSize;
+    auto greenPixels = [&](int height) {
+        ClearFrame();
+        glViewport(0, 0, height * 4 / 3, height);
+        glLoadIdentity();
+        // Straight down on the anchor from above.
+        gluLookAt(5.0f * t, 5, 6.0f * t, 5.0f * t, -1, 6.0f * t, 0, 0, -1);
+        game.renderer.DrawDirectionTip(level);
+        GLfloat width = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        EXPECT_FLOAT_EQ(width, 6.0f * height / 600) << height;
+        std::vector<unsigned char> rgb = ReadRegion(0, 0, 800, 600);
+        int green = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            green += rgb[i + 1] > 60;
+        return green;
+    };
+    int full = greenPixels(600), half = greenPixels(300);
+    greenPixels(900);
+    glViewport(0, 0, 800, 600);
+    ASSERT_GT(full, 500);
+    EXPECT_NEAR(static_cast<double>(half) / full, 0.25, 0.06) << half << " of " << full;
+}
+
 }  // namespace

@@ -89,4 +89,28 @@ TEST(View, APlayerSeesNeitherBehindAWallNorPastTheFog)
     EXPECT_NEAR(std::exp(-fog * fog), 0.25, 1e-6);
 }
 
+// A wide window's view reaches farther to the sides, as high as ever: the
+// tiles three ahead and three to either side show in a 21:9 window's view,
+// not in a 16:9 one's nor in the picture's.
+TEST(View, AWideViewSeesFartherToTheSides)
+{
+    Level level;
+    FillLevel(level, {"###########", "#....@....#", "#.........#", "#.........#", "#.........#",
+                      "#.........#", "###########"});
+    struct Case {
+        double widen;
+        bool sides;
+    } cases[] = {{1.0, false}, {4.0 / 3.0, false}, {16.0 / 9.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widen);
+        ViewProjection projection = GameProjection(c.widen);
+        EXPECT_EQ(projection.viewWidth, std::round(800 * c.widen));
+        ViewRays rays;
+        ASSERT_TRUE(rays.Cast(level, CameraAtPlayer(level), projection, true, true, ViewRays::Leaning::TowardSeen));
+        EXPECT_TRUE(rays.TileVisible(level.toData(5, 4)));
+        EXPECT_EQ(rays.TileVisible(level.toData(2, 4)), c.sides);
+        EXPECT_EQ(rays.TileVisible(level.toData(8, 4)), c.sides);
+    }
+}
+
 }  // namespace

@@ -19,6 +19,8 @@ const char* const kUsage =
     "  --fullscreen      fill the screen, at the desktop's size\n"
     "  --window          show the game in a window (800x600 unless --scale)\n"
     "  --scale N         show the game in a window N times 800x600 (1 to 16)\n"
+    "  --widescreen      show the world across a window wider than 4:3\n"
+    "  --no-widescreen   keep the world in the 4:3 picture, bars beside it\n"
     "  --no-pacing       draw frames as fast as possible, not once per tick\n"
     "  --version         show the game's name and version\n"
     "  --help            show this text\n"
@@ -75,6 +77,13 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
             if (options.fullscreen == 1 - fullscreen || (fullscreen && options.scale > 0))
                 return Refuse(err, "only one of --fullscreen and --window or --scale at a time");
             options.fullscreen = fullscreen;
+            continue;
+        }
+        if (std::strcmp(arg, "--widescreen") == 0 || std::strcmp(arg, "--no-widescreen") == 0) {
+            int widescreen = arg[2] == 'w';
+            if (options.widescreen == 1 - widescreen)
+                return Refuse(err, "only one of --widescreen and --no-widescreen at a time");
+            options.widescreen = widescreen;
             continue;
         }
         if (std::strcmp(arg, "--no-pacing") == 0) {

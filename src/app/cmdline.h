@@ -18,13 +18,15 @@ struct CommandLine {
     // -1 when not given: the remembered choice holds.
     int fullscreen = -1;  // --fullscreen 1, --window 0
     int scale = -1;       // --scale N: a window N times 800x600
+    int widescreen = -1;  // --widescreen 1, --no-widescreen 0
     bool noPacing = false;  // --no-pacing
 };
 
 // Reads argv. Returns -1 to go on with `options`; otherwise the exit status
 // after printing: 0 after --help (usage on `out`) or --version, 2 after an
-// unknown option, a missing FILE or scale, two modes, or --fullscreen with
-// --window or --scale (the reason and the usage on `err`).
+// unknown option, a missing FILE or scale, two modes, --fullscreen with
+// --window or --scale, or --widescreen with --no-widescreen (the reason and
+// the usage on `err`).
 int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FILE* out, FILE* err);
 
 // The text --help prints.

@@ -112,6 +112,12 @@ struct Game {
         level.events = &events;
         events.cues = &renderer.cues;
         level.mapReader = &SharedMapFiles();
+        // Without widescreen the world and the display share the picture,
+        // as they always did.
+        if (WidescreenInForce()) {
+            renderer.worldView = UseWorldView;
+            renderer.displayView = UsePictureView;
+        }
     }
     Level level;
     Assets assets;
@@ -202,10 +208,12 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
 DisplayChoice ChosenDisplay(const CommandLine& options, bool remember)
 {
     DisplayChoice choice = RememberedDisplay();
-    if (options.fullscreen < 0 && options.scale < 0)
+    if (options.fullscreen < 0 && options.scale < 0 && options.widescreen < 0)
         return choice;
     if (options.fullscreen >= 0)
         choice.fullscreen = options.fullscreen == 1;
+    if (options.widescreen >= 0)
+        choice.widescreen = options.widescreen == 1;
     if (options.scale > 0)
         choice.scale = options.scale;
     if (remember)

@@ -9,6 +9,7 @@
 #include "platform/pointer.h"
 #include "platform/settings.h"
 #include "sim/debug.h"
+#include "sim/view.h"
 
 #ifdef ALLEGRO_UNIX
 #include <GL/glx.h>
@@ -117,6 +118,7 @@ DisplayChoice RememberedDisplay()
     choice.fullscreen = get_config_int(kSection, "Fullscreen", 0) == 1;
     int scale = get_config_int(kSection, "Scale", 1);
     choice.scale = scale >= 1 && scale <= kMaxScale ? scale : 1;
+    choice.widescreen = get_config_int(kSection, "Widescreen", 0) == 1;
     return choice;
 }
 
@@ -124,6 +126,8 @@ void RememberDisplay(const DisplayChoice& choice)
 {
     set_config_int(kSection, "Fullscreen", choice.fullscreen ? 1 : 0);
     set_config_int(kSection, "Scale", choice.scale);
+    if (choice.widescreen || get_config_string(kSection, "Widescreen", nullptr))
+        set_config_int(kSection, "Widescreen", choice.widescreen ? 1 : 0);
     SaveSettings();
 }
 
@@ -159,6 +163,18 @@ PictureArea PictureIn(int w, int h)
     return area;
 }
 
+WorldArea WorldIn(int w, int h, bool widescreen)
+{
+    WorldArea world;
+    world.area = PictureIn(w, h);
+    if (widescreen && world.area.w < w) {
+        world.area.x = 0;
+        world.area.w = w;
+        world.widen = static_cast<double>(w) * kPictureHeight / (static_cast<double>(h) * kPictureWidth);
+    }
+    return world;
+}
+
 bool OpenDisplay(const DisplayChoice& choice)
 {
     int w = 0, h = 0;
@@ -174,8 +190,9 @@ bool OpenDisplay(const DisplayChoice& choice)
     if (choice.fullscreen)
         ShapeWindow(w, h, true);
     WatchFocus();
-    if (w != kPictureWidth || h != kPictureHeight)
-        debug << LOG_AT << "Display: " << w << "x" << h << (choice.fullscreen ? ", fullscreen" : "") << std::endl;
+    if (w != kPictureWidth || h != kPictureHeight || choice.widescreen)
+        debug << LOG_AT << "Display: " << w << "x" << h << (choice.fullscreen ? ", fullscreen" : "")
+              << (choice.widescreen ? ", widescreen" : "") << std::endl;
     return true;
 }
 
@@ -199,7 +216,32 @@ bool ToggleKeysDown()
 {
     return key[KEY_ENTER] && (key_shifts & KB_ALT_FLAG);
 }
+
+void UseView(const PictureArea& area, double widen)
+{
+    glViewport(area.x, area.y, area.w, area.h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-kFrustumHalf * widen, kFrustumHalf * widen, -kFrustumHalf, kFrustumHalf, kNearPlane, kFarPlane);
+    glMatrixMode(GL_MODELVIEW);
+}
 }  // namespace
+
+void UseWorldView()
+{
+    WorldArea world = WorldIn(windowW, windowH, current.widescreen);
+    UseView(world.area, world.widen);
+}
+
+void UsePictureView()
+{
+    UseView(PictureIn(windowW, windowH), 1);
+}
+
+bool WidescreenInForce()
+{
+    return current.widescreen;
+}
 
 bool ToggleAsked()
 {

@@ -1,7 +1,9 @@
 // How the game is shown: today's 800x600 window, a window 800x600 times a
 // whole scale, or fullscreen at the desktop's size without changing the
 // video mode. The picture keeps its 4:3 shape: the largest 4:3 area that
-// fits the window, centred, with black bars beside or above it.
+// fits the window, centred, with black bars beside or above it. Widescreen,
+// the world fills a window wider than that, seen as high as ever and wider
+// (the display and the menus stay in the 4:3 area).
 #pragma once
 
 // The picture everything is drawn for; a bigger window shows it scaled.
@@ -11,13 +13,16 @@ constexpr int kPictureHeight = 600;
 struct DisplayChoice {
     bool fullscreen = false;
     int scale = 1;  // of a window; 1 is today's 800x600
+    bool widescreen = false;
 };
 // A scale beyond any screen made today: the largest the command line takes,
 // and a bigger one in the settings is odd.
 constexpr int kMaxScale = 16;
 
-// The choice kept in the settings' section [display] (Fullscreen, Scale),
-// and keeping one there. Missing or odd values give today's window.
+// The choice kept in the settings' section [display] (Fullscreen, Scale,
+// Widescreen), and keeping one there. Missing or odd values give today's
+// window. Widescreen is written only once it was chosen, or once it is
+// there, so that a settings file from before stays as it was.
 DisplayChoice RememberedDisplay();
 void RememberDisplay(const DisplayChoice& choice);
 
@@ -32,6 +37,15 @@ struct PictureArea {
 // The largest 4:3 area of a window of w x h, centred.
 PictureArea PictureIn(int w, int h);
 
+// Where the world goes: the picture's area, or widescreen in a window wider
+// than 4:3 the whole window, the view's horizontal extent widened by the
+// window's shape over 4:3 (its vertical one kept).
+struct WorldArea {
+    PictureArea area;
+    double widen = 1;
+};
+WorldArea WorldIn(int w, int h, bool widescreen);
+
 // The window's size now.
 void WindowSize(int& w, int& h);
 
@@ -40,6 +54,13 @@ void WindowSize(int& w, int& h);
 bool OpenDisplay(const DisplayChoice& choice);
 // Points the GL's viewport at the picture's area of the window.
 void UsePictureArea();
+// Points the viewport and the projection at the world's area for the
+// choice in force (WorldIn), and back at the picture's area with the
+// game's square frustum: where the display and the menus are drawn.
+void UseWorldView();
+void UsePictureView();
+// Whether the display in force has the world across a wide window.
+bool WidescreenInForce();
 
 // Alt+Enter: whether it was pressed since the last look (once per press,
 // however long it is held).

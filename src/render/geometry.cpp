@@ -101,6 +101,42 @@ void Renderer::DrawFloor(const Level& level, int x, int y)
     glEnd();
 }
 
+void Renderer::AppendTile(const Level& level, int x, int y, int index, std::vector<GridVertex>& out) const
+{
+    const float t = Level::tileSize;
+    auto add = [&out](int s, int u, float vx, float vy, float vz) {
+        out.push_back(GridVertex{static_cast<float>(s), static_cast<float>(u), vx, vy, vz});
+    };
+    if (level.tiles[index].type == TILE_FLOOR) {
+        add(0, 1, (x + 1) * t, kFloor * t, (y + 1) * t);
+        add(0, 0, (x + 1) * t, kFloor * t, y * t);
+        add(1, 0, x * t, kFloor * t, y * t);
+        add(1, 1, x * t, kFloor * t, (y + 1) * t);
+        return;
+    }
+    const float x0 = x * t, x1 = (x + 1) * t;
+    const float z0 = y * t, z1 = (y + 1) * t;
+    const float floor = kFloor * t, top = kTop * t;
+    add(0, 0, x0, floor, z1);
+    add(1, 0, x1, floor, z1);
+    add(1, 1, x1, top, z1);
+    add(0, 1, x0, top, z1);
+    add(0, 0, x1, floor, z0);
+    add(1, 0, x0, floor, z0);
+    add(1, 1, x0, top, z0);
+    add(0, 1, x1, top, z0);
+    add(1, 0, x1, floor, z0);
+    add(1, 1, x1, top, z0);
+    add(0, 1, x1, top, z1);
+    add(0, 0, x1, floor, z1);
+    add(1, 0, x0, floor, z1);
+    add(1, 1, x0, top, z1);
+    add(0, 1, x0, top, z0);
+    add(0, 0, x0, floor, z0);
+}
+
+// The vertices here and in AppendTile are the same, in the same order: the
+// culled draw sends them in arrays, the full one one tile at a time.
 void Renderer::DrawWall(const Level&, int x, int y, int type)
 {
     const float t = Level::tileSize;

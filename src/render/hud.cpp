@@ -28,7 +28,10 @@ const float kArrowHeight = -1.0f;
 const float kArrowLength = 1.0f;
 const float kArrowHeadBack = 0.5f;
 const float kArrowHeadSide = 0.5f;
+// In pixels of the 600 rows of today's picture; a bigger picture draws it
+// as much wider, so that it shows as today's scaled.
 const float kArrowWidth = 6.0f;
+const float kPictureRows = 600.0f;
 const float kArrowGreen = 0.7f;
 
 // Straight ahead of the eye at eye height, one tile away.
@@ -82,7 +85,10 @@ void Renderer::DrawDirectionTip(const Level& level)
     float heading = std::atan2(level.playerX - level.exitX, level.playerY - level.exitY) / kDegToRad;
     TranslateToAnchor(level);
     glRotatef(heading - 90, 0, 1, 0);
-    glLineWidth(kArrowWidth);
+    // The viewport is the picture's height, wide window or not.
+    GLint view[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, view);
+    glLineWidth(view[3] > 0 ? kArrowWidth * view[3] / kPictureRows : kArrowWidth);
     glColor4f(0, kArrowGreen, 0, 1);
     glBegin(GL_LINES);
     glVertex3f(0, kArrowHeight, 0);

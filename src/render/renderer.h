@@ -59,6 +59,12 @@ public:
     // compare against.
     bool cullHidden = true;
     ViewCulling culling;
+    // Called, when set, before the world is drawn and before the display
+    // on top of it: a wide window's world goes across it all while the
+    // display stays in the 4:3 picture. Unset, both are drawn with the
+    // viewport and the projection in force.
+    void (*worldView)() = nullptr;
+    void (*displayView)() = nullptr;
 
     // The pieces of a frame, each drawn with the GL state in force.
     void DrawTile(const Level& level, int x, int y, int index);
@@ -83,6 +89,14 @@ public:
     // when they are better sent in the grid's order (see DrawSeenTiles).
     unsigned int BackwardsDepthTest(const float* modelview) const;
 
+    // A vertex of the tile grid as the GL takes it in an array
+    // (GL_T2F_V3F): texture coordinates, then the position.
+    struct GridVertex {
+        float s, t, x, y, z;
+    };
+    // A tile's quads, the same vertices in the same order as DrawTile sends.
+    void AppendTile(const Level& level, int x, int y, int index, std::vector<GridVertex>& out) const;
+
 private:
     void DrawSeenTiles(const Level& level);
     unsigned int TileTexture(const Level& level, int index) const;
@@ -93,4 +107,11 @@ private:
     std::vector<uint8_t> clipRoad_;
     // While culling: the seen tiles, in the order they go to the GL.
     std::vector<int> seenOrder_;
+    // While culling: the seen tiles' vertices, and the draws they go in.
+    struct GridDraw {
+        unsigned int texture;
+        int first, count;
+    };
+    std::vector<GridVertex> gridVertices_;
+    std::vector<GridDraw> gridDraws_;
 };

@@ -34,18 +34,19 @@ const float kMessageY = -0.5f;
 // Half the width of a monster's or a portal's sprite, in tiles.
 const float kWidestSpriteHalf = 0.5f;
 
+// GL_T2F_V3F with no stride: five floats a vertex, nothing between.
+static_assert(sizeof(Renderer::GridVertex) == 5 * sizeof(float), "a grid vertex is not packed");
+
 // An empty quad one tile behind the eye: it has no area and lies behind
 // the near plane, so no pixel comes of it, but it sends the draw it joins
 // through the GL's clipper.
-void VertexBehindTheEye(const Level& level)
+void AppendBehindTheEye(const Level& level, std::vector<Renderer::GridVertex>& out)
 {
     float a = level.playerAngle * kDegToRad;
     float x = (level.playerX + std::sin(a)) * level.tileSize;
     float z = (level.playerY - std::cos(a)) * level.tileSize;
-    glBegin(GL_QUADS);
     for (int i = 0; i < 4; ++i)
-        glVertex3f(x, 0, z);
-    glEnd();
+        out.push_back(Renderer::GridVertex{0, 0, x, 0, z});
 }
 
 // out = a b, all column-major 4 x 4.
@@ -180,19 +181,44 @@ void Renderer::DrawSeenTiles(const Level& level)
         std::reverse(seenOrder_.begin(), seenOrder_.end());
         glDepthFunc(backwardsTest);
     }
+    // The GL would have merged the tiles of one texture into one draw
+    // until the texture changed (or was unbound, to end a draw); so each
+    // such stretch goes in one array draw, the same vertices in the same
+    // order, the vertex behind the eye included.
+    gridVertices_.clear();
+    gridDraws_.clear();
     unsigned int lastTexture = 0;
     int lastRoad = -1;
     for (int k : seenOrder_) {
         int x = k / height, y = k % height;
         int index = level.toData(x, y);
         unsigned int texture = TileTexture(level, index);
-        if (texture == lastTexture && clipRoad_[k] != lastRoad)
-            glBindTexture(GL_TEXTURE_2D, 0);
-        DrawTile(level, x, y, index);
+        if (texture != lastTexture || clipRoad_[k] != lastRoad)
+            gridDraws_.push_back(GridDraw{texture, static_cast<int>(gridVertices_.size()), 0});
+        AppendTile(level, x, y, index, gridVertices_);
+        if (level.tiles[index].type == TILE_FLOOR)
+            ++frameStats.floors;
+        else
+            ++frameStats.walls;
         if (clipRoad_[k] && !TileLeavesView(level, x, y, clip))
-            VertexBehindTheEye(level);
+            AppendBehindTheEye(level, gridVertices_);
+        gridDraws_.back().count = static_cast<int>(gridVertices_.size()) - gridDraws_.back().first;
         lastTexture = texture;
         lastRoad = clipRoad_[k];
+    }
+    if (!gridDraws_.empty()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glInterleavedArrays(GL_T2F_V3F, 0, gridVertices_.data());
+        unsigned int bound = 0;
+        for (const GridDraw& draw : gridDraws_) {
+            // Two draws of one texture in a row are kept apart as before.
+            if (draw.texture == bound)
+                glBindTexture(GL_TEXTURE_2D, 0);
+            glBindTexture(GL_TEXTURE_2D, draw.texture);
+            bound = draw.texture;
+            glDrawArrays(GL_QUADS, draw.first, draw.count);
+        }
+        glPopClientAttrib();
     }
     if (backwards)
         glDepthFunc(depthTest);
@@ -220,6 +246,8 @@ void Renderer::Draw(const Level& level)
     const int deathTimer = level.deathTimer;
     const float calmness = level.calmness;
     const float playerAngle = level.playerAngle, playerX = level.playerX, playerY = level.playerY;
+    if (worldView)
+        worldView();
     glPushMatrix();
 
     float stressLevel = kGrey - kStressStep * stressFlash;
@@ -281,6 +309,8 @@ void Renderer::Draw(const Level& level)
     }
 
     // The display is drawn over everything and brightens what lies under it.
+    if (displayView)
+        displayView();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);

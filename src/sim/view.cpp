@@ -38,16 +38,16 @@ ViewCamera CameraAtPlayer(const WorldState& world)
     return camera;
 }
 
-ViewProjection GameProjection()
+ViewProjection GameProjection(double widen)
 {
-    // glFrustum(-h, h, -h, h, near, far) puts 2 near / 2h in the x scale
-    // and nothing in the x offset of a symmetric frustum.
+    // glFrustum(-w h, w h, -h, h, near, far) puts 2 near / 2wh in the x
+    // scale and nothing in the x offset of a symmetric frustum.
     ViewProjection projection;
-    projection.p0 = kNearPlane / kFrustumHalf;
+    projection.p0 = kNearPlane / (kFrustumHalf * widen);
     projection.p8 = 0;
     projection.near = kNearPlane;
     projection.far = kFarPlane;
-    projection.viewWidth = kPictureColumns;
+    projection.viewWidth = std::round(kPictureColumns * widen);
     return projection;
 }
 

@@ -59,8 +59,10 @@ struct ViewProjection {
     double viewWidth = 0;          // columns
 };
 
-// The game's frustum on the game's window.
-ViewProjection GameProjection();
+// The game's frustum on the game's window; widened (a wide window's world,
+// platform/display.h), as high and `widen` times as wide, over as many
+// more columns.
+ViewProjection GameProjection(double widen = 1);
 
 // The depth up to which the game's fog leaves a thing a quarter of its
 // colour or more: about 59 GL units, 20 tiles. A player who did not know

@@ -1516,6 +1516,98 @@ def fullscreen_fills_a_wide_screen(ctx):
     expect_clean_exit(game)
 
 
+# A room seen from the middle of one side, the portal behind the player:
+# walls, floor and pillars across the view, nothing moving.
+WIDE_ROOM = ["###########",
+             "#....P....#",
+             "#....@....#",
+             "#.........#",
+             "#.........#",
+             "#..#...#..#",
+             "#.........#",
+             "###########"]
+# The world drawn across a wide window against the 4:3 picture of the same
+# pose: the same frustum, the edges of faces and texels rounded a little
+# differently where a vertex position differs by a fraction of a pixel.
+WIDE_MEAN_LIMIT = 4.0
+WIDE_FAR_LIMIT = 0.01
+
+
+def picture_box(size):
+    """The 4:3 picture's pixels in a window of size, as the game centres it."""
+    w, h = size
+    if w * 3 > h * 4:
+        pw, ph = h * 4 // 3, h
+    else:
+        pw, ph = w, w * 3 // 4
+    x, y = (w - pw) // 2, (h - ph) // 2
+    # GL counts rows from the bottom, the screenshot from the top.
+    return (x, h - y - ph, x + pw, h - y)
+
+
+def play_fullscreen(ctx, size, *args):
+    """The first map played fullscreen on a screen of size; the screen once
+    the picture shows play."""
+    game = start(ctx, screen=size, maps=[WIDE_ROOM], args=["--fullscreen"] + list(args))
+    wait_for(lambda: game.window_geometry() == (0, 0) + size, 30, "the window to cover the screen")
+    box = picture_box(size)
+
+    def shows(layout, check=None):
+        def test():
+            if not game.running():
+                raise Failure("the game ended; messages %r\n%s" % (game.messages(), game.tail_log()))
+            image = game.screenshot(1, size)
+            small = image.resampled(box, 800, 600)
+            return image if (check(small) if check else menu_rows(small, layout) == layout) else None
+        return test
+    wait_for(shows(LANGUAGE), 60, "the language screen", interval=0.5)
+    game.tap("Return")
+    wait_for(shows(MAIN_FRESH), 60, "the main menu", interval=0.5)
+    game.tap("Return")
+    image = wait_for(shows(None, playing), 60, "the map drawn", interval=0.5)
+    return game, image
+
+
+@case
+def widescreen_shows_the_world_across_the_screen(ctx):
+    """--widescreen, fullscreen on wide screens: the world covers every
+    column, and where the 4:3 picture would be it is that picture, display
+    included, with the view as high as ever; the choice is remembered."""
+    for size in ((1920, 1080), (1280, 800), (2560, 1080)):
+        game, wide = play_fullscreen(ctx, size, "--widescreen")
+        save_shot(ctx, game, "widescreen-%dx%d" % size, wide)
+        expect(game.settings("display").get("widescreen") == "1", "not remembered: %r" % game.settings("display"))
+        blank = wide.blank_columns(lambda r, g, b: not is_black(r, g, b))
+        expect(not blank, "%dx%d: %d columns show nothing, from %r" % (size + (len(blank), blank[:5])))
+        quit_from_pause_menu_in(game, size)
+
+        game, narrow = play_fullscreen(ctx, size, "--no-widescreen")
+        box = picture_box(size)
+        bars = narrow.count((0, 0, box[0], size[1]), lambda r, g, b: not is_black(r, g, b))
+        expect(bars == 0, "%dx%d without widescreen: %d pixels of the bars are not black" % (size + (bars,)))
+        mean, far = difference(wide.cropped(box), narrow.cropped(box))
+        print("%dx%d widescreen, the picture's %d columns against the 4:3 picture: mean difference %.2f of 255, "
+              "%.3f %% of pixels more than 64 apart" % (size + (box[2] - box[0], mean, 100 * far)))
+        expect(mean < WIDE_MEAN_LIMIT and far < WIDE_FAR_LIMIT,
+               "%dx%d: the picture differs: mean %.2f (limit %.1f), %.4f far (limit %.2f)"
+               % (size + (mean, WIDE_MEAN_LIMIT, far, WIDE_FAR_LIMIT)))
+        quit_from_pause_menu_in(game, size)
+
+
+def quit_from_pause_menu_in(game, size):
+    """Escape in play, then Quit, in a fullscreen window."""
+    box = picture_box(size)
+    game.tap("Escape")
+    wait_for(lambda: menu_rows(game.screenshot(1, size).resampled(box, 800, 600), MAIN_SAVED) == MAIN_SAVED,
+             60, "the pause menu", interval=0.5)
+    for _ in range(4):
+        game.tap("Down")
+    wait_for(lambda: menu_rows(game.screenshot(1, size).resampled(box, 800, 600), MAIN_SAVED) ==
+             with_focus(MAIN_SAVED, ROW_QUIT), 60, "Quit focused", interval=0.5)
+    game.tap("Return")
+    expect_clean_exit(game)
+
+
 @case
 def alt_enter_switches_and_leaves_the_world_alone(ctx):
     """Alt+Enter in play makes the window fullscreen and back, remembered;

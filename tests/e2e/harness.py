@@ -102,6 +102,21 @@ class Image:
                 out[o], out[o + 1], out[o + 2] = (total[0] // n, total[1] // n, total[2] // n)
         return Image(width, height, bytes(out))
 
+    def cropped(self, box):
+        """The pixels of box (x0, y0, x1, y1) of an image of every pixel."""
+        x0, y0, x1, y1 = box
+        rows = [self.rgb[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1)]
+        return Image(x1 - x0, y1 - y0, b"".join(rows))
+
+    def blank_columns(self, test):
+        """The columns none of whose pixels passes test."""
+        blank = []
+        for x in range(self.width):
+            if not any(test(*self.rgb[(y * self.width + x) * 3:(y * self.width + x) * 3 + 3])
+                       for y in range(self.height - 1, -1, -1)):
+                blank.append(x)
+        return blank
+
     def save_png(self, path):
         raw = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
                        for y in range(self.height))
