@@ -10,6 +10,7 @@
 
 #include "platform/display.h"
 #include "platform/loop.h"
+#include "platform/lostdisplay.h"
 #include "platform/pointer.h"
 #include "platform/signals.h"
 #include "sim/debug.h"
@@ -32,6 +33,19 @@ const std::string& StartFailed(std::string why)
 {
     startFailure = std::move(why);
     return startFailure;
+}
+
+// A display that is gone ends the game here, as a lost display does
+// anywhere (EndIfDisplayLost).
+void RoundTripToDisplay()
+{
+#ifdef ALLEGRO_UNIX
+    if (_xwin.display) {
+        XLOCK();
+        EndIfDisplayLost(_xwin.display);
+        XUNLOCK();
+    }
+#endif
 }
 }  // namespace
 
@@ -177,7 +191,17 @@ void ShowFatalMessage(const char* text)
     LetPointerGo();
     // The message box must not hide behind a full-screen GL window.
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    // The switch leaves the window's end queued in Xlib's buffer, for
+    // Allegro's input thread to send when it next runs: the box would come
+    // up with the window still there, and whatever looks at the screen
+    // meanwhile finds a window that vanishes under it.
+    RoundTripToDisplay();
     allegro_message("%s", text);
+    // The box also ends when its display goes away, and the way out from
+    // here need not ask the X server anything: the loss would then go
+    // unlogged unless Allegro's input thread happened to poll the dead
+    // connection first.
+    RoundTripToDisplay();
 }
 
 void SetGameWindowTitle(const char* title)

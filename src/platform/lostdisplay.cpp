@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <atomic>
+#include <csignal>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -45,4 +47,20 @@ void EndWhenDisplayLost(void (*lastWords)())
 {
     finish = lastWords;
     XSetIOErrorHandler(DisplayLost);
+}
+
+void EndIfDisplayLost(Display* display)
+{
+    if (!display)
+        return;
+    // Writing to a connection whose server is gone raises SIGPIPE, whose
+    // default is to kill the program before Xlib sees the error. Held back
+    // on this thread, it stays pending, and the handler never returns.
+    sigset_t brokenPipe;
+    sigset_t before;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    XSync(display, False);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

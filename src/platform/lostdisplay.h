@@ -16,3 +16,12 @@
 // for the main thread only as long as the main thread needs to finish what
 // it does without the display (a tick).
 void EndWhenDisplayLost(void (*lastWords)());
+
+typedef struct _XDisplay Display;
+
+// A round trip on `display`: if its server is gone, Xlib finds the
+// connection broken and the end above follows, from this very call; if
+// not, it returns having changed nothing. For where the game would
+// otherwise end without touching the display again, so that its loss
+// would go unsaid. The caller holds whatever lock guards `display`.
+void EndIfDisplayLost(Display* display);
