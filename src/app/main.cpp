@@ -254,6 +254,17 @@ int main(int argc, char** argv)
     DUH* module = nullptr;
     AL_DUH_PLAYER* player = nullptr;
     Game* game = nullptr;
+    // The congratulation and a fatal error are shown alike: in a message
+    // box, with the game torn down behind it and what was recorded kept
+    // without an end.
+    auto endWithMessage = [&](const char* text) {
+        recorder.Abandon();
+        delete game;
+        game = nullptr;
+        al_stop_duh(player);
+        player = nullptr;
+        ShowFatalMessage(text);
+    };
     try {
         Setup([&] {
             OpenSettings(places.settings.c_str());
@@ -318,15 +329,8 @@ int main(int argc, char** argv)
         else if (!quit && !won)
             won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
         if (won) {
-            // The congratulation is shown as the game shows a fatal error:
-            // in a message box, with the game torn down behind it.
             WinGame();
-            recorder.Abandon();
-            delete game;
-            game = nullptr;
-            al_stop_duh(player);
-            player = nullptr;
-            ShowFatalMessage(kCongratulation);
+            endWithMessage(kCongratulation);
         } else {
             recorder.Quit(*level);
             delete game;
@@ -336,14 +340,7 @@ int main(int argc, char** argv)
         // The game's own errors carry their text; anything else (memory
         // ran out, a library threw) gets a plain text the same way.
         char room[512];
-        const char* text = FatalErrorText(room, sizeof room);
-        // What was recorded stays, without an end.
-        recorder.Abandon();
-        delete game;
-        game = nullptr;
-        al_stop_duh(player);
-        player = nullptr;
-        ShowFatalMessage(text);
+        endWithMessage(FatalErrorText(room, sizeof room));
     }
     al_stop_duh(player);
     if (module)
