@@ -46,9 +46,9 @@ case "$what" in
     # dpkg-dev, file, lintian, and man for the manual page's check.
     packages+=(zlib1g-dev desktop-file-utils appstream dpkg-dev file lintian man-db)
     # The static analysers (scripts/analyse.sh); debhelper, build-essential
-    # (dpkg-buildpackage demands it) and xz for the tarball, which build the
-    # Debian package from debian/ (scripts/deb-build.sh).
-    packages+=(cppcheck clang-tidy debhelper build-essential xz-utils)
+    # (dpkg-buildpackage demands it), and git and xz for the tarball, which
+    # build the Debian package from debian/ (scripts/deb-build.sh).
+    packages+=(cppcheck clang-tidy debhelper build-essential git xz-utils)
     ;;
   *)
     echo "usage: $0 [play|test]" >&2
