@@ -5,6 +5,7 @@
 // process's and the first call remembers what was inherited.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/wait.h>
@@ -60,6 +61,22 @@ TEST(QuitSignals, AskTheGameToClose)
         });
         EXPECT_EQ(status, c.expected);
     }
+}
+
+// A write to an X server that is gone must fail, for Xlib to report the
+// lost display, rather than end the program by SIGPIPE.
+TEST(QuitSignals, ABrokenPipeIsAFailedWriteNotAnEnd)
+{
+    int status = InChild([] {
+        InstallQuitSignals();
+        int ends[2];
+        if (pipe(ends) != 0)
+            return 3;
+        close(ends[0]);
+        char byte = 0;
+        return write(ends[1], &byte, 1) == -1 && errno == EPIPE ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << "128 + " << status - 128 << " is the signal that ended it";
 }
 
 TEST(QuitSignals, WaitWhileHeldAndReachTheGameAfter)

@@ -2,8 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <atomic>
-#include <csignal>
-#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -53,14 +51,7 @@ void EndIfDisplayLost(Display* display)
 {
     if (!display)
         return;
-    // Writing to a connection whose server is gone raises SIGPIPE, whose
-    // default is to kill the program before Xlib sees the error. Held back
-    // on this thread, it stays pending, and the handler never returns.
-    sigset_t brokenPipe;
-    sigset_t before;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    // SIGPIPE is ignored (signals.cpp), so a write to a server that is
+    // gone fails and reaches the handler, which never returns.
     XSync(display, False);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

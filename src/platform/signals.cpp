@@ -47,6 +47,14 @@ void InstallQuitSignals()
         if (number != SIGHUP || !hangUpIgnored)
             sigaction(number, &action, nullptr);
     }
+    // A write to an X server that has gone away would end the game by
+    // SIGPIPE, on whichever thread wrote, before Xlib could tell the game;
+    // ignored, the write fails and the lost display is handled as such
+    // (lostdisplay.cpp). The game writes to no pipe of its own.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void HoldQuitSignals()
