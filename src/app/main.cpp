@@ -202,6 +202,19 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
     return false;
 }
 
+// The congratulation and a fatal error are shown alike: in a message box,
+// with the game torn down behind it and what was recorded kept without an
+// end.
+void EndWithMessage(DemoRecorder& recorder, Game*& game, AL_DUH_PLAYER*& player, const char* text)
+{
+    recorder.Abandon();
+    delete game;
+    game = nullptr;
+    al_stop_duh(player);
+    player = nullptr;
+    ShowFatalMessage(text);
+}
+
 // The display the command line asks for, or else the one remembered; one
 // the command line asks for is remembered, except by a demo playing back,
 // which leaves the settings alone.
@@ -254,17 +267,6 @@ int main(int argc, char** argv)
     DUH* module = nullptr;
     AL_DUH_PLAYER* player = nullptr;
     Game* game = nullptr;
-    // The congratulation and a fatal error are shown alike: in a message
-    // box, with the game torn down behind it and what was recorded kept
-    // without an end.
-    auto endWithMessage = [&](const char* text) {
-        recorder.Abandon();
-        delete game;
-        game = nullptr;
-        al_stop_duh(player);
-        player = nullptr;
-        ShowFatalMessage(text);
-    };
     try {
         Setup([&] {
             OpenSettings(places.settings.c_str());
@@ -330,7 +332,7 @@ int main(int argc, char** argv)
             won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
         if (won) {
             WinGame();
-            endWithMessage(kCongratulation);
+            EndWithMessage(recorder, game, player, kCongratulation);
         } else {
             recorder.Quit(*level);
             delete game;
@@ -340,7 +342,7 @@ int main(int argc, char** argv)
         // The game's own errors carry their text; anything else (memory
         // ran out, a library threw) gets a plain text the same way.
         char room[512];
-        endWithMessage(FatalErrorText(room, sizeof room));
+        EndWithMessage(recorder, game, player, FatalErrorText(room, sizeof room));
     }
     al_stop_duh(player);
     if (module)

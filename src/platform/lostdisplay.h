@@ -17,7 +17,9 @@
 // it does without the display (a tick).
 void EndWhenDisplayLost(void (*lastWords)());
 
-typedef struct _XDisplay Display;
+// Xlib's own declaration of its display, which keeps X11's macros out of
+// whoever includes this.
+typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier): Xlib's name, not ours
 
 // A round trip on `display`: if its server is gone, Xlib finds the
 // connection broken and the end above follows, from this very call; if
