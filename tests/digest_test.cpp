@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "plain_loops.h"
 #include "fixtures.h"
 #include "play_rig.h"
 #include "sim/digest.h"
@@ -117,7 +118,8 @@ TEST(WorldDigest, LeavesOutWhatIsNotTheWorld)
     EquipLevel(level);
     FillLevel(level, {"###", "#@#", "###"});
     const WorldPrint before = TakeWorldPrint(level);
-    level.referenceScans = true;
+    PlainLoops plainLoops;
+    level.oracle = &plainLoops;
     PlayRig rig;
     rig.Listen(level);
     EXPECT_TRUE(TakeWorldPrint(level) == before);

@@ -23,10 +23,11 @@
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"
+#include "sim/rules.h"
 
 namespace {
 
-const long kTicksPerMinute = 60000 / 16;
+const long kTicksPerMinute = 60000 / rules::kTickMs;
 
 long ResidentKb()
 {
