@@ -2,8 +2,8 @@
 #include "sim/level.h"
 #include "sim/rules.h"
 
-#include "sim/debug.h"
-#include "sim/error.h"
+#include "base/debug.h"
+#include "base/error.h"
 
 namespace {
 using rules::kChaserHits;

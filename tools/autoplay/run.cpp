@@ -10,11 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/error.h"
 #include "bot.h"
 #include "demo/demorun.h"
 #include "newcomer.h"
 #include "platform/mapfiles.h"
-#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/level.h"
 #include "sim/rules.h"

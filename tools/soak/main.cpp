@@ -18,8 +18,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/error.h"
 #include "platform/mapfiles.h"
-#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"
