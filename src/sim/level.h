@@ -153,8 +153,8 @@ public:
 };
 
 // Everything the rules read or write, and nothing else. The digest takes
-// it field by field (digest.cpp names every one, so a field added here does
-// not build until the digest covers it).
+// it through one list of its fields (digest.cpp), where naming a field is
+// hashing it: a field added here does not build until the list names it.
 struct WorldState {
     int width = 0;
     int height = 0;
