@@ -258,7 +258,7 @@ int main(int argc, char** argv)
     // box, with the game torn down behind it and what was recorded kept
     // without an end.
     auto endWithMessage = [&](const char* text) {
-        recorder.Abandon();
+        recorder.Abandon();  // NOLINT(clang-analyzer-core.CallAndMessage): a reference bound above, never unset
         delete game;
         game = nullptr;
         al_stop_duh(player);
