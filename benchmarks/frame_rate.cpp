@@ -42,12 +42,12 @@
 #include <vector>
 
 #include "../tests/support/stress_map.h"
+#include "base/error.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "game_rig.h"
 #include "platform/display.h"
 #include "platform/setup.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {

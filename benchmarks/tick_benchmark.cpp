@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/support/plain_loops.h"
 #include "../tests/support/play_rig.h"
 #include "../tests/support/stress_map.h"
 #include "sim/level.h"
@@ -26,7 +27,7 @@ void PlayMap(benchmark::State& state, bool plainLoops)
     PlayRig rig;
     Level level;
     EquipLevel(level);
-    level.referenceScans = plainLoops;
+    ScopedPlainLoops scans(level, plainLoops);
     level.maps = {kBiggestMap};
     level.NextMap();
     level.random.Seed(1);
@@ -60,7 +61,8 @@ public:
     StressWorld(const StressSpec& spec, bool plainLoops) : map_(GenerateStressMap(spec)), file_(map_)
     {
         EquipLevel(level);
-        level.referenceScans = plainLoops;
+        if (plainLoops)
+            level.oracle = &plainLoops_;
         Reset();
     }
 
@@ -105,6 +107,7 @@ public:
     Level level;
 
 private:
+    PlainLoops plainLoops_;
     StressMap map_;
     StressMapFile file_;
     Progression progression_;

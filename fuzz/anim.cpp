@@ -2,8 +2,8 @@
 // shows must always be one of its frames.
 #include <cstdlib>
 
+#include "base/error.h"
 #include "sim/anim.h"
-#include "sim/error.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,7 +1,7 @@
 // A map image loaded the way the game loads one: Level::LoadBitmapMap.
+#include "base/error.h"
 #include "image.h"
 #include "platform/mapfiles.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "fixtures.h"
 #include "log_capture.h"
 #include "render/aglhelper.h"
 #include "render/assets.h"
 #include "sim/anim.h"
-#include "sim/error.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "base/error.h"
 #include "fixtures.h"
 #include "log_capture.h"
 #include "sim/anim.h"
-#include "sim/error.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "plain_loops.h"
 #include "fixtures.h"
 #include "sim/level.h"
 
@@ -229,13 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
 // floor.
 TEST(LineOfSightOutside, HidesThePlayer)
 {
+    PlainLoops plainLoops;
     Level level;
     FillLevel(level, {"...", "...", "..."});
     level.playerX = 1.5f;
     level.playerY = 0.5f;
     const float monsters[][2] = {{1.5f, -1.5f}, {4.5f, 0.5f}, {-1.5f, 0.5f}};
     for (bool reference : {false, true}) {
-        level.referenceScans = reference;
+        level.oracle = reference ? &plainLoops : nullptr;
         for (const auto& m : monsters) {
             Object monster;
             monster.x = m[0];
@@ -279,6 +281,7 @@ TEST(SightWalk, VisitsTheSamePointsAsDoLine)
 // at the first wall answers as the whole walk does.
 TEST(SightWalk, EndingAtTheFirstWallChangesNoAnswer)
 {
+    PlainLoops plainLoops;
     Level level;
     std::vector<std::string> rows(24, std::string(32, '.'));
     srand(5);
@@ -294,9 +297,9 @@ TEST(SightWalk, EndingAtTheFirstWallChangesNoAnswer)
         Object monster;
         monster.x = (rand() % 3400) / 100.0f - 1;
         monster.y = (rand() % 2600) / 100.0f - 1;
-        level.referenceScans = true;
+        level.oracle = &plainLoops;
         bool whole = level.SeesPlayer(monster);
-        level.referenceScans = false;
+        level.oracle = nullptr;
         bool ended = level.SeesPlayer(monster);
         differences += whole != ended;
         hidden += !whole;

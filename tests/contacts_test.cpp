@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "plain_loops.h"
 #include "fixtures.h"
 #include "platform/settings.h"
 #include "play_rig.h"
@@ -299,7 +300,8 @@ TEST_F(ContactsTest, GridMeetsThePairsTheScanMeets)
             level.calmness = calmness;
             level.stressFlash = level.calmFlash = level.weaponTimer = 0;
             level.weapon = WEAPON_SINGLE;
-            level.referenceScans = byScan;
+            PlainLoops plainLoops;
+            level.oracle = byScan ? &plainLoops : nullptr;
             size_t before = rig.Effects().size();
             level.HandleContacts();
             sounds = rig.Effects().size() - before;

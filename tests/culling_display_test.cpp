@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "fixtures.h"
 #include "game_rig.h"
 #include "gl_probe.h"
-#include "sim/error.h"
 #include "sim/level.h"
 #include "sim/view.h"
 #include "stress_map.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "base/debug.h"
 #include "fixtures.h"
-#include "sim/debug.h"
 
 namespace {
 

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "fixtures.h"
+#include "plain_loops.h"
 #include "play_rig.h"
 #include "sim/digest.h"
+#include "sim/fields.h"
 #include "sim/level.h"
 
 namespace {
@@ -117,7 +120,8 @@ TEST(WorldDigest, LeavesOutWhatIsNotTheWorld)
     EquipLevel(level);
     FillLevel(level, {"###", "#@#", "###"});
     const WorldPrint before = TakeWorldPrint(level);
-    level.referenceScans = true;
+    PlainLoops plainLoops;
+    level.oracle = &plainLoops;
     PlayRig rig;
     rig.Listen(level);
     EXPECT_TRUE(TakeWorldPrint(level) == before);
@@ -133,6 +137,45 @@ TEST(WorldDigest, NamesTheParts)
     b.parts[DIGEST_RANDOM] = 1;
     EXPECT_EQ(a.Differences(b), "the objects, the player and the random numbers");
     EXPECT_EQ(DigestText(0x1234abcdULL), "000000001234abcd");
+}
+
+struct Part {
+    int part;
+};
+
+// The digest takes the world through one list per struct, held to naming
+// every field once as it builds: a field added to a struct and not named
+// does not build, and one that is named is hashed. Here the same check on
+// a struct that grew a field.
+struct Small {
+    int a = 0;
+    float b = 0;
+};
+struct Grown {
+    int a = 0;
+    float b = 0;
+    int c = 0;
+};
+static_assert(fields::Count<Small>() == 2 && fields::Count<Grown>() == 3, "fields counted");
+static_assert(fields::NamesEveryFieldOnce<Small>(std::make_tuple(&Small::a, &Small::b)), "a whole list");
+static_assert(!fields::NamesEveryFieldOnce<Grown>(std::make_tuple(&Grown::a, &Grown::b)), "the new field left out");
+static_assert(!fields::NamesEveryFieldOnce<Grown>(std::make_tuple(&Grown::a, &Grown::b, &Grown::b)),
+              "a field named twice in its place");
+static_assert(fields::NamesEveryFieldOnce<Grown>(std::make_tuple(Part{0}, &Grown::a, &Grown::b, Part{1}, &Grown::c)),
+              "marks between the fields are passed over");
+
+TEST(FieldList, TheFieldAddedIsVisitedAndChangesWhatIsTaken)
+{
+    Grown grown;
+    const auto list = std::make_tuple(&Grown::a, &Grown::b, &Grown::c);
+    auto take = [&] {
+        std::string taken;
+        fields::ForEach(list, grown, [&](auto value) { taken += std::to_string(value) + " "; });
+        return taken;
+    };
+    EXPECT_EQ(take(), "0 0.000000 0 ");
+    grown.c = 7;
+    EXPECT_EQ(take(), "0 0.000000 7 ");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/fatal.h"
-#include "sim/error.h"
+#include "base/error.h"
 
 namespace {
 

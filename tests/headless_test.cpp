@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/error.h"
 #include "fixtures.h"
 #include "platform/mapfiles.h"
 #include "sim/digest.h"
-#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"

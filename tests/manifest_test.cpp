@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "log_capture.h"
-#include "sim/error.h"
 #include "sim/manifest.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "base/error.h"
 #include "fixtures.h"
 #include "log_capture.h"
 #include "platform/mapfiles.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {

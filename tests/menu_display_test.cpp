@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/error.h"
 #include "fixtures.h"
 #include "gl_probe.h"
 #include "menu_fixtures.h"
@@ -17,7 +18,6 @@
 #include "platform/keynames.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
-#include "sim/error.h"
 #include "sim/random.h"
 #include "ui/global.h"
 #include "ui/menu.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/progress.h"
+#include "base/error.h"
 #include "fixtures.h"
 #include "platform/mapfiles.h"
 #include "platform/settings.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {

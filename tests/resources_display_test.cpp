@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/progress.h"
+#include "base/error.h"
 #include "fixtures.h"
 #include "game_rig.h"
 #include "gl_probe.h"
 #include "log_capture.h"
 #include "platform/settings.h"
 #include "sim/digest.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "plain_loops.h"
 #include "demo/demo.h"
 #include "fixtures.h"
 #include "play_rig.h"
@@ -101,7 +102,7 @@ std::vector<std::pair<std::string, std::string>> Replay(const ReplayCase& c, int
     ScopedSettings settings;
     PlayRig rig;
     Level level;
-    level.referenceScans = referenceScans;
+    ScopedPlainLoops plainLoops(level, referenceScans);
     EquipLevel(level);
     rig.Listen(level);
     // Pills and power-ups that flicker, so taking one depends on the tick.

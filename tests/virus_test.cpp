@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "plain_loops.h"
 #include "fixtures.h"
 #include "sim/level.h"
 
@@ -228,7 +229,8 @@ TEST(SpreadVirus, MemoryOrderCountdownsMatchTheColumnScan)
             t.spreadTimer = rand() % 6 - 3;
         FillLevel(byScan, rows);
         byScan.tiles = byList.tiles;
-        byScan.referenceScans = true;
+        PlainLoops plainLoops;
+        byScan.oracle = &plainLoops;
         for (int step = 0; step < 120; ++step) {
             byList.random.Seed(seed * 1000 + step);
             byList.SpreadVirus();

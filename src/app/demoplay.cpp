@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/debug.h"
+#include "base/error.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "platform/display.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
 #include "render/renderer.h"
-#include "sim/debug.h"
 #include "sim/digest.h"
-#include "sim/error.h"
 #include "sim/level.h"
 #include "ui/global.h"
 

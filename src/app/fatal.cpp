@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "sim/error.h"
+#include "base/error.h"
 
 const char* FatalErrorText(char* room, size_t size)
 {

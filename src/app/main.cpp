@@ -17,6 +17,8 @@
 #include "app/fatal.h"
 #include "app/places.h"
 #include "app/progress.h"
+#include "base/debug.h"
+#include "base/error.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "platform/controls.h"
@@ -34,8 +36,6 @@
 #include "platform/signals.h"
 #include "render/assets.h"
 #include "render/renderer.h"
-#include "sim/debug.h"
-#include "sim/error.h"
 #include "sim/level.h"
 #include "ui/menu.h"
 

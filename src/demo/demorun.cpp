@@ -4,9 +4,9 @@
 #include <chrono>
 #include <vector>
 
-#include "sim/debug.h"
+#include "base/debug.h"
+#include "base/error.h"
 #include "sim/digest.h"
-#include "sim/error.h"
 #include "sim/input.h"
 #include "sim/level.h"
 

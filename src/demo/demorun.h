@@ -15,9 +15,9 @@
 #include <mutex>
 #include <string>
 
+#include "base/error.h"
 #include "demo/demo.h"
 #include "sim/digest.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 struct TickInput;

@@ -9,10 +9,10 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/debug.h"
 #include "platform/keynames.h"
 #include "platform/pad.h"
 #include "platform/settings.h"
-#include "sim/debug.h"
 
 const ActionName kActionNames[kActionCount] = {
     {ACTION_FORWARD, "forward", "Forward"},       {ACTION_BACK, "back", "Backward"},

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/debug.h"
 #include "platform/init.h"
 #include "platform/pointer.h"
 #include "platform/settings.h"
-#include "sim/debug.h"
 #include "sim/view.h"
 
 #ifdef ALLEGRO_UNIX

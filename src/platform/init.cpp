@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "base/debug.h"
 #include "platform/display.h"
 #include "platform/loop.h"
 #include "platform/lostdisplay.h"
 #include "platform/pointer.h"
 #include "platform/signals.h"
-#include "sim/debug.h"
 
 #ifdef ALLEGRO_UNIX
 #include <xalleg.h>

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 
+#include "sim/rules.h"
+
 // Logic ticks due and not yet run; the 16 ms timer adds one.
 extern std::atomic<int> logic;
 // Frames drawn since the last one-second timer event.
@@ -15,7 +17,7 @@ extern std::atomic<int> fps;
 extern std::atomic<bool> closeRequested;
 
 // Length of one logic tick.
-constexpr int kTickMs = 16;
+using rules::kTickMs;
 // A backlog larger than this after a tick is dropped: a machine that
 // cannot keep up slows the game down instead of spending whole frames on
 // ticks.

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "sim/debug.h"
+#include "base/debug.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/debug.h"
+#include "base/error.h"
 #include "platform/imagecheck.h"
-#include "sim/debug.h"
-#include "sim/error.h"
 #include "sim/legend.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <allegro.h>
 
+#include "base/debug.h"
 #include "platform/controls.h"
-#include "sim/debug.h"
 #include "sim/input.h"
 
 namespace {

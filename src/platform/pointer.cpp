@@ -6,8 +6,8 @@
 
 #include <allegro.h>
 
+#include "base/debug.h"
 #include "platform/display.h"
-#include "sim/debug.h"
 
 #ifdef ALLEGRO_UNIX
 #include <cmath>

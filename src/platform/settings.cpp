@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "sim/debug.h"
+#include "base/debug.h"
 
 namespace {
 const char* const kSection = "config";

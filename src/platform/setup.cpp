@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <malloc.h>
 
+#include "base/error.h"
 #include "platform/init.h"
-#include "sim/error.h"
 #include "sim/view.h"
 
 namespace {

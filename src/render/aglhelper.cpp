@@ -3,9 +3,9 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include "base/error.h"
 #include "platform/imagecheck.h"
 #include "platform/mapfiles.h"
-#include "sim/error.h"
 
 unsigned int makeTexture(const char* filename)
 {

@@ -3,9 +3,9 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include "base/debug.h"
+#include "base/error.h"
 #include "render/aglhelper.h"
-#include "sim/debug.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {

@@ -134,15 +134,9 @@ bool Level::SeesPlayer(const Object& monster)
         int index = toData(x, y);
         return index >= 0 && tiles[index].type == TILE_FLOOR;
     };
+    if (oracle)
+        return oracle->SeesPlayer(*this, monster);
     bool visible = true;
-    if (referenceScans) {
-        // Every point of the walk, as do_line visits them.
-        WalkLine(x1, y1, x2, y2, [&](int x, int y) {
-            visible = visible && clear(x, y);
-            return true;
-        });
-        return visible;
-    }
     // The same points, but the walk ends at the first one that hides the
     // player: nothing after it could make the player visible again.
     WalkLine(x1, y1, x2, y2, [&](int x, int y) { return visible = clear(x, y); });

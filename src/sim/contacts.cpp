@@ -1,36 +1,28 @@
 // The contact pass, last in every tick: the player touching objects, and
 // relaxation bursts meeting monsters.
 #include "sim/level.h"
+#include "sim/rules.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 
 namespace {
-// Two centres touch when they differ by less than this on both axes.
-const float kTouch = 0.5f;
-const float kMonsterBite = 0.006f;  // per tick of touching a monster
-const float kChillPill = 0.25f;
-const float kPanicPill = 0.1f;
-const float kShotBite = 0.1f;
-const int kPowerTicks = 500;
-const int kStunTicks = 20;
-// Power-up and pill kinds are read off the frame their animation shows.
-const int kChillFrame = 0;
-const int kBadPowerFrame = 0;
-const int kGoodPowerFrame = 1;
+using rules::kBadPowerFrame;
+using rules::kChillFrame;
+using rules::kChillPill;
+using rules::kGoodPowerFrame;
+using rules::kMonsterBite;
+using rules::kPanicPill;
+using rules::kPowerTicks;
+using rules::kShotBite;
+using rules::kStunTicks;
+using rules::kTouch;
 
 bool Touching(float ax, float ay, float bx, float by)
 {
     return std::fabs(ax - bx) < kTouch && std::fabs(ay - by) < kTouch;
-}
-
-bool MonsterAndBurst(const Object& a, const Object& b)
-{
-    return (a.kind == KIND_MONSTER && b.kind == KIND_BURST) ||
-           (a.kind == KIND_BURST && b.kind == KIND_MONSTER);
 }
 
 // Ticks of a shot's flight taken back to tell where it came from.
@@ -94,10 +86,19 @@ bool Level::TouchPlayer(Object& o)
     }
 }
 
+bool Level::BurstHits(Object& monster)
+{
+    Play(SoundEffect::Hit);
+    if (--monster.hits == 0)
+        return true;
+    monster.delay = kStunTicks;
+    return false;
+}
+
 void Level::HandleContacts()
 {
-    if (referenceScans) {
-        HandleContactsByScan();
+    if (oracle) {
+        oracle->HandleContacts(*this);
         return;
     }
     // Only a monster and a burst can hit each other, so only they go into
@@ -144,14 +145,11 @@ void Level::HandleContacts()
             // Every burst in contact hits, until the monster is calmed.
             meet(o, k, KIND_BURST);
             for (int j : met) {
-                Play(SoundEffect::Hit);
-                if (--o.hits == 0) {
-                    remove(j);
+                remove(j);
+                if (BurstHits(o)) {
                     remove(k);
                     break;
                 }
-                o.delay = kStunTicks;
-                remove(j);
             }
         } else if (o.kind == KIND_BURST) {
             // The burst is gone at its first hit.
@@ -159,54 +157,9 @@ void Level::HandleContacts()
             if (met.empty())
                 continue;
             int j = met.front();
-            Object& monster = *order[j];
-            Play(SoundEffect::Hit);
-            if (--monster.hits == 0) {
+            if (BurstHits(*order[j]))
                 remove(j);
-                remove(k);
-                continue;
-            }
-            monster.delay = kStunTicks;
             remove(k);
         }
-    }
-}
-
-void Level::HandleContactsByScan()
-{
-    for (auto it = objects.begin(); it != objects.end();) {
-        Object& o = *it;
-        if (TouchPlayer(o)) {
-            it = objects.erase(it);
-            continue;
-        }
-
-        // Each pair is met once, while its earlier member is visited.
-        bool gone = false;
-        for (auto jt = std::next(it); jt != objects.end();) {
-            Object& p = *jt;
-            if (!MonsterAndBurst(o, p) || !Touching(o.x, o.y, p.x, p.y)) {
-                ++jt;
-                continue;
-            }
-            Play(SoundEffect::Hit);
-            Object& monster = o.kind == KIND_MONSTER ? o : p;
-            if (--monster.hits == 0) {
-                objects.erase(jt);
-                it = objects.erase(it);
-                gone = true;
-                break;
-            }
-            monster.delay = kStunTicks;
-            if (p.kind == KIND_BURST) {
-                jt = objects.erase(jt);
-                continue;
-            }
-            it = objects.erase(it);
-            gone = true;
-            break;
-        }
-        if (!gone)
-            ++it;
     }
 }

@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <list>
+#include <string>
+#include <tuple>
+#include <vector>
 
+#include "sim/fields.h"
 #include "sim/level.h"
 
 namespace {
@@ -77,15 +82,78 @@ private:
     int part_ = -1;
 };
 
-void HashAnim(PrintHasher& h, const Anim& anim)
-{
-    const auto& [frameCount, frameDelay, countdown, frame, loaded] = anim;
-    h.Int(frameCount);
-    h.Int(frameDelay);
-    h.Int(countdown);
-    h.Int(frame);
-    h.Int(loaded);
-}
+// Where the world's list moves on to the next part of the print.
+struct Part {
+    int part;
+};
+
+// The one list of what the digest takes, in the order it takes them:
+// naming a field here is hashing it, and each list must name every field
+// of its struct (checked as this builds).
+constexpr auto kTileFields = std::make_tuple(&Tile::type, &Tile::infected, &Tile::spreadTimer);
+constexpr auto kObjectFields =
+    std::make_tuple(&Object::kind, &Object::x, &Object::y, &Object::dx, &Object::dy, &Object::hits, &Object::life,
+                    &Object::delay, &Object::variant, &Object::cooldown);
+constexpr auto kAnimFields =
+    std::make_tuple(&Anim::frameCount, &Anim::frameDelay, &Anim::countdown, &Anim::frame, &Anim::loaded);
+using W = WorldState;
+constexpr auto kWorldFields = std::make_tuple(
+    Part{DIGEST_MAP}, &W::width, &W::height, &W::tiles,
+    Part{DIGEST_OBJECTS}, &W::objects,
+    Part{DIGEST_PLAYER}, &W::playerX, &W::playerY, &W::playerAngle, &W::calmness, &W::stressFlash, &W::calmFlash,
+    &W::deathTimer, &W::weapon, &W::weaponTimer, &W::timeToBullet, &W::sensitivity,
+    Part{DIGEST_RANDOM}, &W::random,
+    Part{DIGEST_PROGRESS}, &W::exitX, &W::exitY, &W::hasExit, &W::maps, &W::currentSet, &W::current, &W::mapLoads,
+    &W::portalAnim, &W::pillAnim, &W::powerAnim, &W::monsterAnims);
+static_assert(fields::NamesEveryFieldOnce<Tile>(kTileFields), "the digest must name every field of a tile");
+static_assert(fields::NamesEveryFieldOnce<Object>(kObjectFields), "the digest must name every field of an object");
+static_assert(fields::NamesEveryFieldOnce<Anim>(kAnimFields), "the digest must name every field of an animation");
+static_assert(fields::NamesEveryFieldOnce<WorldState>(kWorldFields), "the digest must name every field of the world");
+
+// Hashes each field by its type.
+class FieldHasher {
+public:
+    FieldHasher(PrintHasher& h, const WorldState& world) : h_(h), world_(world) {}
+
+    void operator()(Part part) { h_.Part(part.part); }
+    void operator()(int v) { h_.Int(v); }
+    void operator()(bool v) { h_.Int(v); }
+    void operator()(float v) { h_.Float(v); }
+    void operator()(const std::string& text) { h_.Text(text); }
+    void operator()(const Tile& tile) { fields::ForEach(kTileFields, tile, *this); }
+    void operator()(const Object& o) { fields::ForEach(kObjectFields, o, *this); }
+    void operator()(const Anim& anim) { fields::ForEach(kAnimFields, anim, *this); }
+    // The tiles go without their count, which the map's size gives.
+    void operator()(const std::vector<Tile>& tiles)
+    {
+        for (const Tile& tile : tiles)
+            (*this)(tile);
+    }
+    template <class List>
+    void operator()(const List& list)
+    {
+        h_.Int(static_cast<int>(list.size()));
+        for (const auto& item : list)
+            (*this)(item);
+    }
+    void operator()(const Random& random)
+    {
+        for (int i = 0; i < Random::kWords; ++i)
+            h_.Int(random.Table()[i]);
+        h_.Int(random.Front());
+        h_.Int(random.Rear());
+    }
+    // The map cursor, as a place in the list; 0 before the first map.
+    void operator()(const std::list<std::string>::iterator& current)
+    {
+        std::list<std::string>::const_iterator cursor = current;
+        h_.Int(world_.currentSet ? static_cast<int>(std::distance(world_.maps.cbegin(), cursor)) : 0);
+    }
+
+private:
+    PrintHasher& h_;
+    const WorldState& world_;
+};
 
 const char* const kPartNames[kDigestParts] = {
     "the map", "the objects", "the player", "the random numbers", "the progress",
@@ -123,76 +191,11 @@ std::string WorldPrint::Differences(const WorldPrint& o) const
 
 WorldPrint TakeWorldPrint(const Level& level)
 {
-    // Every field by name: a field added to WorldState stops this from
-    // building until it is taken here too.
     const WorldState& world = level;
-    const auto& [width, height, exitX, exitY, hasExit, tiles, objects, maps, portalAnim, pillAnim, powerAnim,
-                 monsterAnims, playerX, playerY, playerAngle, calmness, stressFlash, calmFlash, deathTimer, weapon,
-                 weaponTimer, timeToBullet, sensitivity, random, current, currentSet, mapLoads] = world;
     WorldPrint print;
     {
         PrintHasher h(print);
-        h.Part(DIGEST_MAP);
-        h.Int(width);
-        h.Int(height);
-        for (const Tile& tile : tiles) {
-            const auto& [type, infected, spreadTimer] = tile;
-            h.Int(type);
-            h.Int(infected);
-            h.Int(spreadTimer);
-        }
-
-        h.Part(DIGEST_OBJECTS);
-        h.Int(static_cast<int>(objects.size()));
-        for (const Object& o : objects) {
-            const auto& [kind, x, y, dx, dy, hits, life, delay, variant, cooldown] = o;
-            h.Int(kind);
-            h.Float(x);
-            h.Float(y);
-            h.Float(dx);
-            h.Float(dy);
-            h.Int(hits);
-            h.Int(life);
-            h.Int(delay);
-            h.Int(variant);
-            h.Int(cooldown);
-        }
-
-        h.Part(DIGEST_PLAYER);
-        h.Float(playerX);
-        h.Float(playerY);
-        h.Float(playerAngle);
-        h.Float(calmness);
-        h.Int(stressFlash);
-        h.Int(calmFlash);
-        h.Int(deathTimer);
-        h.Int(weapon);
-        h.Int(weaponTimer);
-        h.Int(timeToBullet);
-        h.Int(sensitivity);
-
-        h.Part(DIGEST_RANDOM);
-        for (int i = 0; i < Random::kWords; ++i)
-            h.Int(random.Table()[i]);
-        h.Int(random.Front());
-        h.Int(random.Rear());
-
-        h.Part(DIGEST_PROGRESS);
-        h.Int(exitX);
-        h.Int(exitY);
-        h.Int(hasExit);
-        h.Int(static_cast<int>(maps.size()));
-        for (const std::string& name : maps)
-            h.Text(name);
-        h.Int(currentSet);
-        std::list<std::string>::const_iterator cursor = current;
-        h.Int(currentSet ? static_cast<int>(std::distance(maps.cbegin(), cursor)) : 0);
-        h.Int(mapLoads);
-        for (const Anim* anim : {&portalAnim, &pillAnim, &powerAnim})
-            HashAnim(h, *anim);
-        h.Int(static_cast<int>(monsterAnims.size()));
-        for (const Anim& anim : monsterAnims)
-            HashAnim(h, anim);
+        fields::ForEach(kWorldFields, world, FieldHasher(h, world));
     }
     return print;
 }

@@ -1,6 +1,6 @@
 #include "sim/headless.h"
 
-#include "sim/error.h"
+#include "base/error.h"
 #include "sim/level.h"
 #include "sim/manifest.h"
 

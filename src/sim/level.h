@@ -14,6 +14,7 @@
 #include "sim/buckets.h"
 #include "sim/mapimage.h"
 #include "sim/random.h"
+#include "sim/rules.h"
 
 struct TickInput;
 
@@ -37,7 +38,7 @@ enum {
 struct Tile {
     int type = TILE_FLOOR;
     bool infected = false;
-    int spreadTimer = 30;  // ticks to the next spreading attempt while infected
+    int spreadTimer = rules::kFreshSpreadTimer;  // ticks to the next spreading attempt while infected
 };
 
 // One record serves every kind; fields a kind does not use keep the
@@ -104,6 +105,20 @@ enum class Harm {
 
 class Level;
 
+// A second answer to what the tick asks of the world, slower and plainer
+// than the tick's own: every object and every tile walked with simple
+// loops. The tick takes it in place of its own wherever one is set, so the
+// fast paths can be checked against it tick by tick.
+class TickOracle {
+public:
+    virtual void SpreadVirus(Level& level) = 0;
+    virtual void HandleContacts(Level& level) = 0;
+    virtual bool SeesPlayer(const Level& level, const Object& monster) = 0;
+
+protected:
+    ~TickOracle() = default;
+};
+
 // Where play goes when a map ends. Whoever runs the world hands one to
 // every tick, which calls it where the rules change the map: right after
 // the portal is reached, before the breakdown's check and the tick's
@@ -138,8 +153,8 @@ public:
 };
 
 // Everything the rules read or write, and nothing else. The digest takes
-// it field by field (digest.cpp names every one, so a field added here does
-// not build until the digest covers it).
+// it through one list of its fields (digest.cpp), where naming a field is
+// hashing it: a field added here does not build until the list names it.
 struct WorldState {
     int width = 0;
     int height = 0;
@@ -226,7 +241,6 @@ public:
 
     // Virus.
     void SpreadVirus();
-    void SpreadVirusByScan();
     void InfectNeighbors(int x, int y);
     bool OnVirus(float x, float y, float r) const;
 
@@ -253,10 +267,9 @@ public:
     // The tick asks "what is near this point?" through a grid of object
     // buckets, runs the virus's countdowns in memory order (only its
     // spreads follow the column scan) and ends a sight walk at the first
-    // wall. With referenceScans set it walks every object and every tile
-    // with plain loops instead: slower, with the same results, and kept as
-    // what the fast paths are checked against.
-    bool referenceScans = false;
+    // wall. With an oracle set, the oracle answers those instead and the
+    // grid stays unused: what the fast paths are checked against.
+    TickOracle* oracle = nullptr;
     ObjectBuckets buckets;
 
     // Collision and sight.
@@ -269,8 +282,10 @@ public:
     // player reached and says so; the contacts are not looked at then.
     bool HandleObjects();
     void HandleContacts();
-    void HandleContactsByScan();
     bool TouchPlayer(Object& o);
+    // A burst hits the monster: true when that calmed it. The burst is
+    // gone either way; the monster too when this is true.
+    bool BurstHits(Object& monster);
 
     // What every tick starts with: a negative deathTimer stored as 0 and the
     // objects sorted far to near, the order in which the rules visit them.

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "sim/debug.h"
-#include "sim/error.h"
+#include "base/debug.h"
+#include "base/error.h"
 
 namespace {
 

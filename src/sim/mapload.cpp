@@ -1,14 +1,14 @@
 // Map images: one pixel per tile, its colour saying what stands there.
 #include "sim/level.h"
+#include "sim/rules.h"
 
-#include "sim/debug.h"
-#include "sim/error.h"
+#include "base/debug.h"
+#include "base/error.h"
 
 namespace {
+using rules::kChaserHits;
+using rules::kShooterHits;
 
-// Hit points of the two monster variants.
-const int kChaserHits = 2;
-const int kShooterHits = 4;
 
 Object Placed(int kind, int x, int y)
 {

@@ -3,22 +3,20 @@
 // countdown, then every object moves in list order; the contact pass ends
 // the tick.
 #include "sim/level.h"
+#include "sim/rules.h"
 
 #include <cmath>
 
 
 namespace {
-const float kVirusBite = 0.004f;  // calmness lost per tick on infected floor
-const float kChaserSpeed = 0.05f;  // a shooter moves half as fast
-const int kShooterVariant = 1;
-const float kShooterSlowdown = 0.5f;
-// A shooter fires when its countdown was 0 or less before the decrease,
-// so one shot every 81 ticks in sight.
-const int kShotCooldown = 80;
-const float kShotSpeed = 0.2f;  // with the halved direction: 0.1 per tick
-const int kShotLife = 80;
-// Squared distance from a portal within which the level is finished.
-const float kPortalReach = 1.0f;
+using rules::kChaserSpeed;
+using rules::kPortalReach;
+using rules::kShooterSlowdown;
+using rules::kShooterVariant;
+using rules::kShotCooldown;
+using rules::kShotLife;
+using rules::kShotSpeed;
+using rules::kVirusBite;
 }  // namespace
 
 bool Level::HandleObjects()
@@ -52,7 +50,7 @@ bool Level::HandleObjects()
         ObjectBuckets& buckets;
         ~GridInUse() { buckets.active = false; }
     } gridInUse{buckets};
-    if (!referenceScans) {
+    if (!oracle) {
         buckets.Reset(width, height);
         for (Object& o : objects)
             if (o.kind == KIND_MONSTER)

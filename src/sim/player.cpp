@@ -5,8 +5,13 @@
 
 #include "sim/input.h"
 #include "sim/level.h"
+#include "sim/rules.h"
 
 namespace {
+using rules::kBurstLife;
+using rules::kBurstSpeed;
+using rules::kFireCooldown;
+using rules::kSideBurstSpread;
 
 // Mouse turning: (Sensitivity + 1) degrees per 11 mickeys.
 const float kDegreesPerMickey = 1.0f / 11.0f;
@@ -17,12 +22,6 @@ const int kWobbleDraw = 1;
 const int kWobbleSpread = 101;  // r % 101 - 50: -50 to +50
 const int kWobbleCentre = 50;
 const float kWobbleScale = 0.1f;
-// Firing: after a shot the cooldown runs 10 down to -1, so a held fire
-// control lets one burst out every 12 ticks.
-const int kFireCooldown = 10;
-const float kBurstSpeed = 0.2f;
-const float kSideBurstSpread = 0.05f;  // sideways part of a triple shot's outer bursts
-const int kBurstLife = 20;
 
 }  // namespace
 

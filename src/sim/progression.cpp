@@ -2,7 +2,7 @@
 // the map being played, or a restart from the first.
 #include <iterator>
 
-#include "sim/error.h"
+#include "base/error.h"
 #include "sim/level.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The virus: infected floor tiles count down and then try to infect their
 // four neighbours. Infection never heals while a map is loaded.
 #include "sim/level.h"
+#include "sim/rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,9 @@
 #include <vector>
 
 namespace {
-// Ticks between two spreading attempts of one tile; the countdown compares
-// the value before the decrease, so an attempt comes every 102 ticks.
-const int kSpreadInterval = 100;
-// One draw in four (r % 4 == 1) spares a neighbour.
-const int kSpareOneIn = 4;
-const int kSpareDraw = 1;
+using rules::kSpareDraw;
+using rules::kSpareOneIn;
+using rules::kSpreadInterval;
 // Sample spacing of the square probe.
 const float kProbeStep = 0.2f;
 // Makes sure the last sample, at +r, is taken despite rounding.
@@ -51,8 +49,8 @@ void TryNeighbours(Level& level, int x, int y, Infected infected)
 
 void Level::SpreadVirus()
 {
-    if (referenceScans) {
-        SpreadVirusByScan();
+    if (oracle) {
+        oracle->SpreadVirus(*this);
         return;
     }
     // The same step as the column-by-column scan, without walking the grid
@@ -114,24 +112,6 @@ void Level::SpreadVirus()
             if (later > place)
                 joined.push(later);
         });
-    }
-}
-
-void Level::SpreadVirusByScan()
-{
-    // Column by column, in place: a tile infected earlier in this scan that
-    // lies later in scan order starts its countdown in this same step.
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            Tile& tile = tiles[toData(x, y)];
-            if (!tile.infected)
-                continue;
-            int before = tile.spreadTimer--;
-            if (before < 0) {
-                InfectNeighbors(x, y);
-                tile.spreadTimer = kSpreadInterval;
-            }
-        }
     }
 }
 

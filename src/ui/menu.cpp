@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "platform/controls.h"
 #include "platform/loop.h"
 #include "platform/menukeys.h"
 #include "platform/settings.h"
-#include "sim/error.h"
 #include "sim/random.h"
 #include "ui/dialog.h"
 #include "ui/fontcheck.h"

@@ -1,5 +1,5 @@
 # Fails when a source under ROOTS (a ;-list of folders) throws a bare text
-# or catches one: every error is a GameError (sim/error.h), which carries
+# or catches one: every error is a GameError (base/error.h), which carries
 # its severity. Flags `throw "..."`, a thrown `.c_str()`, and
 # `catch (const char*`. Comments are not read.
 #
@@ -22,6 +22,6 @@ foreach(root ${ROOTS})
   endforeach()
 endforeach()
 if(found GREATER 0)
-  message(FATAL_ERROR "${found} bare texts thrown or caught; throw a GameError (sim/error.h)")
+  message(FATAL_ERROR "${found} bare texts thrown or caught; throw a GameError (base/error.h)")
 endif()
 message("no bare text thrown or caught")

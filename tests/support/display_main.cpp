@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "platform/setup.h"
-#include "sim/error.h"
 
 int main(int argc, char** argv)
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/debug.h"
+#include "base/debug.h"
 
 class LogCapture {
 public:

@@ -1,6 +1,6 @@
 // Writes one log line from a fresh process, so tests can see what the log
 // does at start-up in a folder of their choosing.
-#include "sim/debug.h"
+#include "base/debug.h"
 
 int main()
 {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/debug.h"
 #include "platform/settings.h"
-#include "sim/debug.h"
 
 int main()
 {

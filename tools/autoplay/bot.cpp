@@ -22,31 +22,32 @@
 #include <utility>
 
 #include "sim/level.h"
+#include "sim/rules.h"
 
 namespace {
 
-const float kTouch = 0.5f;         // contact: closer than this on both axes
-const float kVirusBite = 0.004f;   // calmness per tick on green floor
-const float kMonsterBite = 0.006f; // calmness per tick touching a soul
-const float kShotBite = 0.1f;
-const float kPanicPill = 0.1f;
-const float kChillPill = 0.25f;
-const float kBurstSpeed = 0.2f;
-const float kSideBurst = 0.05f;    // sideways part of a triple shot's outer bursts
-const int kNewBurstMoves = 21;     // moves a fresh burst makes before it runs out
-const float kChaserSpeed = 0.05f;
-const float kShooterSpeed = 0.025f;
-const int kShooterVariant = 1;
-const int kChillFrame = 0;
-const int kBadPowerFrame = 0;
-const int kGoodPowerFrame = 1;
+using rules::kBadPowerFrame;
+using rules::kBurstSpeed;
+using rules::kChaserSpeed;
+using rules::kChillFrame;
+using rules::kChillPill;
+using rules::kGoodPowerFrame;
+using rules::kMonsterBite;
+using rules::kPanicPill;
+using rules::kShooterVariant;
+using rules::kShotBite;
+using rules::kTouch;
+using rules::kVirusBite;
+const float kSideBurst = rules::kSideBurstSpread;
+// Moves a fresh burst makes before it runs out.
+const int kNewBurstMoves = rules::kBurstLife + 1;
+const float kShooterSpeed = kChaserSpeed * rules::kShooterSlowdown;
 
-// Virus forecast: an infected tile tries its neighbours 2 ticks after its
-// countdown shows 0; a tile that just caught the virus tries 31 ticks later
-// at the soonest. Each try spares a neighbour one time in four, so the
-// earliest tick is where the risk starts, and it is taken as certain a
-// little later.
-const float kFreshSpreadTicks = 31;
+// Virus forecast: an infected tile tries its neighbours as its countdown
+// runs out (rules::TicksToSpread); a tile that just caught the virus tries
+// rules::kFreshSpreadTicks later at the soonest. Each try spares a
+// neighbour one time in four, so the earliest tick is where the risk
+// starts, and it is taken as certain a little later.
 const float kRiskLead = 10;
 const float kRiskRamp = 40;
 
@@ -225,7 +226,7 @@ void Bot::ForecastVirus(const Level& level)
         if (!tile.infected)
             continue;
         early_[i] = 0;
-        spread[i] = static_cast<float>(std::max(tile.spreadTimer + 2, 1));
+        spread[i] = static_cast<float>(std::max(rules::TicksToSpread(tile.spreadTimer), 1));
         open.push({spread[i], i});
     }
     const int dx[4] = {-1, 0, 0, 1}, dy[4] = {0, -1, 1, 0};
@@ -240,7 +241,7 @@ void Bot::ForecastVirus(const Level& level)
             if (j < 0 || level.tiles[j].type != TILE_FLOOR || e.first >= early_[j])
                 continue;
             early_[j] = e.first;
-            spread[j] = e.first + kFreshSpreadTicks;
+            spread[j] = e.first + static_cast<float>(rules::kFreshSpreadTicks);
             open.push({spread[j], j});
         }
     }

@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "demo/demorun.h"
 #include "run.h"
-#include "sim/error.h"
 #include "sim/level.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/rules.h"
+
 namespace {
 
 // Half the width of each kind's sprite, in tiles (render/geometry.cpp):
@@ -33,14 +35,14 @@ const float kSameThingPerTick = 0.25f;
 
 // What the newcomer takes a soul's hit points to be: what the help says,
 // two bursts for a chaser and four for a shooter.
-const int kChaserHits = 2;
-const int kShooterHits = 4;
-const int kShooterVariant = 1;
+using rules::kChaserHits;
+using rules::kShooterHits;
+using rules::kShooterVariant;
 // The player takes a pickup it comes this close to on both axes.
-const float kTouch = 0.5f;
+using rules::kTouch;
 // Bursts and shots are taken to be fresh: their lifetime cannot be seen.
-const int kBurstLife = 20;
-const int kShotLife = 80;
+using rules::kBurstLife;
+using rules::kShotLife;
 
 // Exploring: a tile not yet seen costs this many ticks more to walk onto
 // than a floor tile (10 ticks), for it may turn out to be wall.

@@ -10,13 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/error.h"
 #include "bot.h"
 #include "demo/demorun.h"
 #include "newcomer.h"
 #include "platform/mapfiles.h"
-#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/level.h"
+#include "sim/rules.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const char* const kWaitActivity = "wait";
 // Telling what took calmness: the green floor's bite per tick, and how
 // near a soul or a shot is when the tick begins for its bite to be taken
 // as theirs (a soul touches within 0.5, a shot moves 0.1 a tick).
-const float kVirusBite = 0.004f;
+using rules::kVirusBite;
 const float kSoulReach = 0.6f;
 const float kShotReach = 0.7f;
 

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "sim/input.h"
+#include "sim/rules.h"
 
 class Level;
 
-// Ticks of the game per second: one every 16 ms.
-constexpr double kTicksPerSecond = 62.5;
+// Ticks of the game per second.
+constexpr double kTicksPerSecond = 1000.0 / rules::kTickMs;
 
 struct RunSetup {
     std::string manifest = "data/level.txt";

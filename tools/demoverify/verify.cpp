@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/error.h"
 #include "demo/demorun.h"
 #include "platform/mapfiles.h"
 #include "sim/digest.h"
-#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"

@@ -18,15 +18,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/error.h"
 #include "platform/mapfiles.h"
-#include "sim/error.h"
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"
+#include "sim/rules.h"
 
 namespace {
 
-const long kTicksPerMinute = 60000 / 16;
+const long kTicksPerMinute = 60000 / rules::kTickMs;
 
 long ResidentKb()
 {

@@ -1,4 +1,4 @@
-#include "sim/debug.h"
+#include "base/debug.h"
 
 #include <cerrno>
 #include <cstring>

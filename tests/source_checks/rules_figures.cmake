@@ -1,0 +1,43 @@
+# Fails when a source under ROOTS (a ;-list of folders) declares a figure
+# of its own under a name the rules header (RULES) gives one: the rules
+# and the tools take every such figure from that header, so a copy that
+# could drift from it has no place. Comments are not read.
+#
+#   cmake -DRULES=src/sim/rules.h -DROOTS="src;tools" -P rules_figures.cmake
+file(STRINGS ${RULES} declarations REGEX "^constexpr[^=(]*[ \t]k[A-Za-z0-9]+[ \t]*=")
+set(names "")
+foreach(declaration IN LISTS declarations)
+  string(REGEX REPLACE "^constexpr[^=(]*[ \t](k[A-Za-z0-9]+)[ \t]*=.*$" "\\1" name "${declaration}")
+  list(APPEND names ${name})
+endforeach()
+list(LENGTH names count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no figures found in ${RULES}")
+endif()
+string(REPLACE ";" "|" alternatives "${names}")
+get_filename_component(rules_path ${RULES} ABSOLUTE)
+set(found 0)
+foreach(root ${ROOTS})
+  file(GLOB_RECURSE sources ${root}/*.cpp ${root}/*.h)
+  foreach(source ${sources})
+    get_filename_component(source_path ${source} ABSOLUTE)
+    if(source_path STREQUAL rules_path)
+      continue()
+    endif()
+    file(STRINGS ${source} lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      if(code MATCHES "(const|constexpr|#define)[^=;(]*[ \t](${alternatives})[ \t]*[={(]"
+         OR code MATCHES "#define[ \t]+(${alternatives})[ \t]")
+        message("${source}:${number}: a copy of a rules figure: ${line}")
+        math(EXPR found "${found} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found GREATER 0)
+  message(FATAL_ERROR "${found} copies of rules figures; use the one in ${RULES}")
+endif()
+message("${count} rules figures, no copies")
