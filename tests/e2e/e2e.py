@@ -329,9 +329,11 @@ def escape_on_the_language_screen_quits(ctx):
 # must leave room for them. "Lit" is anything brighter than the black the
 # menus clear to, so an antialiased fringe counts too.
 LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -0.6)]  # rows of the language screen
-OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
+OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
 HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
-ROW_CONTROLS = -0.6  # of the options screen
+ROW_CONTROLS, ROW_ACCESSIBILITY = -0.6, -0.75  # of the options screen
+# The accessibility screen: the caption, flashes, colours, captions, title, Back.
+ACCESSIBILITY = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
 # The controls screen: the caption, a row per action (forward, backward, step
 # left and right, turn left and right, fire), Defaults and Back.
 ACTION_ROWS = [0.55, 0.4, 0.25, 0.1, -0.05, -0.2, -0.35]
@@ -385,6 +387,14 @@ def screens_fit_case(language, row):
         check(game, CONTROLS, "controls")
         press(game, "Escape")
         wait_screen(game, OPTIONS, "the options screen after controls")
+        # Every choice at its longest value: the last of each.
+        down_to(game, OPTIONS, ROW_ACCESSIBILITY)
+        press(game, "Return")
+        wait_screen(game, ACCESSIBILITY, "accessibility")
+        press(game, "Right", "Right", "Down", "Right", "Down", "Right", "Down", "Right")
+        check(game, with_focus(ACCESSIBILITY, -0.6), "accessibility")
+        press(game, "Escape")
+        wait_screen(game, OPTIONS, "the options screen after accessibility")
         press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after options")
         down_to(game, MAIN_SAVED, ROW_HELP)
@@ -428,10 +438,10 @@ def options_persist(ctx):
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Down", "Return")
-    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
+    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
     wait_screen(game, options, "the options screen")
     game.tap(*(["Right"] * 7), "Down", "Right", "Right", "Down", *(["Right"] * 5))
-    game.tap("Down", "Down", "Return")  # past Controls to Back
+    game.tap("Down", "Down", "Down", "Return")  # past Controls and Accessibility to Back
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.process.send_signal(signal.SIGKILL)
     game.wait_exit()
@@ -449,6 +459,54 @@ def options_persist(ctx):
     expect(all(later.setting(k) == v for k, v in stored.items()),
            "options changed by just looking at them: %r" % later.settings())
     later.tap("Down", "Down", "Down", "Return")
+    expect_clean_exit(later)
+
+
+@case
+def accessibility_choices_persist(ctx):
+    """The accessibility screen, from Options, by keys: its choices are on disk
+    in a section of their own as it closes, and a later start shows them."""
+    game = start(ctx)
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Down", "Return")
+    wait_screen(game, OPTIONS, "the options screen")
+    game.tap("Down", "Down", "Down", "Down")
+    wait_screen(game, with_focus(OPTIONS, ROW_ACCESSIBILITY), "Accessibility focused")
+    game.tap("Return")
+    wait_screen(game, ACCESSIBILITY, "the accessibility screen")
+    # Flashes two steps right (off), Colours chosen once (the other pair),
+    # Captions left alone, Title one step right (fixed).
+    game.tap("Right", "Right", "Down", "Return", "Down", "Down", "Right")
+    image = wait_screen(game, with_focus(ACCESSIBILITY, -0.6), "Title focused")
+    save_shot(ctx, game, "accessibility", image)
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen after accessibility")
+    stored = {"flashes": "2", "colours": "1", "captions": "0", "fixedtitle": "1"}
+    expect(game.settings("accessibility") == stored, "choices not on disk: %r" % game.settings("accessibility"))
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu after options")
+    game.tap("Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+    # What the screen shows is what the file held: one step changed, the
+    # rest written back as they were.
+    later = start(ctx, sections={"accessibility": {"Flashes": "1", "Colours": "1", "Captions": "1"}})
+    choose_english(later)
+    wait_screen(later, MAIN_FRESH, "the main menu")
+    later.tap("Down", "Return")
+    wait_screen(later, OPTIONS, "the options screen")
+    later.tap("Down", "Down", "Down", "Down")
+    wait_screen(later, with_focus(OPTIONS, ROW_ACCESSIBILITY), "Accessibility focused")
+    later.tap("Return")
+    wait_screen(later, ACCESSIBILITY, "the accessibility screen")
+    later.tap("Left", "Escape")
+    wait_screen(later, OPTIONS, "the options screen after accessibility")
+    stored = {"flashes": "0", "colours": "1", "captions": "1", "fixedtitle": "0"}
+    expect(later.settings("accessibility") == stored, "choices not kept: %r" % later.settings("accessibility"))
+    later.tap("Escape")
+    wait_screen(later, MAIN_FRESH, "the main menu after options")
+    later.tap("Down", "Down", "Down", "Return")  # Quit
     expect_clean_exit(later)
 
 
