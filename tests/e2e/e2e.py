@@ -145,8 +145,14 @@ BREAKDOWN_LINE = (250, 280, 620, 340)
 SCENE = (0, 100, 800, 600)
 
 
+def is_help_blue(r, g, b):
+    return b > 150 and b > r + 100 and b > g + 40
+
+
 def playing(image):
-    return image.count(CALMNESS_DISPLAY, is_green) > 100
+    """The calmness bar shows, in either colour pair (its full end green or
+    blue)."""
+    return image.count(CALMNESS_DISPLAY, is_green) > 100 or image.count(CALMNESS_DISPLAY, is_help_blue) > 100
 
 
 def brightness(image):
@@ -393,6 +399,10 @@ def screens_fit_case(language, row):
         wait_screen(game, ACCESSIBILITY, "accessibility")
         press(game, "Right", "Right", "Down", "Right", "Down", "Right", "Down", "Right")
         check(game, with_focus(ACCESSIBILITY, -0.6), "accessibility")
+        # Back to the defaults, from the last row up: play below is looked
+        # at in the usual colours.
+        press(game, "Left", "Up", "Left", "Up", "Left", "Up", "Left", "Left")
+        wait_screen(game, ACCESSIBILITY, "the accessibility screen back at its first row")
         press(game, "Escape")
         wait_screen(game, OPTIONS, "the options screen after accessibility")
         press(game, "Escape")
@@ -478,7 +488,7 @@ def accessibility_choices_persist(ctx):
     # Flashes two steps right (off), Colours chosen once (the other pair),
     # Captions left alone, Title one step right (fixed).
     game.tap("Right", "Right", "Down", "Return", "Down", "Down", "Right")
-    image = wait_screen(game, with_focus(ACCESSIBILITY, -0.6), "Title focused")
+    image = wait_screen(game, with_focus(ACCESSIBILITY, -0.6), "Title focused", step=1)
     save_shot(ctx, game, "accessibility", image)
     game.tap("Escape")
     wait_screen(game, OPTIONS, "the options screen after accessibility")
@@ -865,6 +875,32 @@ def cues_show_the_map_number_and_the_side_of_a_hit(ctx):
     expect(hit.count(RIGHT_MARK, is_mark_orange) < 20, "the right edge marked too")
     # The number is gone by now, a moment after the start.
     wait_for(lambda: game.screenshot().count(MAP_NUMBER, is_white) < 5, 30, "the map number to go")
+    game.process.send_signal(signal.SIGTERM)
+    game.wait_exit()
+
+
+CAPTION = (200, 528, 600, 572)  # the caption's line at the picture's bottom
+
+
+@case
+def captions_tell_a_burst_hitting_a_wall(ctx):
+    """With captions chosen, a burst fired at the wall ahead is told at the
+    picture's bottom, in white, and the line is clear before it (the other
+    colour pair chosen too, for the screenshot)."""
+    game = start(ctx, maps=[WALK_DOWN], sections={"accessibility": {"Captions": "1", "Colours": "1"}})
+    play_from_menu(game)
+    before = game.screenshot()
+    expect(before.count(CAPTION, is_white) < 20, "the caption's line is not clear before the burst")
+    game.tap("space")
+    seen = []
+
+    def captioned():
+        image = game.screenshot()
+        if image.count(CAPTION, is_white) > 40:
+            seen.append(image)
+        return seen
+    wait_for(captioned, 30, "a caption for the wall hit", interval=0.05)
+    save_shot(ctx, game, "caption", seen[0])
     game.process.send_signal(signal.SIGTERM)
     game.wait_exit()
 
