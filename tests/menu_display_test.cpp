@@ -143,9 +143,10 @@ const ResultCase kResultCases[] = {
     {"FrenchGivesCapitals", false, 0, true, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}}, 1, 0, false},
     {"EnglishAgain", false, 0, false, {{KEY_SPACE}, {KEY_SPACE}}, 1, 0, true},
     {"PauseMenuKeepsTheLanguage", true, 0, false, {{KEY_ENTER}}, 1, 0, false},
-    // Music, Sound, Sensitivity, Controls, Back.
+    // Music, Sound, Sensitivity, Controls, Accessibility, Back.
     {"BackFromOptionsThenPlay", false, 0, true,
-     {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}},
+     {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER},
+      {KEY_ENTER}},
      1, 0, true},
     // Up and Down on the help screen keep the focus on Back.
     {"HelpAndBackThenQuit", false, 0, true,
@@ -209,7 +210,7 @@ TEST_P(OptionsSaved, BeforeTheMainMenuReturns)
 
 const OptionsCase kOptionsCases[] = {
     {"Escape", {{KEY_ESC}}},
-    {"Back", {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}},  // past Sensitivity and Controls
+    {"Back", {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}},  // past Sensitivity to Back
 };
 
 INSTANTIATE_TEST_SUITE_P(Menu, OptionsSaved, ::testing::ValuesIn(kOptionsCases),
@@ -306,8 +307,14 @@ const LayoutCase kLayoutCases[] = {
      {{KEY_ESC}}},
     {"Options", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
      {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, 'W'},
-      {-0.8f, -0.8f, 'W'}},
+      {-0.8f, -0.75f, 'W'}, {-0.8f, -0.9f, 'W'}},
      {{KEY_ESC}, {KEY_ESC}}},
+    // Flashes, Colours, Captions, Title, then Back.
+    {"Accessibility", true, 0,
+     {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, 'W'},
+      {-0.8f, -0.8f, 'W'}, {-0.8f, -0.9f, '-'}},
+     {{KEY_ESC}, {KEY_ESC}, {KEY_ESC}}},
     // A row per action with its keys in two columns, then Defaults and Back.
     {"Controls", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
      {{-0.8f, 0.8f, 'W'},   {-0.8f, 0.55f, 'Y'},  {-0.25f, 0.55f, 'Y'}, {0.35f, 0.55f, 'Y'},  {-0.8f, 0.4f, 'W'},
@@ -436,43 +443,109 @@ const ControlsCase kControlsCases[] = {
 INSTANTIATE_TEST_SUITE_P(Menu, ControlsScreen, ::testing::ValuesIn(kControlsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The title word is drawn from the menus' generator each time the main menu
-// is built.
-TEST_F(MenuTest, TitleWordIsDrawnEachTime)
+// The Accessibility screen, reached from the pause menu's Options: the
+// file holds what it shows before the options screen comes back, however
+// it closes; what it was not asked to change stays as stored.
+struct AccessCase {
+    const char* name;
+    const char* stored;  // the settings file's [accessibility] section
+    Events onScreen;     // from Flashes focused, up to and with leaving
+    const char* saved;   // the section as the file holds it after
+};
+
+void PrintTo(const AccessCase& c, std::ostream* out)
 {
-    static const char* const words[] = {"Fantastic", "Space",  "Mutant", "Awesome",   "Deranged",
-                                        "Intergalactic", "Robotic", "Zombie", "Villainous"};
-    // A seed whose first two draws pick different words.
-    unsigned seed = 1;
-    int first = 0, second = 0;
-    for (;; ++seed) {
+    *out << c.name;
+}
+
+class AccessibilityScreen : public MenuTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(AccessibilityScreen, SavedAsItCloses)
+{
+    const AccessCase& c = GetParam();
+    WriteTextFile(settings.path(), std::string("[config]\nLevel = 2\n\n[accessibility]\n") + c.stored);
+    settings.Reopen();
+    // Pause menu: Continue, Restart, Options; then Music to Accessibility.
+    Events events = {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}};
+    events.insert(events.end(), c.onScreen.begin(), c.onScreen.end());
+    const int backOnOptions = static_cast<int>(events.size());
+    events.push_back({KEY_ESC});    // the options screen
+    events.push_back({KEY_ENTER});  // Continue
+    ScriptedKeys keys(events);
+    keys.HoldFor(50);
+    std::string fileOnOptions;
+    keys.OnWait([&](int played) {
+        if (played == backOnOptions)
+            fileOnOptions = SettingsFile();
+    });
+
+    EXPECT_EQ(Menu(true), 1);
+    EXPECT_FALSE(keys.RanOut());
+    EXPECT_NE(fileOnOptions.find(std::string("[accessibility]\n") + c.saved), std::string::npos) << fileOnOptions;
+    EXPECT_NE(fileOnOptions.find("[config]\nLevel = 2\n"), std::string::npos) << fileOnOptions;
+}
+
+const AccessCase kAccessCases[] = {
+    {"LookingSavesTheDefaults", "", {{KEY_ESC}}, "Flashes = 0\nColours = 0\nCaptions = 0\nFixedTitle = 0\n"},
+    // Right stops at the last value; select wraps round to the first.
+    {"EveryChoiceToItsLast", "",
+     {{KEY_RIGHT}, {KEY_RIGHT}, {KEY_RIGHT}, {KEY_DOWN}, {KEY_RIGHT}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN},
+      {KEY_RIGHT}, {KEY_DOWN}, {KEY_ENTER}},
+     "Flashes = 2\nColours = 1\nCaptions = 1\nFixedTitle = 1\n"},
+    {"SelectWrapsAndLeftStops", "Flashes = 2\nColours = 1\n",
+     {{KEY_ENTER}, {KEY_DOWN}, {KEY_LEFT}, {KEY_LEFT}, {KEY_ESC}},
+     "Flashes = 0\nColours = 0\nCaptions = 0\nFixedTitle = 0\n"},
+    {"UntouchedKeepsWhatWasStored", "Flashes = 1\nCaptions = 1\n", {{KEY_ESC}},
+     "Flashes = 1\nCaptions = 1\nColours = 0\nFixedTitle = 0\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, AccessibilityScreen, ::testing::ValuesIn(kAccessCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const char* const kTitleWords[] = {"Fantastic", "Space",  "Mutant", "Awesome",   "Deranged",
+                                   "Intergalactic", "Robotic", "Zombie", "Villainous"};
+
+// A seed whose first two draws pick different words, and those words.
+unsigned SeedOfTwoWords(int& first, int& second)
+{
+    for (unsigned seed = 1;; ++seed) {
         Random draws(seed);
         first = draws.Next() % 9;
         second = draws.Next() % 9;
         if (first != second)
-            break;
+            return seed;
     }
-    SeedTitleWords(seed);
+}
+
+// The titles' ink in two main menus: the first, and the one rebuilt after
+// Help and Back.
+std::vector<std::vector<unsigned char>> TwoTitles()
+{
     const LabelBox titleBox = LabelAt(-0.8f, 0.5f);
     std::vector<std::vector<unsigned char>> titles;
-    // Main menu, then Help and Back to a rebuilt one.
     ScriptedKeys keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}, {KEY_ESC}});
     keys.OnWait([&](int played) {
         if (played == 0 || played == 5)
             titles.push_back(InkIn(titleBox).shape);
     });
     EXPECT_EQ(Menu(true), 0);
-    ASSERT_EQ(titles.size(), 2u);
+    return titles;
+}
 
-    // Each title drawn the same way with the same font, one word at a time.
+// Each title drawn the same way with the same font, one word at a time.
+std::vector<std::vector<unsigned char>> EveryTitle()
+{
+    const LabelBox titleBox = LabelAt(-0.8f, 0.5f);
     DATAFILE* data = load_datafile("data/font.dat");
-    ASSERT_NE(data, nullptr);
+    EXPECT_NE(data, nullptr);
+    if (!data)
+        return {};
     FONT* glFont = allegro_gl_convert_allegro_font(static_cast<FONT*>(data[0].dat), AGL_FONT_TYPE_TEXTURED,
                                                    400.0f);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
     glDisable(GL_DEPTH_TEST);
     std::vector<std::vector<unsigned char>> candidates;
-    for (const char* word : words) {
+    for (const char* word : kTitleWords) {
         Text title(std::string("The ") + word + " Virus", -0.8f, 0.5f, glFont);
         ClearFrame();
         title.Render();
@@ -481,17 +554,49 @@ TEST_F(MenuTest, TitleWordIsDrawnEachTime)
     glEnable(GL_DEPTH_TEST);
     allegro_gl_destroy_font(glFont);
     unload_datafile(data);
+    return candidates;
+}
 
-    const int expected[2] = {first, second};
+// The title word is drawn from the menus' generator each time the main menu
+// is built; with the title fixed it is always the first word, whatever the
+// generator would give.
+struct TitleCase {
+    const char* name;
+    bool fixed;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TitleWords : public MenuTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleWords, DrawnEachTimeUnlessFixed)
+{
+    Accessibility choices;
+    choices.fixedTitle = GetParam().fixed;
+    WriteAccessibility(choices);
+    int first = 0, second = 0;
+    SeedTitleWords(SeedOfTwoWords(first, second));
+    std::vector<std::vector<unsigned char>> titles = TwoTitles();
+    ASSERT_EQ(titles.size(), 2u);
+    std::vector<std::vector<unsigned char>> candidates = EveryTitle();
+    ASSERT_EQ(candidates.size(), 9u);
+
+    const int expected[2] = {GetParam().fixed ? 0 : first, GetParam().fixed ? 0 : second};
     for (int shown = 0; shown < 2; ++shown) {
         for (int w = 0; w < 9; ++w) {
             if (w == expected[shown])
-                EXPECT_TRUE(titles[shown] == candidates[w]) << "title " << shown << " should be " << words[w];
+                EXPECT_TRUE(titles[shown] == candidates[w]) << "title " << shown << " should be " << kTitleWords[w];
             else
-                EXPECT_FALSE(titles[shown] == candidates[w]) << "title " << shown << " is not " << words[w];
+                EXPECT_FALSE(titles[shown] == candidates[w]) << "title " << shown << " is not " << kTitleWords[w];
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Menu, TitleWords, ::testing::Values(TitleCase{"Changing", false}, TitleCase{"Fixed", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Keeps the first `bytes` of the file, or drops -`bytes` from its end.
 void Truncate(const std::string& path, long bytes)

@@ -419,3 +419,60 @@ TEST(Settings, KilledWriterNeverLeavesAPartOfTheFile)
 }
 
 }  // namespace
+
+namespace {
+
+struct AccessCase {
+    const char* name;
+    const char* text;
+    Accessibility expected;
+};
+
+Accessibility Choices(Flashes flashes, bool apart, bool captions, bool fixedTitle)
+{
+    Accessibility a;
+    a.flashes = flashes;
+    a.apartColours = apart;
+    a.captions = captions;
+    a.fixedTitle = fixedTitle;
+    return a;
+}
+
+const AccessCase kAccessCases[] = {
+    {"NoSection", "[config]\nLevel = 2\n", Accessibility()},
+    {"EveryChoiceOn", "[accessibility]\nFlashes = 2\nColours = 1\nCaptions = 1\nFixedTitle = 1\n",
+     Choices(Flashes::Off, true, true, true)},
+    {"Reduced", "[accessibility]\nFlashes = 1\n", Choices(Flashes::Reduced, false, false, false)},
+    // Out of range or not a number: the default, not a neighbour.
+    {"OutOfRange", "[accessibility]\nFlashes = 3\nColours = 2\nCaptions = -1\nFixedTitle = 7\n", Accessibility()},
+    {"NotNumbers", "[accessibility]\nFlashes = off\nColours = 1x\nCaptions = \n", Accessibility()},
+    // A key of the same name in another section is not the choice.
+    {"OtherSection", "[config]\nFlashes = 2\nCaptions = 1\n", Accessibility()},
+};
+
+class AccessChoices : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(AccessChoices, ReadAsStoredOrTheDefault)
+{
+    ScopedSettings settings(GetParam().text);
+    EXPECT_TRUE(ReadAccessibility() == GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(File, AccessChoices, ::testing::ValuesIn(kAccessCases),
+                         [](const ::testing::TestParamInfo<AccessCase>& info) { return info.param.name; });
+
+TEST(Settings, AccessibilityChoicesReachTheirOwnSectionAtOnce)
+{
+    ScopedSettings settings("[config]\nLevel = 4\n");
+    Accessibility chosen = Choices(Flashes::Reduced, true, false, true);
+    WriteAccessibility(chosen);
+    std::string text = ReadTextFile(settings.path());
+    EXPECT_NE(text.find("[accessibility]\nFlashes = 1\nColours = 1\nCaptions = 0\nFixedTitle = 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[config]\nLevel = 4\n"), std::string::npos) << text;
+    settings.Reopen();
+    EXPECT_TRUE(ReadAccessibility() == chosen);
+}
+
+}  // namespace

@@ -80,7 +80,11 @@ void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
     if (!ReadDemoFile(path, demo, error))
         throw FatalError("Can't play the demo " + path + ": " + error);
     g_english = true;
+    // What the player chose to be shown is theirs in playback too: it
+    // changes nothing the demo holds.
+    Accessibility choices = ReadAccessibility();
     UseSettingsInMemory(demo.savedLevel, demo.sensitivity, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
+    WriteAccessibility(choices);
 }
 
 void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::string& path, bool timed,

@@ -111,6 +111,7 @@ struct Game {
     {
         level.events = &events;
         events.cues = &renderer.cues;
+        renderer.choices = ReadAccessibility();
         level.mapReader = &SharedMapFiles();
         // Without widescreen the world and the display share the picture,
         // as they always did.
@@ -168,6 +169,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
                 return false;
             DemoRecorder::Holding hold = recorder.Hold();
             level.sensitivity = ReadSetting("Sensitivity");
+            game.renderer.choices = ReadAccessibility();
             recorder.PauseEnded(choice, level);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
             if (choice == -1 && !level.RestartMap())

@@ -12,10 +12,14 @@ const char* const kCongratulation =
 void GameEvents::Sound(SoundEffect effect)
 {
     PlayEffect(effect == SoundEffect::Hit ? assets_.hitSample : assets_.hit2Sample);
+    if (cues)
+        cues->Captioned(effect == SoundEffect::Hit ? Cues::Heard::SoulHit : Cues::Heard::WallHit);
 }
 
 void GameEvents::AttemptEnded(const Level&, TickResult how)
 {
+    if (cues && (how == TickResult::MapFinished || how == TickResult::GameWon))
+        cues->Captioned(Cues::Heard::MapFinished);
     if (saveProgress_ && how == TickResult::MapFinished)
         WriteSetting("Level", ReadSetting("Level") + 1);
 }

@@ -273,3 +273,39 @@ int EffectVolume()
         return 255;
     return volume;
 }
+
+namespace {
+const char* const kAccessSection = "accessibility";
+
+// The stored value when it is one of 0..high, else 0, the default.
+int ReadChoice(const char* key, int high)
+{
+    const char* text = get_config_string(kAccessSection, key, nullptr);
+    if (!text)
+        return 0;
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > high)
+        return 0;
+    return static_cast<int>(value);
+}
+}  // namespace
+
+Accessibility ReadAccessibility()
+{
+    Accessibility choices;
+    choices.flashes = static_cast<Flashes>(ReadChoice("Flashes", 2));
+    choices.apartColours = ReadChoice("Colours", 1) == 1;
+    choices.captions = ReadChoice("Captions", 1) == 1;
+    choices.fixedTitle = ReadChoice("FixedTitle", 1) == 1;
+    return choices;
+}
+
+void WriteAccessibility(const Accessibility& choices)
+{
+    set_config_int(kAccessSection, "Flashes", static_cast<int>(choices.flashes));
+    set_config_int(kAccessSection, "Colours", choices.apartColours ? 1 : 0);
+    set_config_int(kAccessSection, "Captions", choices.captions ? 1 : 0);
+    set_config_int(kAccessSection, "FixedTitle", choices.fixedTitle ? 1 : 0);
+    SaveSettings();
+}

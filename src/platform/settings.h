@@ -51,3 +51,29 @@ bool SaveSettings();
 
 // Effect volume for play_sample from the "sound" setting (0 to 10).
 int EffectVolume();
+
+// How the picture and the sound tell the player what happens, for players
+// who cannot take full-screen flashes, tell red from green or hear the
+// effects. Section "accessibility"; none of it changes the world.
+enum class Flashes { Full = 0, Reduced = 1, Off = 2 };
+struct Accessibility {
+    Flashes flashes = Flashes::Full;
+    // Orange for harm and blue for help instead of red and green.
+    bool apartColours = false;
+    // A line of text at the picture's bottom for each sound and event.
+    bool captions = false;
+    // The main menu's title keeps one word.
+    bool fixedTitle = false;
+
+    bool operator==(const Accessibility& o) const
+    {
+        return flashes == o.flashes && apartColours == o.apartColours && captions == o.captions &&
+               fixedTitle == o.fixedTitle;
+    }
+};
+
+// The choices as stored; a missing key or a value out of its range is
+// the default, so a hand-edited file never shows anything new.
+Accessibility ReadAccessibility();
+// Stores every choice and puts them on disk at once.
+void WriteAccessibility(const Accessibility& choices);

@@ -88,6 +88,8 @@ void Renderer::DrawFloor(const Level& level, int x, int y)
     if (index == -1)
         return;
     const float t = Level::tileSize;
+    if (choices.apartColours)
+        UseTileColour(level.tiles[index].infected);
     glBindTexture(GL_TEXTURE_2D, level.tiles[index].infected ? assets_.virusTexture : assets_.floorTexture);
     glBegin(GL_QUADS);
     glTexCoord2i(0, 1);

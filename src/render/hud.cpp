@@ -55,23 +55,27 @@ void Renderer::DrawHealth(const Level& level)
     TranslateToAnchor(level);
     glRotatef(-level.playerAngle, 0, 1, 0);
     glBegin(GL_QUADS);
-    // Background: dark red on the left, dark green on the right.
-    glColor4f(0, kBarDark, 0, 1);
+    // Background: the harm's colour darkened on the left, the help's on
+    // the right.
+    const Signals signals = Signals::Of(choices.apartColours);
+    const Colour harm = signals.harm, help = signals.help;
+    glColor4f(help.r * kBarDark, help.g * kBarDark, help.b * kBarDark, 1);
     glVertex3f(kBarRight * t, kBarHigh * t, 0);
-    glColor4f(kBarDark, 0, 0, 1);
+    glColor4f(harm.r * kBarDark, harm.g * kBarDark, harm.b * kBarDark, 1);
     glVertex3f(kBarLeft * t, kBarHigh * t, 0);
-    glColor4f(kBarDark, 0, 0, 1);
+    glColor4f(harm.r * kBarDark, harm.g * kBarDark, harm.b * kBarDark, 1);
     glVertex3f(kBarLeft * t, kBarLow * t, 0);
-    glColor4f(0, kBarDark, 0, 1);
+    glColor4f(help.r * kBarDark, help.g * kBarDark, help.b * kBarDark, 1);
     glVertex3f(kBarRight * t, kBarLow * t, 0);
-    // Fill: red at the left end, green as bright as the calmness at the edge.
-    glColor4f(0, c, 0, 1);
+    // Fill: the harm's colour at the left end, the help's as bright as the
+    // calmness at the edge.
+    glColor4f(help.r * c, help.g * c, help.b * c, 1);
     glVertex3f(edge, kBarHigh * t, 0);
-    glColor4f(1, 0, 0, 1);
+    glColor4f(harm.r, harm.g, harm.b, 1);
     glVertex3f(kBarLeft * t, kBarHigh * t, 0);
-    glColor4f(1, 0, 0, 1);
+    glColor4f(harm.r, harm.g, harm.b, 1);
     glVertex3f(kBarLeft * t, kBarLow * t, 0);
-    glColor4f(0, c, 0, 1);
+    glColor4f(help.r * c, help.g * c, help.b * c, 1);
     glVertex3f(edge, kBarLow * t, 0);
     glEnd();
     glPopMatrix();
@@ -117,6 +121,13 @@ const float kMarkAlpha = 0.9f;
 // The green floor's band along the whole bottom edge, below the arrow.
 const float kBandThick = 0.9f;
 const float kBandAlpha = 0.7f;
+// With flashes off, a flash is a border round the picture, in the harm's
+// or the help's colour, as long as the tint would have lasted.
+const float kBorderThick = 0.25f;
+// A caption: at the picture's bottom, above the band, where the
+// breakdown's text starts its line so that it fits as that does.
+const float kCaptionX = -3.0f;
+const float kCaptionY = -8.0f;
 // "Map n of N": above the middle, clear of the arrow and the breakdown's text.
 const float kMapTextX = -3.0f;
 const float kMapTextY = 3.0f;
@@ -150,8 +161,26 @@ void Cues::Harmed(const Level&, Harm harm, float fromX, float fromY)
     hitY = fromY;
 }
 
+void Cues::Captioned(Heard what)
+{
+    heard = what;
+    captionTicks = kCaptionTicks;
+}
+
+const char* Cues::CaptionText(Heard what)
+{
+    switch (what) {
+    case Heard::SoulHit: return "[a soul relieved]";
+    case Heard::WallHit: return "[a wall hit]";
+    case Heard::MapFinished: return "[map finished]";
+    default: return "";
+    }
+}
+
 void Cues::Tick()
 {
+    if (captionTicks > 0)
+        --captionTicks;
     if (mapTicks > 0)
         --mapTicks;
     if (hitTicks > 0)
@@ -176,15 +205,45 @@ int Cues::EdgeToward(float x, float y, float angle, float fromX, float fromY)
     return side > 0 ? 1 : 3;
 }
 
+Signals Signals::Of(bool apart)
+{
+    if (apart)
+        return Signals{{1.0f, 0.5f, 0.0f}, {0.0f, 0.45f, 1.0f}, {0.15f, 0.45f, 1.0f}, {1.0f, 0.4f, 0.0f}};
+    return Signals{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.1f, 0.9f, 0.1f}, {0.6f, 0.6f, 0.6f}};
+}
+
 void Renderer::DrawCues(const Level& level)
 {
-    if (!cues.Showing())
+    const bool border = choices.flashes == Flashes::Off && level.calmness > 0 &&
+                        (level.stressFlash >= 1 || level.calmFlash >= 1);
+    // The breakdown is told for as long as it lasts, over its own text.
+    const char* caption = nullptr;
+    if (choices.captions && level.calmness <= 0)
+        caption = "[breakdown]";
+    else if (choices.captions && cues.captionTicks > 0)
+        caption = Cues::CaptionText(cues.heard);
+    if (!cues.Showing() && !border && !caption)
         return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const Signals signals = Signals::Of(choices.apartColours);
+    if (border) {
+        // Stress wins over calm, as in the tint.
+        // Unfogged: the border shows the pair's colours as measured.
+        const Colour c = level.stressFlash >= 1 ? signals.harm : signals.help;
+        const bool fogged = glIsEnabled(GL_FOG);
+        glDisable(GL_FOG);
+        glColor4f(c.r, c.g, c.b, 1);
+        Quad(-kEdge, -kEdge, kEdge, -kEdge + kBorderThick);
+        Quad(-kEdge, kEdge - kBorderThick, kEdge, kEdge);
+        Quad(-kEdge, -kEdge, -kEdge + kBorderThick, kEdge);
+        Quad(kEdge - kBorderThick, -kEdge, kEdge, kEdge);
+        if (fogged)
+            glEnable(GL_FOG);
+    }
     if (cues.virusTicks > 0 && level.calmness > 0) {
-        glColor4f(0.1f, 0.9f, 0.1f, kBandAlpha);
+        glColor4f(signals.floor.r, signals.floor.g, signals.floor.b, kBandAlpha);
         Quad(-kEdge, -kEdge, kEdge, -kEdge + kBandThick);
     }
     if (cues.hitTicks > 0 && level.calmness > 0) {
@@ -204,5 +263,8 @@ void Renderer::DrawCues(const Level& level)
         allegro_gl_printf(assets_.font, kMapTextX, kMapTextY, kCueZ, makecol(255, 255, 255), "%s",
                           Translate(text).c_str());
     }
+    if (caption && *caption)
+        allegro_gl_printf(assets_.font, kCaptionX, kCaptionY, kCueZ, makecol(255, 255, 255), "%s",
+                          Translate(caption).c_str());
     glEnable(GL_DEPTH_TEST);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/settings.h"
 #include "render/visibility.h"
 #include "sim/level.h"
 
@@ -30,23 +31,54 @@ struct Cues {
     // As long as the tint the harm starts.
     static constexpr int kHarmTicks = kFlashTicks;
 
+    // What a caption tells, for players who cannot hear the effects.
+    enum class Heard { Nothing, SoulHit, WallHit, MapFinished };
+    static constexpr int kCaptionTicks = 94;  // 1.5 s
+
     void MapStarted(int number, int count);
+    // A caption for what was heard; shown only when captions are chosen.
+    void Captioned(Heard what);
     void Harmed(const Level& level, Harm harm, float fromX, float fromY);
     void Tick();
     // The edge a hit from (fromX, fromY) marks for a player at (x, y)
     // facing `angle`: 0 ahead (top), 1 right, 2 behind (bottom), 3 left.
     static int EdgeToward(float x, float y, float angle, float fromX, float fromY);
-    bool Showing() const { return mapTicks > 0 || hitTicks > 0 || virusTicks > 0; }
+    bool Showing() const { return mapTicks > 0 || hitTicks > 0 || virusTicks > 0 || captionTicks > 0; }
+    // The caption's text, in English, for what was heard.
+    static const char* CaptionText(Heard what);
 
     int mapTicks = 0, mapNumber = 0, mapCount = 0;
     int hitTicks = 0;
     float hitX = 0, hitY = 0;  // where the last hit came from
     int virusTicks = 0;
+    int captionTicks = 0;
+    Heard heard = Heard::Nothing;
 };
+
+// A colour as the GL takes it, 0 to 1 a channel.
+struct Colour {
+    float r, g, b;
+};
+
+// The colours that tell harm from help, in the pair the player chose: the
+// usual red and green, or orange and blue, which stay apart for the
+// common colour-vision deficiencies (docs/accessibility.md).
+struct Signals {
+    Colour harm;  // the bar's empty end, a hit's border
+    Colour help;  // the bar's full end, a pill's border
+    Colour floor; // the band for the virus underfoot
+    Colour virus; // the virus floor's tint, where the scene's is grey
+    static Signals Of(bool apart);
+};
+
+// The scene's tint for the player's state, as the choices have it.
+Colour SceneTint(const Level& level, const Accessibility& choices);
 
 class Renderer {
 public:
     Cues cues;
+    // What the player chose to be shown; the defaults draw today's frames.
+    Accessibility choices;
     explicit Renderer(const Assets& assets) : assets_(assets) {}
 
     // Draws the frame and changes nothing in the world.
@@ -99,6 +131,10 @@ public:
 
 private:
     void DrawSeenTiles(const Level& level);
+    // With the other pair: the scene's tint for a tile, the virus floor's
+    // own for an infected one.
+    void UseTileColour(bool virus) const;
+    Colour sceneTint_{0, 0, 0};
     unsigned int TileTexture(const Level& level, int index) const;
 
     const Assets& assets_;

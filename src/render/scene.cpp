@@ -31,6 +31,23 @@ const float kLabelY = 8.55f;
 const float kMessageX = -3.0f;
 const float kMessageY = -0.5f;
 
+// The other pair's flashes: orange keeps half the red tint's loss in
+// green; blue is the green tint with its green and blue swapped, and some
+// green kept so that it stays bright.
+const float kOrangeGreenShare = 0.5f;
+const float kBlueGreenShare = 0.45f;
+
+// A flash at reduced strength lies half-way between grey and the tint.
+Colour Weakened(Colour c, Flashes flashes)
+{
+    if (flashes == Flashes::Full)
+        return c;
+    if (flashes == Flashes::Off)
+        return Colour{kGrey, kGrey, kGrey};
+    const float half = 0.5f;
+    return Colour{kGrey + (c.r - kGrey) * half, kGrey + (c.g - kGrey) * half, kGrey + (c.b - kGrey) * half};
+}
+
 // Half the width of a monster's or a portal's sprite, in tiles.
 const float kWidestSpriteHalf = 0.5f;
 
@@ -216,6 +233,8 @@ void Renderer::DrawSeenTiles(const Level& level)
                 glBindTexture(GL_TEXTURE_2D, 0);
             glBindTexture(GL_TEXTURE_2D, draw.texture);
             bound = draw.texture;
+            if (choices.apartColours)
+                UseTileColour(draw.texture == assets_.virusTexture);
             glDrawArrays(GL_QUADS, draw.first, draw.count);
         }
         glPopClientAttrib();
@@ -226,6 +245,18 @@ void Renderer::DrawSeenTiles(const Level& level)
         glEnable(GL_BLEND);
 }
 
+void Renderer::UseTileColour(bool virus) const
+{
+    Colour c = sceneTint_;
+    if (virus) {
+        // The virus floor's own tint, relative to the scene's grey.
+        const Colour v = Signals::Of(true).virus;
+        c = Colour{std::min(1.0f, c.r * v.r / kGrey), std::min(1.0f, c.g * v.g / kGrey),
+                   std::min(1.0f, c.b * v.b / kGrey)};
+    }
+    glColor4f(c.r, c.g, c.b, 1.0f);
+}
+
 // One tile, counted in the frame's figures.
 void Renderer::DrawTile(const Level& level, int x, int y, int index)
 {
@@ -234,33 +265,49 @@ void Renderer::DrawTile(const Level& level, int x, int y, int index)
         DrawFloor(level, x, y);
         ++frameStats.floors;
     } else {
+        if (choices.apartColours)
+            UseTileColour(false);
         DrawWall(level, x, y, type);
         ++frameStats.walls;
     }
 }
 
+Colour SceneTint(const Level& level, const Accessibility& choices)
+{
+    const int stressFlash = level.stressFlash, calmFlash = level.calmFlash;
+    const int deathTimer = level.deathTimer;
+    // The breakdown's fade is no flash, and is drawn whatever the choices.
+    if (level.calmness <= 0) {
+        float fade = kGrey * kFadeStep * (deathTimer < 0 ? 0 : deathTimer);
+        return Colour{fade, fade, fade};
+    }
+    const bool apart = choices.apartColours;
+    if (stressFlash >= 1) {
+        float stressLevel = kGrey - kStressStep * stressFlash;
+        float green = apart ? kGrey - kStressStep * kOrangeGreenShare * stressFlash : stressLevel;
+        return Weakened(Colour{1.0f, green, stressLevel}, choices.flashes);
+    }
+    if (calmFlash >= 1) {
+        float calmLevel = kGrey - kCalmStep * calmFlash;
+        if (apart)
+            return Weakened(Colour{calmLevel, kGrey + (1.0f - kGrey) * kBlueGreenShare, 1.0f}, choices.flashes);
+        return Weakened(Colour{calmLevel, 1.0f, calmLevel}, choices.flashes);
+    }
+    return Colour{kGrey, kGrey, kGrey};
+}
+
 void Renderer::Draw(const Level& level)
 {
     const float tileSize = Level::tileSize;
-    const int stressFlash = level.stressFlash, calmFlash = level.calmFlash;
-    const int deathTimer = level.deathTimer;
     const float calmness = level.calmness;
     const float playerAngle = level.playerAngle, playerX = level.playerX, playerY = level.playerY;
     if (worldView)
         worldView();
     glPushMatrix();
 
-    float stressLevel = kGrey - kStressStep * stressFlash;
-    float calmLevel = kGrey - kCalmStep * calmFlash;
-    float fade = kGrey * kFadeStep * (deathTimer < 0 ? 0 : deathTimer);
-    if (calmness <= 0)
-        glColor4f(fade, fade, fade, 1.0f);
-    else if (stressFlash >= 1)
-        glColor4f(1.0f, stressLevel, stressLevel, 1.0f);
-    else if (calmFlash >= 1)
-        glColor4f(calmLevel, 1.0f, calmLevel, 1.0f);
-    else
-        glColor4f(kGrey, kGrey, kGrey, 1.0f);
+    const Colour tint = SceneTint(level, choices);
+    sceneTint_ = tint;
+    glColor4f(tint.r, tint.g, tint.b, 1.0f);
 
     // Camera at the eye, half-way up the walls.
     glRotatef(playerAngle, 0, 1, 0);
@@ -280,6 +327,9 @@ void Renderer::Draw(const Level& level)
     } else {
         DrawSeenTiles(level);
     }
+
+    if (choices.apartColours)
+        UseTileColour(false);
 
     // Drawn far to near in an order of its own, the one the next tick
     // settles the list in, without touching the list.

@@ -166,7 +166,10 @@ Random& TitleRandom()
 // False on Escape; otherwise `chosen` is the entry's stored name.
 bool RunMain(FONT* font, bool inGame, std::string& chosen)
 {
-    std::string title = std::string("The ") + kTitleWords[TitleRandom().Next() % kTitleWordCount] + " Virus";
+    // A fixed title keeps the first word, and draws no number from the
+    // titles' sequence, so turning it off later goes on where it was.
+    int word = ReadAccessibility().fixedTitle ? 0 : static_cast<int>(TitleRandom().Next() % kTitleWordCount);
+    std::string title = std::string("The ") + kTitleWords[word] + " Virus";
     Screen screen;
     if (inGame || ReadSetting("Level") > 0) {
         screen.Add<Link>("Continue", kColumn, 0.0f, font);
@@ -184,28 +187,73 @@ bool RunMain(FONT* font, bool inGame, std::string& chosen)
     return true;
 }
 
-// True when the player chose Controls.
-bool RunOptions(FONT* font)
+// The entry that led on from the options screen ("Controls" or
+// "Accessibility"); empty when it led back.
+std::string RunOptions(FONT* font)
 {
-    // Locals go in reverse: the dialog, Back and Controls, then the sliders
-    // from the bottom up (each saves its setting as it goes), then the
-    // caption.
+    // Locals go in reverse: the dialog, the links, then the sliders from
+    // the bottom up (each saves its setting as it goes), then the caption.
     Text caption("options", kColumn, kCaptionRow, font);
     Slider music("Music", kColumn, 0.0f, 0, 10, font);
     Slider sound("Sound", kColumn, -0.2f, 0, 10, font);
     Slider sensitivity("Sensitivity", kColumn, -0.4f, 0, 10, font);
     Link controls("Controls", kColumn, -0.6f, font);
-    Link back("Back", kColumn, -0.8f, font);
+    Link accessibility("Accessibility", kColumn, -0.75f, font);
+    Link back("Back", kColumn, -0.9f, font);
     Dialog dialog;
     dialog.AddWidget(&caption);
     dialog.AddWidget(&music);
     dialog.AddWidget(&sound);
     dialog.AddWidget(&sensitivity);
     dialog.AddWidget(&controls);
+    dialog.AddWidget(&accessibility);
     dialog.AddWidget(&back);
     // Escape and Back both lead back with the settings kept.
     bool escaped = dialog.Run();
-    return !escaped && dialog.Last() == "Controls";
+    if (escaped || dialog.Last() == "Back")
+        return std::string();
+    return dialog.Last();
+}
+
+// What the Accessibility screen shows when it closes, however it closes,
+// is what the settings file holds, as the Controls screen saves its keys.
+class AccessibilitySavedOnClose {
+public:
+    AccessibilitySavedOnClose()
+    {
+        Accessibility stored = ReadAccessibility();
+        flashes = static_cast<int>(stored.flashes);
+        colours = stored.apartColours ? 1 : 0;
+        captions = stored.captions ? 1 : 0;
+        title = stored.fixedTitle ? 1 : 0;
+    }
+    ~AccessibilitySavedOnClose()
+    {
+        Accessibility chosen;
+        chosen.flashes = static_cast<Flashes>(flashes);
+        chosen.apartColours = colours == 1;
+        chosen.captions = captions == 1;
+        chosen.fixedTitle = title == 1;
+        WriteAccessibility(chosen);
+    }
+    AccessibilitySavedOnClose(const AccessibilitySavedOnClose&) = delete;
+    AccessibilitySavedOnClose& operator=(const AccessibilitySavedOnClose&) = delete;
+    int flashes = 0, colours = 0, captions = 0, title = 0;
+};
+
+void RunAccessibility(FONT* font)
+{
+    AccessibilitySavedOnClose saved;
+    Screen screen;
+    screen.Add<Text>("accessibility", kColumn, kCaptionRow, font);
+    screen.Add<Choice>("Flashes", std::vector<std::string>{"full", "reduced", "off"}, saved.flashes, kColumn, 0.0f,
+                       font);
+    screen.Add<Choice>("Colours", std::vector<std::string>{"red/green", "orange/blue"}, saved.colours, kColumn,
+                       -0.2f, font);
+    screen.Add<Choice>("Captions", std::vector<std::string>{"off", "on"}, saved.captions, kColumn, -0.4f, font);
+    screen.Add<Choice>("Title", std::vector<std::string>{"changing", "fixed"}, saved.title, kColumn, -0.6f, font);
+    screen.Add<Link>("Back", kColumn, -0.8f, font);
+    screen.Run();
 }
 
 // The Controls screen: a row per action, then Defaults and Back. Its
@@ -315,10 +363,15 @@ int Menu(bool inGame)
         if (chosen == "Quit")
             return 0;
         if (chosen == "Options") {
-            // Controls leads back to a new options screen, which reads the
-            // sliders' settings as they were saved on the way out.
-            while (RunOptions(font.get()) && !closeRequested) {
-                RunControls(font.get());
+            // Controls and Accessibility lead back to a new options screen,
+            // which reads the sliders' settings as they were saved on the
+            // way out.
+            for (std::string next = RunOptions(font.get()); !next.empty() && !closeRequested;
+                 next = RunOptions(font.get())) {
+                if (next == "Controls")
+                    RunControls(font.get());
+                else
+                    RunAccessibility(font.get());
                 if (closeRequested)
                     break;
                 WaitForEscapeRelease();

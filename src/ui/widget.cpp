@@ -227,3 +227,45 @@ void KeyBinding::TakeKey(int scancode)
     if (!bindings.keys[index][place])
         place = 0;
 }
+
+Choice::Choice(std::string name, std::vector<std::string> values, int& chosen, float x, float y, FONT* font)
+    : Widget(std::move(name)), values(std::move(values)), chosen(chosen), x(x), y(y), focused(false), font(font)
+{
+}
+
+Choice::~Choice() = default;
+
+void Choice::Render()
+{
+    std::string value = chosen >= 0 && chosen < static_cast<int>(values.size()) ? values[chosen] : std::string();
+    DrawLabel(font, x, y, focused, name + ": <" + value + ">");
+}
+
+bool Choice::GetFocus()
+{
+    focused = true;
+    return true;
+}
+
+void Choice::LoseFocus()
+{
+    focused = false;
+}
+
+void Choice::Right()
+{
+    if (chosen < static_cast<int>(values.size()) - 1)
+        ++chosen;
+}
+
+void Choice::Left()
+{
+    if (chosen > 0)
+        --chosen;
+}
+
+bool Choice::Select()
+{
+    chosen = chosen + 1 < static_cast<int>(values.size()) ? chosen + 1 : 0;
+    return false;
+}

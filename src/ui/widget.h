@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct FONT;
 struct KeyBindings;
@@ -133,4 +134,28 @@ private:
     KeyBindings& bindings;
     bool waiting;
     int place;  // which of the two keys Left and Right chose
+};
+
+// One of a few named values, shown as "Name: <value>": Left and Right
+// step through them, select steps on and wraps round. The value lives in
+// the screen that made the widget.
+class Choice : public Widget {
+public:
+    Choice(std::string name, std::vector<std::string> values, int& chosen, float x, float y, FONT* font);
+    ~Choice() override;
+
+    void Render() override;
+    bool GetFocus() override;
+    void LoseFocus() override;
+    void Right() override;
+    void Left() override;
+    bool Select() override;
+
+private:
+    std::vector<std::string> values;
+    int& chosen;
+    float x;
+    float y;
+    bool focused;
+    FONT* font;
 };

@@ -145,8 +145,14 @@ BREAKDOWN_LINE = (250, 280, 620, 340)
 SCENE = (0, 100, 800, 600)
 
 
+def is_help_blue(r, g, b):
+    return b > 150 and b > r + 100 and b > g + 40
+
+
 def playing(image):
-    return image.count(CALMNESS_DISPLAY, is_green) > 100
+    """The calmness bar shows, in either colour pair (its full end green or
+    blue)."""
+    return image.count(CALMNESS_DISPLAY, is_green) > 100 or image.count(CALMNESS_DISPLAY, is_help_blue) > 100
 
 
 def brightness(image):
@@ -329,9 +335,11 @@ def escape_on_the_language_screen_quits(ctx):
 # must leave room for them. "Lit" is anything brighter than the black the
 # menus clear to, so an antialiased fringe counts too.
 LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -0.6)]  # rows of the language screen
-OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
+OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
 HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
-ROW_CONTROLS = -0.6  # of the options screen
+ROW_CONTROLS, ROW_ACCESSIBILITY = -0.6, -0.75  # of the options screen
+# The accessibility screen: the caption, flashes, colours, captions, title, Back.
+ACCESSIBILITY = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
 # The controls screen: the caption, a row per action (forward, backward, step
 # left and right, turn left and right, fire), Defaults and Back.
 ACTION_ROWS = [0.55, 0.4, 0.25, 0.1, -0.05, -0.2, -0.35]
@@ -385,6 +393,18 @@ def screens_fit_case(language, row):
         check(game, CONTROLS, "controls")
         press(game, "Escape")
         wait_screen(game, OPTIONS, "the options screen after controls")
+        # Every choice at its longest value: the last of each.
+        down_to(game, OPTIONS, ROW_ACCESSIBILITY)
+        press(game, "Return")
+        wait_screen(game, ACCESSIBILITY, "accessibility")
+        press(game, "Right", "Right", "Down", "Right", "Down", "Right", "Down", "Right")
+        check(game, with_focus(ACCESSIBILITY, -0.6), "accessibility")
+        # Back to the defaults, from the last row up: play below is looked
+        # at in the usual colours.
+        press(game, "Left", "Up", "Left", "Up", "Left", "Up", "Left", "Left")
+        wait_screen(game, ACCESSIBILITY, "the accessibility screen back at its first row")
+        press(game, "Escape")
+        wait_screen(game, OPTIONS, "the options screen after accessibility")
         press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after options")
         down_to(game, MAIN_SAVED, ROW_HELP)
@@ -428,10 +448,10 @@ def options_persist(ctx):
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Down", "Return")
-    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
+    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
     wait_screen(game, options, "the options screen")
     game.tap(*(["Right"] * 7), "Down", "Right", "Right", "Down", *(["Right"] * 5))
-    game.tap("Down", "Down", "Return")  # past Controls to Back
+    game.tap("Down", "Down", "Down", "Return")  # past Controls and Accessibility to Back
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.process.send_signal(signal.SIGKILL)
     game.wait_exit()
@@ -449,6 +469,54 @@ def options_persist(ctx):
     expect(all(later.setting(k) == v for k, v in stored.items()),
            "options changed by just looking at them: %r" % later.settings())
     later.tap("Down", "Down", "Down", "Return")
+    expect_clean_exit(later)
+
+
+@case
+def accessibility_choices_persist(ctx):
+    """The accessibility screen, from Options, by keys: its choices are on disk
+    in a section of their own as it closes, and a later start shows them."""
+    game = start(ctx)
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu")
+    game.tap("Down", "Return")
+    wait_screen(game, OPTIONS, "the options screen")
+    game.tap("Down", "Down", "Down", "Down")
+    wait_screen(game, with_focus(OPTIONS, ROW_ACCESSIBILITY), "Accessibility focused")
+    game.tap("Return")
+    wait_screen(game, ACCESSIBILITY, "the accessibility screen")
+    # Flashes two steps right (off), Colours chosen once (the other pair),
+    # Captions left alone, Title one step right (fixed).
+    game.tap("Right", "Right", "Down", "Return", "Down", "Down", "Right")
+    image = wait_screen(game, with_focus(ACCESSIBILITY, -0.6), "Title focused", step=1)
+    save_shot(ctx, game, "accessibility", image)
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen after accessibility")
+    stored = {"flashes": "2", "colours": "1", "captions": "0", "fixedtitle": "1"}
+    expect(game.settings("accessibility") == stored, "choices not on disk: %r" % game.settings("accessibility"))
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu after options")
+    game.tap("Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+    # What the screen shows is what the file held: one step changed, the
+    # rest written back as they were.
+    later = start(ctx, sections={"accessibility": {"Flashes": "1", "Colours": "1", "Captions": "1"}})
+    choose_english(later)
+    wait_screen(later, MAIN_FRESH, "the main menu")
+    later.tap("Down", "Return")
+    wait_screen(later, OPTIONS, "the options screen")
+    later.tap("Down", "Down", "Down", "Down")
+    wait_screen(later, with_focus(OPTIONS, ROW_ACCESSIBILITY), "Accessibility focused")
+    later.tap("Return")
+    wait_screen(later, ACCESSIBILITY, "the accessibility screen")
+    later.tap("Left", "Escape")
+    wait_screen(later, OPTIONS, "the options screen after accessibility")
+    stored = {"flashes": "0", "colours": "1", "captions": "1", "fixedtitle": "0"}
+    expect(later.settings("accessibility") == stored, "choices not kept: %r" % later.settings("accessibility"))
+    later.tap("Escape")
+    wait_screen(later, MAIN_FRESH, "the main menu after options")
+    later.tap("Down", "Down", "Down", "Return")  # Quit
     expect_clean_exit(later)
 
 
@@ -807,6 +875,32 @@ def cues_show_the_map_number_and_the_side_of_a_hit(ctx):
     expect(hit.count(RIGHT_MARK, is_mark_orange) < 20, "the right edge marked too")
     # The number is gone by now, a moment after the start.
     wait_for(lambda: game.screenshot().count(MAP_NUMBER, is_white) < 5, 30, "the map number to go")
+    game.process.send_signal(signal.SIGTERM)
+    game.wait_exit()
+
+
+CAPTION = (200, 528, 600, 572)  # the caption's line at the picture's bottom
+
+
+@case
+def captions_tell_a_burst_hitting_a_wall(ctx):
+    """With captions chosen, a burst fired at the wall ahead is told at the
+    picture's bottom, in white, and the line is clear before it (the other
+    colour pair chosen too, for the screenshot)."""
+    game = start(ctx, maps=[WALK_DOWN], sections={"accessibility": {"Captions": "1", "Colours": "1"}})
+    play_from_menu(game)
+    before = game.screenshot()
+    expect(before.count(CAPTION, is_white) < 20, "the caption's line is not clear before the burst")
+    game.tap("space")
+    seen = []
+
+    def captioned():
+        image = game.screenshot()
+        if image.count(CAPTION, is_white) > 40:
+            seen.append(image)
+        return seen
+    wait_for(captioned, 30, "a caption for the wall hit", interval=0.05)
+    save_shot(ctx, game, "caption", seen[0])
     game.process.send_signal(signal.SIGTERM)
     game.wait_exit()
 
