@@ -66,7 +66,8 @@ def expected_files(prefix, data):
     files |= {root + "/share/man/man6/%s.6.gz" % name for name in PROGRAMS}
     files |= {root + "/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID) for n in ICON_SIZES}
     files |= {root + "/share/doc/virus/" + name for name in ("README.md", "copyright", "FONT-LICENSE", "changelog.gz",
-                                                                "virus-legend.gpl")}
+                                                                "virus-legend.gpl", "examples/level.txt",
+                                                                "examples/first.bmp", "examples/second.bmp")}
     files |= {root + "/share/games/virus/data/" + name for name in os.listdir(data) if name not in NOT_DATA}
     files |= {root + "/share/games/virus/demos/" + name for name in os.listdir(demos_beside(data))
               if name.endswith(".demo")}
