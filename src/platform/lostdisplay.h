@@ -17,7 +17,7 @@
 // it does without the display (a tick).
 void EndWhenDisplayLost(void (*lastWords)());
 
-typedef struct _XDisplay Display;
+typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier): Xlib names it so, and this must match
 
 // A round trip on `display`: if its server is gone, Xlib finds the
 // connection broken and the end above follows, from this very call; if
