@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time and peak memory of the real game, as a player meets them.
 
-    startup.py --game BIN --data DIR --helper BIN --clock LIB [--runs N]
+    startup.py --game BIN --data DIR --helper BIN --clock LIB [--runs N] [--map MAP]
 
 Each run starts the game on an X server of its own (the end-to-end
 harness), with a frame clock (frame_clock.c) preloaded and /usr/bin/time
@@ -13,7 +13,12 @@ watching it, and:
     every texture, sound and the first map;
   - plays a few seconds and closes the window, which quits;
   - reads the peak resident memory of the whole run.
-It prints one line per run and the medians."""
+It prints one line per run and the medians.
+
+With --map, each run is followed by one of `virus --map MAP` (MAP relative
+to the data's folder, e.g. data/map01.bmp), timed from launch, and from the
+window being found, to its first frame of play, so the two starts are
+measured side by side in the same minute."""
 
 import argparse
 import os
@@ -96,6 +101,30 @@ def one_run(args):
         game.stop(failed)
 
 
+def one_map_run(args):
+    game = Game(args.game, args.data, args.helper, args=["--map", args.map])
+    clock_log = game.path("frame_clock.log")
+    failed = True
+    try:
+        wrapper = game.path("bin/run-game")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\nexport LD_PRELOAD="%s"\nexport FRAME_CLOCK_LOG="%s"\nexec "%s" "$@"\n'
+                    % (args.clock, clock_log, args.game))
+        os.chmod(wrapper, 0o755)
+        game.binary = wrapper
+        launched = time.monotonic()
+        game.start()
+        game.find_window()
+        shown = time.monotonic()
+        play = wait_for(lambda: first_play_frame(clock_events(clock_log)), 60, "the first frame of play")
+        game.close_window()
+        game.wait_exit(60)
+        failed = False
+        return play - launched, play - shown
+    finally:
+        game.stop(failed)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", required=True)
@@ -103,21 +132,33 @@ def main():
     parser.add_argument("--helper", required=True)
     parser.add_argument("--clock", required=True)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--map", help="also time --map MAP after each run")
     args = parser.parse_args()
     args.game, args.clock = os.path.abspath(args.game), os.path.abspath(args.clock)
-    rows = []
+    rows, maps = [], []
     try:
         for i in range(args.runs):
             menu, play, rss = one_run(args)
             rows.append((menu, play, rss))
             print("run %d: first menu frame %.3f s after launch; first frame of play %.3f s after Enter; "
                   "peak memory %.1f MB" % (i + 1, menu, play, rss / 1024.0), flush=True)
+            if args.map:
+                from_launch, from_window = one_map_run(args)
+                maps.append((from_launch, from_window))
+                print("run %d: --map first frame of play %.3f s after launch, %.3f s after the window was found"
+                      % (i + 1, from_launch, from_window), flush=True)
     except Failure as failure:
         print("failed: %s" % failure, file=sys.stderr)
         return 1
     print("median of %d: first menu frame %.3f s; first frame of play %.3f s; peak memory %.1f MB"
           % (len(rows), statistics.median(r[0] for r in rows), statistics.median(r[1] for r in rows),
              statistics.median(r[2] for r in rows) / 1024.0))
+    if maps:
+        menu = statistics.median(r[0] for r in rows)
+        launch = statistics.median(m[0] for m in maps)
+        print("median of %d: --map first frame of play %.3f s after launch (%.2f x the campaign's first menu "
+              "frame), %.3f s after the window was found" % (len(maps), launch, launch / menu,
+                                                              statistics.median(m[1] for m in maps)))
     with open("/proc/loadavg") as f:
         print("load average at end: %s" % " ".join(f.read().split()[:3]))
     return 0

@@ -26,6 +26,9 @@ import tempfile
 
 APP_ID = "org.example.virus"
 ICON_SIZES = (48, 64, 128, 256)
+# The level maker's tools, installed beside the game under its name.
+TOOLS = ("virus-mapcheck", "virus-autoplay", "virus-demoverify")
+PROGRAMS = ("virus",) + TOOLS
 # Hand-kept beside the data, installed with the other licences.
 NOT_DATA = {"FONT-LICENSE"}
 
@@ -57,12 +60,14 @@ def installed_files(stage):
 
 def expected_files(prefix, data):
     root = prefix.lstrip("/")
-    files = {root + "/games/virus",
-             root + "/share/applications/%s.desktop" % APP_ID,
-             root + "/share/metainfo/%s.metainfo.xml" % APP_ID,
-             root + "/share/man/man6/virus.6.gz"}
+    files = {root + "/share/applications/%s.desktop" % APP_ID,
+             root + "/share/metainfo/%s.metainfo.xml" % APP_ID}
+    files |= {root + "/games/" + name for name in PROGRAMS}
+    files |= {root + "/share/man/man6/%s.6.gz" % name for name in PROGRAMS}
     files |= {root + "/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID) for n in ICON_SIZES}
-    files |= {root + "/share/doc/virus/" + name for name in ("README.md", "copyright", "FONT-LICENSE", "changelog.gz")}
+    files |= {root + "/share/doc/virus/" + name for name in ("README.md", "copyright", "FONT-LICENSE", "changelog.gz",
+                                                                "virus-legend.gpl", "examples/level.txt",
+                                                                "examples/first.bmp", "examples/second.bmp")}
     files |= {root + "/share/games/virus/data/" + name for name in os.listdir(data) if name not in NOT_DATA}
     files |= {root + "/share/games/virus/demos/" + name for name in os.listdir(demos_beside(data))
               if name.endswith(".demo")}
@@ -98,8 +103,8 @@ def desktop_exec(stage, prefix):
         return re.search(r"^Exec=(.*)$", f.read(), re.M).group(1)
 
 
-def manual_text(stage, prefix):
-    with gzip.open(os.path.join(stage, prefix.lstrip("/"), "share/man/man6/virus.6.gz"), "rt") as f:
+def manual_text(stage, prefix, name="virus"):
+    with gzip.open(os.path.join(stage, prefix.lstrip("/"), "share/man/man6/%s.6.gz" % name), "rt") as f:
         return f.read()
 
 
@@ -123,18 +128,35 @@ def check_usr(stage, data):
 
     for name in found:
         mode = os.stat(os.path.join(stage, name)).st_mode
-        wanted = 0o755 if name == "usr/games/virus" else 0o644
+        wanted = 0o755 if name.startswith("usr/games/") else 0o644
         expect(stat.S_IMODE(mode) == wanted, "%s has mode %o, not %o" % (name, stat.S_IMODE(mode), wanted))
     for folder, _, _ in os.walk(stage):
         if folder != stage:
             mode = stat.S_IMODE(os.stat(folder).st_mode)
             expect(mode == 0o755, "folder %s has mode %o, not 755" % (os.path.relpath(folder, stage), mode))
 
+    for name in TOOLS:
+        page = manual_text(stage, prefix, name)
+        expect("@" not in page and "/usr/share/games/virus" in page,
+               "%s.6 has a placeholder left or does not name the installed data" % name)
     for n in ICON_SIZES:
         size = png_size(os.path.join(stage, "usr/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID)))
         expect(size == (n, n, 6), "the %dx%d icon is %dx%d, colour type %d (6 is RGBA)" % ((n, n) + size))
-    for name in ("usr/share/man/man6/virus.6.gz", "usr/share/doc/virus/changelog.gz"):
+    for name in ["usr/share/man/man6/%s.6.gz" % n for n in PROGRAMS] + ["usr/share/doc/virus/changelog.gz"]:
         check_gzip(os.path.join(stage, name))
+
+    # The tools run from their installed names: each answers --help, and the
+    # map checker passes the installed campaign, run where the data are.
+    for tool in TOOLS:
+        result = subprocess.run([os.path.join(stage, "usr/games", tool), "--help"], capture_output=True, text=True,
+                                timeout=60)
+        expect(result.returncode == 0 and "usage" in result.stdout.lower(),
+               "%s --help: status %d, %r" % (tool, result.returncode, result.stdout))
+    result = subprocess.run([os.path.join(stage, "usr/games/virus-mapcheck"), "data/level.txt"],
+                            cwd=os.path.join(stage, "usr/share/games/virus"), capture_output=True, text=True,
+                            timeout=120)
+    expect(result.returncode == 0 and result.stdout.startswith("no problems found"),
+           "the installed virus-mapcheck on the installed data: status %d\n%s" % (result.returncode, result.stdout))
 
     # /usr/games is on every user's PATH.
     expect(desktop_exec(stage, prefix) == "virus", "Exec=%s for /usr" % desktop_exec(stage, prefix))

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the installed manual page against the game it describes:
+"""Checks an installed manual page against the program it describes:
 
 - man renders it without a warning (the check lintian makes);
-- it names every option `virus --help` lists, and the version
+- it names every option `PROGRAM --help` lists, and the version
   `virus --version` prints;
-- it names every environment variable the game reads to find its places.
+- with --places, it names every environment variable the game reads to
+  find its places.
 
-    check_manual.py --game BIN --page virus.6.gz --places src/app/places.cpp"""
+    check_manual.py --game BIN [--program BIN] --page PAGE.6.gz [--places src/app/places.cpp]
+
+PROGRAM is the game unless --program names one of its tools."""
 
 import argparse
 import gzip
@@ -20,7 +23,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", required=True)
     parser.add_argument("--page", required=True)
-    parser.add_argument("--places", required=True, help="the source that reads the environment")
+    parser.add_argument("--program", help="the tool the page is for (default: the game)")
+    parser.add_argument("--places", help="the source that reads the environment")
     args = parser.parse_args()
     problems = []
 
@@ -34,7 +38,8 @@ def main():
         source = f.read()
     named = source.replace("\\-", "-")
 
-    usage = subprocess.run([args.game, "--help"], capture_output=True, text=True, timeout=60).stdout
+    program = args.program or args.game
+    usage = subprocess.run([program, "--help"], capture_output=True, text=True, timeout=60).stdout
     options = sorted(set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", usage)))
     if not options:
         problems.append("no options found in --help:\n" + usage)
@@ -42,21 +47,25 @@ def main():
                  if not re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(option), named)]
 
     version = subprocess.run([args.game, "--version"], capture_output=True, text=True, timeout=60).stdout.split()[-1]
-    title = re.search(r'^\.TH VIRUS 6 "[^"]*" "The Virus ([^"]*)"', source, re.M)
+    name = os.path.basename(args.page).split(".")[0].upper()
+    title = re.search(r'^\.TH %s 6 "[^"]*" "The Virus ([^"]*)"' % re.escape(name), source, re.M)
     if not title or title.group(1) != version:
         problems.append("the manual page's title line is not for version %s" % version)
 
-    with open(args.places) as f:
-        variables = sorted(set(re.findall(r'Env\("([A-Z_]+)"\)', f.read())))
-    if not variables:
-        problems.append("no environment variables found in " + args.places)
-    problems += ["the manual page lacks the variable %s" % name for name in variables
-                 if not re.search(r"^\.B %s$" % name, source, re.M)]
+    variables = []
+    if args.places:
+        with open(args.places) as f:
+            variables = sorted(set(re.findall(r'Env\("([A-Z_]+)"\)', f.read())))
+        if not variables:
+            problems.append("no environment variables found in " + args.places)
+        problems += ["the manual page lacks the variable %s" % name for name in variables
+                     if not re.search(r"^\.B %s$" % name, source, re.M)]
 
     for problem in problems:
         print("FAIL: " + problem)
     if not problems:
-        print("virus.6 renders cleanly and names %s and %s" % (" ".join(options), " ".join(variables)))
+        print("%s renders cleanly and names %s%s" % (os.path.basename(args.page), " ".join(options),
+                                                   " and " + " ".join(variables) if variables else ""))
     return 1 if problems else 0
 
 

@@ -16,6 +16,9 @@ const char* const kUsage =
     "                    Escape stops it\n"
     "  --timedemo FILE   play the demo back one frame per tick, as fast as\n"
     "                    possible, and print the frames per second\n"
+    "  --map FILE        play the map image FILE at once, in English, without\n"
+    "                    the menus or the saved level; reaching its portal ends\n"
+    "                    the game with one line: the map, the ticks, the time\n"
     "  --fullscreen      fill the screen, at the desktop's size\n"
     "  --window          show the game in a window (800x600 unless --scale)\n"
     "  --scale N         show the game in a window N times 800x600 (1 to 16)\n"
@@ -38,6 +41,7 @@ const ModeOption kModes[] = {
     {"--record", RunMode::Record},
     {"--playdemo", RunMode::PlayDemo},
     {"--timedemo", RunMode::TimeDemo},
+    {"--map", RunMode::PlayMap},
 };
 
 int Refuse(FILE* err, const std::string& reason)
@@ -110,7 +114,7 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         if (!found)
             return Refuse(err, std::string("unknown option '") + arg + "'");
         if (modeSet)
-            return Refuse(err, std::string("only one of --record, --playdemo and --timedemo at a time"));
+            return Refuse(err, std::string("only one of --record, --playdemo, --timedemo and --map at a time"));
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
             return Refuse(err, std::string(arg) + " needs a FILE");
         options.mode = found->mode;

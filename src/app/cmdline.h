@@ -10,11 +10,12 @@ enum class RunMode {
     Record,    // --record FILE
     PlayDemo,  // --playdemo FILE
     TimeDemo,  // --timedemo FILE
+    PlayMap,   // --map FILE: that map image alone, no menus, no progress
 };
 
 struct CommandLine {
     RunMode mode = RunMode::Play;
-    std::string file;  // the demo, for every mode but Play
+    std::string file;  // the demo or the map, for every mode but Play
     // -1 when not given: the remembered choice holds.
     int fullscreen = -1;  // --fullscreen 1, --window 0
     int scale = -1;       // --scale N: a window N times 800x600

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/cmdline.h"
@@ -19,6 +20,7 @@
 #include "app/progress.h"
 #include "base/debug.h"
 #include "base/error.h"
+#include "check.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "platform/controls.h"
@@ -37,6 +39,7 @@
 #include "render/assets.h"
 #include "render/renderer.h"
 #include "sim/level.h"
+#include "ui/global.h"
 #include "ui/menu.h"
 
 namespace {
@@ -103,6 +106,39 @@ void PollMusic(AL_DUH_PLAYER* player)
     ++counter;
 }
 
+// The shipped level list names both monster animations, so a map played
+// with --map may have chasers and shooters.
+const int kShippedMonsterAnims = 2;
+
+// A map given to --map goes through the level maker's checker before any
+// window opens: its lines on standard error, and a map with an error is
+// refused (2). The checker starts Allegro without a system driver of its
+// own, which the game's window could not open after, so it runs in a child.
+int CheckMapForPlay(const std::string& path)
+{
+    fflush(stdout);
+    fflush(stderr);
+    pid_t child = fork();
+    if (child < 0) {
+        fprintf(stderr, "virus: %s: cannot check the map: %s\n", path.c_str(), strerror(errno));
+        return 2;
+    }
+    if (child == 0) {
+        std::vector<Problem> problems = CheckMapImage(path, kShippedMonsterAnims);
+        for (const Problem& p : problems)
+            fprintf(stderr, "%s\n", FormatProblem(p).c_str());
+        fflush(stderr);
+        _exit(HasErrors(problems) ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return 0;
+    fprintf(stderr, "virus: %s: not played, the map checker found an error\n", path.c_str());
+    return 2;
+}
+
 // Everything a run plays with: the world, what it is drawn and heard with,
 // and where its events go. Torn down in reverse: the sounds and the font
 // before the world.
@@ -124,6 +160,10 @@ struct Game {
     Assets assets;
     Renderer renderer;
     GameEvents events;
+    // Ticks played, for the result of a map played alone.
+    long ticks = 0;
+    // False for a map played alone: the pause menu's Restart keeps "Level".
+    bool campaign = true;
 };
 
 // Runs until the player quits (false) or wins the game (true); returns
@@ -145,6 +185,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             return;
         PollMusic(player);
         won = recorder.RunTick(level, ReadTickInput(), progression) == TickResult::GameWon;
+        ++game.ticks;
         game.renderer.cues.Tick();
     };
     // Leaving the window before play started is no reason to pause.
@@ -164,7 +205,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             LetPointerGo();
             al_pause_duh(player);
             WaitForEscapeRelease();
-            int choice = Menu(true);
+            int choice = Menu(true, game.campaign);
             if (choice == 0 || closeRequested)
                 return false;
             DemoRecorder::Holding hold = recorder.Hold();
@@ -251,6 +292,11 @@ int main(int argc, char** argv)
         return status;
     const bool playback = options.mode == RunMode::PlayDemo || options.mode == RunMode::TimeDemo;
     const bool timed = options.mode == RunMode::TimeDemo;
+    const bool oneMap = options.mode == RunMode::PlayMap;
+    if (oneMap && (status = CheckMapForPlay(options.file)) != 0)
+        return status;
+    // The result names the map as the player did.
+    const std::string mapName = options.file;
 
     // Where the data are and where the settings and the log go; the log is
     // known even when the data are not found.
@@ -302,10 +348,16 @@ int main(int argc, char** argv)
 
         if (playback)
             PrepareDemoPlayback(options.file, demo, timed);
+        else if (oneMap)
+            g_english = true;
         else
             quit = Menu(false) == 0 || closeRequested;
-        game = new Game(!playback);
+        game = new Game(!playback && !oneMap);
+        game->campaign = !oneMap;
         game->assets.Load(kManifest, game->level);
+        // The shipped textures and animations, and only the map given.
+        if (oneMap)
+            game->level.maps.assign(1, options.file);
         Level* level = &game->level;
         level->random.Seed(static_cast<uint32_t>(time(nullptr)));
         level->sensitivity = ReadSetting("Sensitivity");
@@ -323,7 +375,7 @@ int main(int argc, char** argv)
         } else if (!quit) {
             // Resume at the map after the ones finished; a saved game past
             // the last map is won at once.
-            won = !level->EnterMap(ReadSetting("Level") + 1);
+            won = !level->EnterMap(oneMap ? 1 : ReadSetting("Level") + 1);
             if (!won && options.mode == RunMode::Record)
                 recorder.Start(options.file, *level);
         }
@@ -332,7 +384,12 @@ int main(int argc, char** argv)
             PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
         else if (!quit && !won)
             won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
-        if (won) {
+        if (won && oneMap) {
+            printf("%s: portal reached after %ld ticks (%.2f s)\n", mapName.c_str(), game->ticks,
+                   game->ticks * kTickMs / 1000.0);
+            delete game;
+            game = nullptr;
+        } else if (won) {
             WinGame();
             EndWithMessage(recorder, game, player, kCongratulation);
         } else {

@@ -339,7 +339,7 @@ void SeedTitleWords(unsigned seed)
     TitleRandom().Seed(seed);
 }
 
-int Menu(bool inGame)
+int Menu(bool inGame, bool keepsProgress)
 {
     GameBlendOnExit blend;
     MenuFont font;
@@ -357,7 +357,8 @@ int Menu(bool inGame)
         if (chosen == "Continue" || chosen == "Play")
             return 1;
         if (chosen == "Restart") {
-            WriteSetting("Level", 0);
+            if (keepsProgress)
+                WriteSetting("Level", 0);
             return -1;
         }
         if (chosen == "Quit")

@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-from harness import SLOWDOWN, Failure, Game, wait_for
+from harness import SLOWDOWN, Failure, Game, wait_for, write_map
 
 # ---------------------------------------------------------------- maps
 
@@ -2064,6 +2064,44 @@ def installed_game_keeps_its_files_in_xdg_folders(ctx):
     for folder, allowed in (("work", []), ("home", []), (root, ["data", "demos"])):
         left = sorted(os.listdir(game.path(folder)))
         expect(left == allowed, "the game left %r in %s" % (left, folder))
+
+
+@case
+def map_option_plays_a_users_map_to_its_portal(ctx):
+    """The installed game with --map on a map of the user's own, in a folder of
+    theirs, with "Level" saved at 1: play starts at once (no language
+    question, no menu), the portal ends the game with its one-line result,
+    and "Level" is still 1. Then a map that is not an image is refused
+    before any window opens, with the checker's line and status 2."""
+    if not ctx.installed:
+        raise Failure("this case needs --installed")
+    game = Game(ctx.installed, None, ctx.helper, keep_on_failure=ctx.keep, args=["--map", "mine.bmp"]).installed()
+    ctx.games.append(game)
+    write_map(game.path("work/mine.bmp"), WALK_DOWN)
+    os.makedirs(os.path.dirname(game.path("virus.cfg")))
+    game.write_settings({"Level": 1})
+    game.start()
+    game.find_window()
+    wait_playing(game)
+    game.hold_until("w", lambda: not game.running(), 30, "the end of the game at the portal")
+    expect_clean_exit(game)
+    result = re.findall(r"^mine\.bmp: portal reached after (\d+) ticks \((\d+\.\d\d) s\)$", game.read("game.log"),
+                        re.M)
+    expect(len(result) == 1, "not one result line:\n" + game.tail_log())
+    ticks, seconds = int(result[0][0]), float(result[0][1])
+    expect(ticks > 0 and abs(seconds - ticks * 0.016) < 0.01, "ticks %d, time %.2f s" % (ticks, seconds))
+    expect(game.setting("Level") == "1", "Level changed: %r" % game.settings())
+
+    with open(game.path("work/broken.bmp"), "wb") as f:
+        f.write(b"BM not an image")
+    log_before = game.read("debug.txt")
+    game.relaunch("--map", "broken.bmp")
+    status = game.wait_exit(30)
+    log = game.read("game.log")
+    expect(status == 2, "exit status %d for a broken map\n%s" % (status, log))
+    expect(re.search(r"^broken\.bmp: error: ", log, re.M), "no checker line for the broken map:\n" + log)
+    # Every start empties debug.txt: refused before start-up, it is the played run's.
+    expect(log_before and game.read("debug.txt") == log_before, "the game started up for the broken map")
 
 
 # ---------------------------------------------------------------- running

@@ -41,13 +41,14 @@
 
 namespace {
 
-void Usage()
+void Usage(FILE* out = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: autoplay [--maps LIST] [--seeds N] [--first-seed S] [--max-ticks T]\n"
                  "                [--no-slack] [--slack-step T] [--slack-limit T] [--min-finished P]\n"
                  "                [--trace MAP:SEED[:WAIT]] [--record MAP:SEED FILE]\n"
-                 "                [--newcomer] [--attempts N] [--jobs N] [MANIFEST]\n");
+                 "                [--newcomer] [--attempts N] [--jobs N] [MANIFEST]\n"
+                 "       autoplay --help\n");
 }
 
 bool ParseInt(const char* text, int& out)
@@ -155,6 +156,10 @@ int main(int argc, char** argv)
             return true;
         };
         bool ok = true;
+        if (arg == "--help") {
+            Usage(stdout);
+            return 0;
+        }
         if (arg == "--maps")
             ok = i + 1 < argc && ParseMaps(argv[++i], maps);
         else if (arg == "--seeds")

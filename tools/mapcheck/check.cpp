@@ -297,6 +297,13 @@ bool HasErrors(const std::vector<Problem>& problems) {
     return false;
 }
 
+std::vector<Problem> CheckMapImage(const std::string& mapPath, int monsterAnims) {
+    ensureAllegro();
+    Report r;
+    checkMap(r, mapPath, monsterAnims);
+    return r.list;
+}
+
 std::vector<Problem> CheckManifest(const std::string& manifestPath) {
     ensureAllegro();
     Report r;

@@ -18,4 +18,8 @@ std::string FormatProblem(const Problem& p);
 // against the current directory, as the game resolves them.
 std::vector<Problem> CheckManifest(const std::string& manifestPath);
 
+// Checks one map image as the game would play it with a level list that
+// names `monsterAnims` monster animations.
+std::vector<Problem> CheckMapImage(const std::string& mapPath, int monsterAnims);
+
 bool HasErrors(const std::vector<Problem>& problems);

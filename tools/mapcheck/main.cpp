@@ -8,12 +8,29 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "check.h"
 
+namespace {
+const char* const kUsage =
+    "usage: mapcheck [MANIFEST]\n"
+    "       mapcheck --help\n"
+    "Checks a level manifest (default data/level.txt) and every map, texture\n"
+    "and animation it names, as the game reads them. File names in the\n"
+    "manifest are taken relative to the current folder. Prints one line per\n"
+    "problem, or \"no problems found\"; exits with 1 if any is an error.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: mapcheck [MANIFEST]\n");
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // A name starting with '-' is an option this tool does not have, not a
+    // manifest: say so rather than "cannot open the manifest".
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<Problem> problems = CheckManifest(argc == 2 ? argv[1] : "data/level.txt");
