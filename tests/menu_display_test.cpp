@@ -355,6 +355,31 @@ INSTANTIATE_TEST_SUITE_P(Menu, Layout, ::testing::ValuesIn(kLayoutCases),
 // The Controls screen, reached from the pause menu's Options: what it
 // shows when it closes is what play goes by and what the settings file
 // holds, before the options screen comes back, however it closes.
+// From the pause menu: Options, the screen `downs` rows below Music, the
+// keys `onScreen` there, Escape back to Options and Continue. Returns the
+// settings file at `path` as it stood back on Options, when the screen had
+// closed.
+std::string SavedByOptionsScreen(const std::string& path, int downs, const Events& onScreen)
+{
+    Events events = {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}};  // Continue, Restart, Options
+    events.insert(events.end(), downs, {KEY_DOWN});
+    events.push_back({KEY_ENTER});
+    events.insert(events.end(), onScreen.begin(), onScreen.end());
+    const int backOnOptions = static_cast<int>(events.size());
+    events.push_back({KEY_ESC});    // the options screen
+    events.push_back({KEY_ENTER});  // Continue
+    ScriptedKeys keys(events);
+    keys.HoldFor(50);
+    std::string fileOnOptions;
+    keys.OnWait([&](int played) {
+        if (played == backOnOptions)
+            fileOnOptions = ReadTextFile(path);
+    });
+    EXPECT_EQ(Menu(true), 1);
+    EXPECT_FALSE(keys.RanOut());
+    return fileOnOptions;
+}
+
 struct ControlsCase {
     const char* name;
     const char* stored;  // the settings file's [controls] section
@@ -391,22 +416,8 @@ TEST_P(ControlsScreen, SavedAsItCloses)
     WriteTextFile(settings.path(), std::string("[config]\nLevel = 2\n\n[controls]\n") + c.stored);
     settings.Reopen();
     UseControls(ReadControls());
-    // Pause menu: Continue, Restart, Options; then Music to Controls.
-    Events events = {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}};
-    events.insert(events.end(), c.onScreen.begin(), c.onScreen.end());
-    const int backOnOptions = static_cast<int>(events.size());
-    events.push_back({KEY_ESC});    // the options screen
-    events.push_back({KEY_ENTER});  // Continue
-    ScriptedKeys keys(events);
-    keys.HoldFor(50);
-    std::string fileOnOptions;
-    keys.OnWait([&](int played) {
-        if (played == backOnOptions)
-            fileOnOptions = SettingsFile();
-    });
-
-    EXPECT_EQ(Menu(true), 1);
-    EXPECT_FALSE(keys.RanOut());
+    // Music, Sound, Sensitivity, then Controls.
+    std::string fileOnOptions = SavedByOptionsScreen(settings.path(), 3, c.onScreen);
     const KeyBindings& now = CurrentControls().keys;
     EXPECT_EQ(ActionKeys(now, 0) + "|" + ActionKeys(now, 6), c.keys);
     std::string forward = "forward = " + ActionKeys(now, 0) + "\n";
@@ -465,22 +476,8 @@ TEST_P(AccessibilityScreen, SavedAsItCloses)
     const AccessCase& c = GetParam();
     WriteTextFile(settings.path(), std::string("[config]\nLevel = 2\n\n[accessibility]\n") + c.stored);
     settings.Reopen();
-    // Pause menu: Continue, Restart, Options; then Music to Accessibility.
-    Events events = {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}};
-    events.insert(events.end(), c.onScreen.begin(), c.onScreen.end());
-    const int backOnOptions = static_cast<int>(events.size());
-    events.push_back({KEY_ESC});    // the options screen
-    events.push_back({KEY_ENTER});  // Continue
-    ScriptedKeys keys(events);
-    keys.HoldFor(50);
-    std::string fileOnOptions;
-    keys.OnWait([&](int played) {
-        if (played == backOnOptions)
-            fileOnOptions = SettingsFile();
-    });
-
-    EXPECT_EQ(Menu(true), 1);
-    EXPECT_FALSE(keys.RanOut());
+    // Music, Sound, Sensitivity, Controls, then Accessibility.
+    std::string fileOnOptions = SavedByOptionsScreen(settings.path(), 4, c.onScreen);
     EXPECT_NE(fileOnOptions.find(std::string("[accessibility]\n") + c.saved), std::string::npos) << fileOnOptions;
     EXPECT_NE(fileOnOptions.find("[config]\nLevel = 2\n"), std::string::npos) << fileOnOptions;
 }
