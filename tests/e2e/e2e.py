@@ -1042,6 +1042,16 @@ def lose_the_display(game, deadline=2):
     within the deadline."""
     game.xvfb.send_signal(signal.SIGKILL)
     game.xvfb.wait()
+    # A killed server leaves its socket and lock files behind; cleared as a
+    # session clears a crashed server's, so that an X server of another
+    # user (Xwayland under a desktop, which cannot remove root's files)
+    # still finds free displays on a machine that ran these cases.
+    number = game.env["DISPLAY"].lstrip(":")
+    for leftover in ("/tmp/.X11-unix/X" + number, "/tmp/.X%s-lock" % number):
+        try:
+            os.unlink(leftover)
+        except FileNotFoundError:
+            pass
     try:
         return game.process.wait(deadline * SLOWDOWN)
     except subprocess.TimeoutExpired:
