@@ -472,11 +472,8 @@ def options_persist(ctx):
     expect_clean_exit(later)
 
 
-@case
-def accessibility_choices_persist(ctx):
-    """The accessibility screen, from Options, by keys: its choices are on disk
-    in a section of their own as it closes, and a later start shows them."""
-    game = start(ctx)
+def open_accessibility(game):
+    """From the language screen to the Accessibility screen, by keys."""
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Down", "Return")
@@ -485,6 +482,22 @@ def accessibility_choices_persist(ctx):
     wait_screen(game, with_focus(OPTIONS, ROW_ACCESSIBILITY), "Accessibility focused")
     game.tap("Return")
     wait_screen(game, ACCESSIBILITY, "the accessibility screen")
+
+
+def quit_from_options(game):
+    """From the Options screen back to the main menu, and Quit there."""
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH, "the main menu after options")
+    game.tap("Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+
+@case
+def accessibility_choices_persist(ctx):
+    """The accessibility screen, from Options, by keys: its choices are on disk
+    in a section of their own as it closes, and a later start shows them."""
+    game = start(ctx)
+    open_accessibility(game)
     # Flashes two steps right (off), Colours chosen once (the other pair),
     # Captions left alone, Title one step right (fixed).
     game.tap("Right", "Right", "Down", "Return", "Down", "Down", "Right")
@@ -494,30 +507,17 @@ def accessibility_choices_persist(ctx):
     wait_screen(game, OPTIONS, "the options screen after accessibility")
     stored = {"flashes": "2", "colours": "1", "captions": "0", "fixedtitle": "1"}
     expect(game.settings("accessibility") == stored, "choices not on disk: %r" % game.settings("accessibility"))
-    game.tap("Escape")
-    wait_screen(game, MAIN_FRESH, "the main menu after options")
-    game.tap("Down", "Down", "Down", "Return")  # Quit
-    expect_clean_exit(game)
+    quit_from_options(game)
 
     # What the screen shows is what the file held: one step changed, the
     # rest written back as they were.
     later = start(ctx, sections={"accessibility": {"Flashes": "1", "Colours": "1", "Captions": "1"}})
-    choose_english(later)
-    wait_screen(later, MAIN_FRESH, "the main menu")
-    later.tap("Down", "Return")
-    wait_screen(later, OPTIONS, "the options screen")
-    later.tap("Down", "Down", "Down", "Down")
-    wait_screen(later, with_focus(OPTIONS, ROW_ACCESSIBILITY), "Accessibility focused")
-    later.tap("Return")
-    wait_screen(later, ACCESSIBILITY, "the accessibility screen")
+    open_accessibility(later)
     later.tap("Left", "Escape")
     wait_screen(later, OPTIONS, "the options screen after accessibility")
     stored = {"flashes": "0", "colours": "1", "captions": "1", "fixedtitle": "0"}
     expect(later.settings("accessibility") == stored, "choices not kept: %r" % later.settings("accessibility"))
-    later.tap("Escape")
-    wait_screen(later, MAIN_FRESH, "the main menu after options")
-    later.tap("Down", "Down", "Down", "Return")  # Quit
-    expect_clean_exit(later)
+    quit_from_options(later)
 
 
 # ---------------------------------------------------------------- controls
