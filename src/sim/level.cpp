@@ -6,12 +6,19 @@
 
 namespace {
 const float kDegToRad = static_cast<float>(M_PI / 180.0);
+
+// How far ahead a point lies, from the heading's sine and cosine.
+float Ahead(float s, float c, float dx, float dy)
+{
+    return -s * dx + c * dy;
+}
+
 }  // namespace
 
 float Level::zDist(float x, float y) const
 {
     float a = playerAngle * kDegToRad;
-    return -std::sin(a) * (x - playerX) + std::cos(a) * (y - playerY);
+    return Ahead(std::sin(a), std::cos(a), x - playerX, y - playerY);
 }
 
 void Level::Settle()
@@ -34,8 +41,8 @@ void Level::Settle()
     depths_.clear();
     bool inOrder = true;
     for (auto it = objects.begin(); it != objects.end(); ++it) {
-        // zDist's sum, with the heading's sine and cosine taken once.
-        float z = -s * (it->x - playerX) + c * (it->y - playerY);
+        // zDist, with the heading's sine and cosine taken once.
+        float z = Ahead(s, c, it->x - playerX, it->y - playerY);
         if (!depths_.empty() && z > depths_.back().z)
             inOrder = false;
         depths_.push_back({z, it});
