@@ -36,21 +36,13 @@ const int kLegendWidth = 250;
 // needs no animation.
 const int kSoulKinds = 2;
 
-struct Colour {
-    int r, g, b;
-};
-Colour Of(const LegendColour& c) { return {c.r, c.g, c.b}; }
+using Colour = LegendColour;
+Colour Of(const LegendColour& c) { return c; }
 
 const Colour kBackground{236, 236, 236};
 const Colour kFloor{255, 255, 255};
 const Colour kGrid{220, 220, 220};
 const Colour kText{0, 0, 0};
-// Off the legend, so that nothing drawn for the reader is mistaken for a
-// tile or an object.
-const Colour kSightTint{255, 200, 200};
-const Colour kSightLine{200, 0, 0};
-const Colour kRouteTint{255, 224, 178};
-const Colour kRouteLine{255, 128, 0};
 
 struct Painter {
     BITMAP* bmp;
@@ -250,7 +242,8 @@ void DrawMap(const Painter& p, Level& level, bool hasStart, const BotRun& bot)
             else if (tile.infected)
                 p.FloorTile(x, y, Of(kLegendInfected));
             else
-                p.FloorTile(x, y, route[i] ? kRouteTint : sight[i] ? kSightTint : kFloor);
+                // What the souls see at the start before the way walked later.
+                p.FloorTile(x, y, sight[i] ? kSightTint : route[i] ? kRouteTint : kFloor);
         }
 
     for (const Object* o : seeing)

@@ -6,6 +6,17 @@
 
 #include <string>
 
+#include "sim/legend.h"
+
+// What the picture adds to the legend's colours, none of them a legend
+// colour, so that nothing drawn for the reader is mistaken for a tile or
+// an object: the floor along which a soul sees the start, the line of
+// its sight, the floor the automatic player walked on, and its way.
+constexpr LegendColour kSightTint{255, 200, 200};
+constexpr LegendColour kSightLine{200, 0, 0};
+constexpr LegendColour kRouteTint{255, 224, 178};
+constexpr LegendColour kRouteLine{255, 128, 0};
+
 // Where things are in the picture. Tile (x, y) covers the square of
 // `scale` pixels from (mapX + x * scale, mapY + y * scale); the legend
 // stands to the right of the map, the title above it.
