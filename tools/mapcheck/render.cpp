@@ -30,19 +30,39 @@ const int kMaxScale = 16;
 const int kMargin = 8;
 const int kLine = 10;       // the built-in font is 8 pixels high
 const int kLegendRow = 16;
-const int kLegendWidth = 250;
+const int kLegendWidth = 260;
 
 // Both kinds of soul, so that any map loads for the picture; the picture
 // needs no animation.
 const int kSoulKinds = 2;
 
 using Colour = LegendColour;
-Colour Of(const LegendColour& c) { return c; }
 
 const Colour kBackground{236, 236, 236};
 const Colour kFloor{255, 255, 255};
 const Colour kGrid{220, 220, 220};
 const Colour kText{0, 0, 0};
+
+struct LegendRow {
+    const char* name;
+    enum Shape { TILE, DISC, SQUARE, START, SIGHT, ROUTE } shape;
+    Colour colour;
+};
+const LegendRow kLegendRows[] = {
+    {"wall", LegendRow::TILE, kLegendWall},
+    {"breakable wall", LegendRow::TILE, kLegendWeakWall},
+    {"floor", LegendRow::TILE, kFloor},
+    {"infected floor", LegendRow::TILE, kLegendInfected},
+    {"start (arrow: facing)", LegendRow::START, kLegendStart},
+    {"chaser", LegendRow::DISC, kLegendChaser},
+    {"shooter", LegendRow::DISC, kLegendShooter},
+    {"portal", LegendRow::SQUARE, kLegendPortal},
+    {"pill", LegendRow::DISC, kLegendPill},
+    {"power-up", LegendRow::DISC, kLegendPowerUp},
+    {"a soul sees the start", LegendRow::SIGHT, kSightTint},
+    {"route of the automatic player", LegendRow::ROUTE, kRouteTint},
+};
+const int kLegendRowCount = static_cast<int>(sizeof kLegendRows / sizeof kLegendRows[0]);
 
 struct Painter {
     BITMAP* bmp;
@@ -87,7 +107,7 @@ struct Painter {
         const float a = heading * static_cast<float>(M_PI) / 180.0f;
         const float fx = -std::sin(a), fy = std::cos(a);  // forward
         const float sx = std::cos(a), sy = std::sin(a);   // side
-        Colour c = Of(kLegendStart);
+        Colour c = kLegendStart;
         Disc(x, y, 0.38f, c);
         for (float w = -0.08f; w <= 0.08f; w += 0.04f)
             Line(x + sx * w, y + sy * w, x + fx * 0.9f + sx * w, y + fy * 0.9f + sy * w, c);
@@ -119,7 +139,7 @@ std::string Seconds(int ticks)
     return text;
 }
 
-BotRun PlayBot(const std::string& mapPath, const std::string& manifest, bool mapHasErrors, bool hasStart)
+BotRun PlayBot(const std::string& mapPath, const std::string& manifest, bool mapHasErrors)
 {
     BotRun run;
     if (!std::ifstream(manifest)) {
@@ -128,7 +148,7 @@ BotRun PlayBot(const std::string& mapPath, const std::string& manifest, bool map
         run.caption = "no route: the automatic player needs " + manifest;
         return run;
     }
-    if (mapHasErrors || !hasStart) {
+    if (mapHasErrors) {
         run.verdict = "the map has an error, so the automatic player did not play it: no route drawn";
         run.caption = "no route: the map has an error";
         return run;
@@ -164,41 +184,24 @@ BotRun PlayBot(const std::string& mapPath, const std::string& manifest, bool map
 
 void DrawLegend(const Painter& p)
 {
-    struct Row {
-        const char* name;
-        int shape;  // 0 tile, 1 disc, 2 square, 3 the start, 4 sight, 5 route
-        Colour colour;
-    };
-    const Row rows[] = {
-        {"wall", 0, Of(kLegendWall)},
-        {"breakable wall", 0, Of(kLegendWeakWall)},
-        {"floor", 0, kFloor},
-        {"infected floor", 0, Of(kLegendInfected)},
-        {"start, arrow: facing", 3, Of(kLegendStart)},
-        {"chaser", 1, Of(kLegendChaser)},
-        {"shooter", 1, Of(kLegendShooter)},
-        {"portal", 2, Of(kLegendPortal)},
-        {"pill", 1, Of(kLegendPill)},
-        {"power-up", 1, Of(kLegendPowerUp)},
-        {"a soul sees the start", 4, kSightTint},
-        {"the automatic player", 5, kRouteTint},
-    };
     int y = p.at.legendY;
-    for (const Row& row : rows) {
+    for (const LegendRow& row : kLegendRows) {
         const int x = p.at.legendX, s = 12;
-        int background = row.shape == 0 || row.shape >= 4 ? p.Pack(row.colour) : p.Pack(kFloor);
+        const bool filled =
+            row.shape == LegendRow::TILE || row.shape == LegendRow::SIGHT || row.shape == LegendRow::ROUTE;
+        int background = p.Pack(filled ? row.colour : kFloor);
         rectfill(p.bmp, x, y, x + s - 1, y + s - 1, background);
         rect(p.bmp, x, y, x + s - 1, y + s - 1, p.Pack(kGrid));
         const int cx = x + s / 2, cy = y + s / 2;
-        if (row.shape == 1 || row.shape == 3)
+        if (row.shape == LegendRow::DISC || row.shape == LegendRow::START)
             circlefill(p.bmp, cx, cy, 4, p.Pack(row.colour));
-        if (row.shape == 3)
+        if (row.shape == LegendRow::START)
             triangle(p.bmp, cx - 3, cy + 3, cx + 3, cy + 3, cx, y + s + 2, p.Pack(row.colour));
-        if (row.shape == 2)
+        if (row.shape == LegendRow::SQUARE)
             rectfill(p.bmp, x + 2, y + 2, x + s - 3, y + s - 3, p.Pack(row.colour));
-        if (row.shape == 4)
+        if (row.shape == LegendRow::SIGHT)
             line(p.bmp, x, y + s - 1, x + s - 1, y, p.Pack(kSightLine));
-        if (row.shape == 5)
+        if (row.shape == LegendRow::ROUTE)
             rectfill(p.bmp, x, cy - 1, x + s - 1, cy + 1, p.Pack(kRouteLine));
         p.Text(x + s + 6, y + 2, row.name);
         y += kLegendRow;
@@ -236,11 +239,11 @@ void DrawMap(const Painter& p, Level& level, bool hasStart, const BotRun& bot)
             const int i = y * w + x;
             const Tile& tile = level.tiles[i];
             if (tile.type == TILE_WALL)
-                p.Tile(x, y, Of(kLegendWall));
+                p.Tile(x, y, kLegendWall);
             else if (tile.type == TILE_WEAK_WALL)
-                p.Tile(x, y, Of(kLegendWeakWall));
+                p.Tile(x, y, kLegendWeakWall);
             else if (tile.infected)
-                p.FloorTile(x, y, Of(kLegendInfected));
+                p.FloorTile(x, y, kLegendInfected);
             else
                 // What the souls see at the start before the way walked later.
                 p.FloorTile(x, y, sight[i] ? kSightTint : route[i] ? kRouteTint : kFloor);
@@ -255,16 +258,16 @@ void DrawMap(const Painter& p, Level& level, bool hasStart, const BotRun& bot)
     for (const Object& o : level.objects) {
         switch (o.kind) {
         case KIND_MONSTER:
-            p.Disc(o.x, o.y, 0.35f, Of(o.variant == 0 ? kLegendChaser : kLegendShooter));
+            p.Disc(o.x, o.y, 0.35f, o.variant == 0 ? kLegendChaser : kLegendShooter);
             break;
         case KIND_PORTAL:
-            p.Square(o.x, o.y, 0.4f, Of(kLegendPortal));
+            p.Square(o.x, o.y, 0.4f, kLegendPortal);
             break;
         case KIND_PILL:
-            p.Disc(o.x, o.y, 0.25f, Of(kLegendPill));
+            p.Disc(o.x, o.y, 0.25f, kLegendPill);
             break;
         case KIND_POWERUP:
-            p.Disc(o.x, o.y, 0.25f, Of(kLegendPowerUp));
+            p.Disc(o.x, o.y, 0.25f, kLegendPowerUp);
             break;
         default:
             break;
@@ -298,8 +301,7 @@ RenderLayout LayOutRender(int mapWidth, int mapHeight)
     at.legendX = at.mapX + mapWidth * at.scale + 2 * kMargin;
     at.legendY = at.mapY;
     at.width = at.legendX + kLegendWidth + kMargin;
-    const int legendRows = 12;
-    at.height = std::max(at.mapY + mapHeight * at.scale, at.legendY + legendRows * kLegendRow) + kMargin;
+    at.height = std::max(at.mapY + mapHeight * at.scale, at.legendY + kLegendRowCount * kLegendRow) + kMargin;
     return at;
 }
 
@@ -331,7 +333,7 @@ int RenderMap(const std::string& mapPath, const std::string& pngPath, const std:
         std::find(image.pixels.begin(), image.pixels.end(), image.legend[LEGEND_START]) != image.pixels.end();
     for (const Problem& problem : problems)
         std::printf("%s\n", FormatProblem(problem).c_str());
-    BotRun bot = PlayBot(mapPath, manifest, HasErrors(problems), hasStart);
+    BotRun bot = PlayBot(mapPath, manifest, HasErrors(problems));
 
     const RenderLayout at = LayOutRender(level.width, level.height);
     BITMAP* bmp = create_bitmap_ex(32, at.width, at.height);
