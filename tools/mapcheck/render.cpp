@@ -122,11 +122,9 @@ struct Painter {
     }
 };
 
-// The player's place every tick of the automatic player's run, when it
-// reached the portal.
+// What the automatic player did, and where the player was at every tick
+// of its run when it reached the portal.
 struct BotRun {
-    bool played = false;
-    bool finished = false;
     std::string verdict;  // for standard output
     std::string caption;  // for the picture
     std::vector<std::pair<float, float>> route;
@@ -161,8 +159,6 @@ BotRun PlayBot(const std::string& mapPath, const std::string& manifest, bool map
         RunResult result = PlayMap(setup, [&places](int, const TickInput&, const char*, const Level& level) {
             places.push_back({level.playerX, level.playerY});
         });
-        run.played = true;
-        run.finished = result.finished;
         if (result.finished) {
             run.route = std::move(places);
             run.verdict = "the automatic player reached the portal in " + std::to_string(result.ticks) + " ticks (" +
