@@ -1044,6 +1044,35 @@ for _language, _row in LANGUAGES:
 
 
 @case
+def captions_come_and_go_in_demo_playback(ctx):
+    """A run with a caption in it, recorded and played back with captions
+    chosen: the caption shows in the playback and goes again while the
+    playback goes on, as it did in play."""
+    game = start(ctx, maps=[WALK_DOWN], args=["--record", "run.demo"],
+                 sections={"accessibility": {"Captions": "1"}})
+    play_from_menu(game)
+    picture = (0, 0, 800, 600)
+
+    def running(what):
+        expect(game.running(), "the %s ended; messages %r\n%s" % (what, game.messages(), game.tail_log()))
+        return True
+    game.tap("space")
+    first = wait_for(lambda: running("play") and caption_seen(game, picture), 30, "a caption in play")
+    wait_for(lambda: running("play") and caption_seen(game, picture) is None, 30, "%r to go" % first["text"])
+    # Some play after it, so that the playback goes on for a while once the
+    # caption has gone.
+    wait_for(played_on(game), 30, "play to go on")
+    quit_from_pause_menu(game)
+
+    game.relaunch("--playdemo", "run.demo")
+    shown = wait_for(lambda: running("playback") and caption_seen(game, picture), 60, "a caption in the playback")
+    expect(shown["text"] == first["text"], "the playback told %r, play %r" % (shown["text"], first["text"]))
+    wait_for(lambda: running("playback") and caption_seen(game, picture) is None, 30,
+             "%r to go in the playback" % shown["text"])
+    expect_clean_exit(game)
+
+
+@case
 def breakdown_replays_the_map(ctx):
     """Standing on the virus ends in a breakdown, and the map starts over with
     the player back at the start."""
