@@ -12,12 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/progress.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "fixtures.h"
 #include "game_rig.h"
 #include "gl_probe.h"
 #include "platform/display.h"
+#include "platform/sound.h"
 #include "ui/global.h"
 
 namespace {
@@ -281,49 +283,73 @@ std::vector<std::string> ShippedDemos()
     return paths;
 }
 
-// Every shipped demo, drawn after every tick with each choice on,
-// reaches the world it recorded. Drawn in a corner of the window: the
-// drawing is the same whatever its size, and takes less time.
+void Silence(SAMPLE*, int) {}
+
+// Every shipped demo, drawn after every tick with each choice on by
+// itself and with all of them on, reaches the world it recorded. The
+// world's events reach the picture as in the game, so the captions and the
+// cues show and count down while it is drawn. Drawn in a corner of the
+// window: the drawing is the same whatever its size, and takes less time.
 TEST_F(RealGame, EveryShippedDemoVerifiesWhileDrawnWithEachChoice)
 {
-    Accessibility reduced;
-    reduced.flashes = Flashes::Reduced;
-    Accessibility everything;
-    everything.flashes = Flashes::Off;
-    everything.apartColours = true;
-    everything.captions = true;
-    everything.fixedTitle = true;
-    Accessibility apartAndFull;
-    apartAndFull.apartColours = true;
-    const Accessibility sets[] = {reduced, everything, apartAndFull};
+    struct Set {
+        const char* name;
+        Accessibility choices;
+    };
+    std::vector<Set> sets(6);
+    sets[0].name = "reduced flashes";
+    sets[0].choices.flashes = Flashes::Reduced;
+    sets[1].name = "no flashes";
+    sets[1].choices.flashes = Flashes::Off;
+    sets[2].name = "the other pair";
+    sets[2].choices.apartColours = true;
+    sets[3].name = "captions";
+    sets[3].choices.captions = true;
+    sets[4].name = "a fixed title";
+    sets[4].choices.fixedTitle = true;
+    sets[5].name = "everything";
+    sets[5].choices = {Flashes::Off, true, true, true};
 
     const std::vector<std::string> demos = ShippedDemos();
     ASSERT_EQ(demos.size(), 12u);
     glViewport(0, 0, kPictureWidth / 8, kPictureHeight / 8);
-    for (size_t d = 0; d < demos.size(); ++d) {
-        SCOPED_TRACE(demos[d]);
-        Demo demo;
-        std::string error;
-        ASSERT_TRUE(ReadDemoFile(demos[d], demo, error)) << error;
-        // Each demo with one set, the sets taking turns; every set draws
-        // four of the twelve.
-        LoadedGame game("data/level.txt");
-        game.renderer.choices = sets[d % 3];
-        StartDemoRun(game.level, demo);
-        DemoReplay replay(game.level, demo);
-        int frames = 0;
-        while (!replay.Done()) {
-            if (replay.Step()) {
-                ClearFrame();
-                game.renderer.Draw(game.level);
-                ++frames;
+    void (*savedSink)(SAMPLE*, int) = effectSink;
+    effectSink = Silence;
+    for (const Set& set : sets) {
+        SCOPED_TRACE(set.name);
+        int captioned = 0;
+        for (const std::string& path : demos) {
+            SCOPED_TRACE(path);
+            Demo demo;
+            std::string error;
+            ASSERT_TRUE(ReadDemoFile(path, demo, error)) << error;
+            LoadedGame game("data/level.txt");
+            GameEvents events(game.assets, false);
+            events.cues = &game.renderer.cues;
+            game.level.events = &events;
+            game.renderer.choices = set.choices;
+            StartDemoRun(game.level, demo);
+            DemoReplay replay(game.level, demo);
+            int frames = 0;
+            while (!replay.Done()) {
+                if (replay.Step()) {
+                    game.renderer.cues.Tick();
+                    ClearFrame();
+                    game.renderer.Draw(game.level);
+                    ++frames;
+                    captioned += game.renderer.cues.captionTicks > 0;
+                }
             }
+            glFinish();
+            game.level.events = nullptr;
+            EXPECT_FALSE(replay.Failed()) << replay.Error().text;
+            EXPECT_TRUE(replay.Matches());
+            EXPECT_GT(frames, 100);
         }
-        glFinish();
-        EXPECT_FALSE(replay.Failed()) << replay.Error().text;
-        EXPECT_TRUE(replay.Matches());
-        EXPECT_GT(frames, 100);
+        // The demos fire at souls and walls: captions were there to draw.
+        EXPECT_GT(captioned, 100);
     }
+    effectSink = savedSink;
 }
 
 }  // namespace
