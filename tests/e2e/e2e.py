@@ -1012,9 +1012,9 @@ def captions_case(language, row, screen):
         # One step back onto the portal: told on the next map's first moments.
         game.hold_until("s", lambda: game.setting("Level") == "1", 30, "%s: the portal" % where)
         wait_for(told(CAPTION_TEXTS[2]), 30, "%s: %r" % (where, CAPTION_TEXTS[2]), interval=0.05)
-        if size == (800, 600):
+        if size == (800, 600) and language == "English":
             # The other pair's virus floor ahead and its bar, with the caption.
-            save_shot(ctx, game, "other-pair-%s" % language.lower())
+            save_shot(ctx, game, "other-pair")
         game.hold_until("w", told(CAPTION_TEXTS[3]), 60, "%s: %r" % (where, CAPTION_TEXTS[3]))
         english = language == "English"
         tail = seen[CAPTION_TEXTS[2]]
