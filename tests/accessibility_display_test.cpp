@@ -20,6 +20,7 @@
 #include "gl_probe.h"
 #include "platform/display.h"
 #include "platform/sound.h"
+#include "sim/rules.h"
 #include "ui/global.h"
 
 namespace {
@@ -130,6 +131,97 @@ INSTANTIATE_TEST_SUITE_P(Events, FlashesOff,
                                            FlashCase{"HitWinsOverPickup", 20, kFlashTicks, false, {1, 0, 0}},
                                            FlashCase{"HitInOrange", kFlashTicks, 0, true, {1, 0.5f, 0}},
                                            FlashCase{"PickupInBlue", 0, kFlashTicks, true, {0, 0.45f, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same through the rules: a pill taken or a shot taken in a real tick,
+// its events reaching the picture as in the game, against the frame of the
+// same world with the flash and the hit's mark over. With flashes off only
+// the border differs, and for a shot the mark of the edge it came from (a
+// cue of its own, whatever the flashes): 0.6 of the 20 units from the edge,
+// 24 columns or 18 rows, over the middle 6 units of it.
+const int kMarkColumns = 25, kMarkRows = 19;
+const int kMarkHalfColumns = 121, kMarkHalfRows = 91;
+
+struct TakenCase {
+    const char* name;
+    int kind;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TakenWithFlashesOff : public RealGame, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(TakenWithFlashesOff, LeavesTheFrameOfTheSameWorldButForTheMarkers)
+{
+    const TakenCase& c = GetParam();
+    LoadedGame game("data/level.txt");
+    game.level.NextMap();
+    GameEvents events(game.assets, false);
+    events.cues = &game.renderer.cues;
+    game.level.events = &events;
+    void (*savedSink)(SAMPLE*, int) = effectSink;
+    effectSink = [](SAMPLE*, int) {};
+    // Where the player stands, still: taken in the tick's contact pass.
+    Object o;
+    o.kind = c.kind;
+    o.x = game.level.playerX;
+    o.y = game.level.playerY;
+    o.life = 80;
+    game.level.objects.push_back(o);
+    game.level.pillAnim.frame = rules::kChillFrame;
+    Progression inOrder;
+    game.level.RunTick(TickInput(), inOrder);
+    effectSink = savedSink;
+    game.level.events = nullptr;
+    const bool hit = c.kind == KIND_SHOT;
+    ASSERT_EQ(hit ? game.level.stressFlash : game.level.calmFlash, kFlashTicks);
+    ASSERT_EQ(game.renderer.cues.hitTicks > 0, hit);
+
+    game.renderer.choices.flashes = Flashes::Full;
+    const std::vector<unsigned char> tinted = Frame(game);
+    game.renderer.choices.flashes = Flashes::Off;
+    const std::vector<unsigned char> flashed = Frame(game);
+    const int stress = game.level.stressFlash, calm = game.level.calmFlash, mark = game.renderer.cues.hitTicks;
+    game.level.stressFlash = game.level.calmFlash = game.renderer.cues.hitTicks = 0;
+    const std::vector<unsigned char> untinted = Frame(game);
+    game.level.stressFlash = stress;
+    game.level.calmFlash = calm;
+    game.renderer.cues.hitTicks = mark;
+
+    int inside = 0, border = 0, marked = 0, tintedApart = 0;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            size_t at = (static_cast<size_t>(y) * kPictureWidth + x) * 3;
+            tintedApart += tinted[at] != untinted[at] || tinted[at + 1] != untinted[at + 1];
+            if (untinted[at] == flashed[at] && untinted[at + 1] == flashed[at + 1] &&
+                untinted[at + 2] == flashed[at + 2])
+                continue;
+            if (y < kBorderRows || y >= kPictureHeight - kBorderRows || x < kBorderColumns ||
+                x >= kPictureWidth - kBorderColumns) {
+                ++border;
+                continue;
+            }
+            const bool side = (x < kMarkColumns || x >= kPictureWidth - kMarkColumns) &&
+                              std::abs(2 * y - kPictureHeight) < 2 * kMarkHalfRows;
+            const bool end = (y < kMarkRows || y >= kPictureHeight - kMarkRows) &&
+                             std::abs(2 * x - kPictureWidth) < 2 * kMarkHalfColumns;
+            if (hit && (side || end))
+                ++marked;
+            else
+                ++inside;
+        }
+    }
+    EXPECT_EQ(inside, 0) << "pixels changed away from the markers";
+    EXPECT_GT(border, 2 * (kPictureWidth + kPictureHeight)) << "no border";
+    EXPECT_EQ(marked > 100, hit) << marked << " pixels of a hit's mark";
+    EXPECT_GT(tintedApart, 100000) << "the full flash tints the world";
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, TakenWithFlashesOff,
+                         ::testing::Values(TakenCase{"PillTaken", KIND_PILL}, TakenCase{"ShotTaken", KIND_SHOT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A reduced flash is half the full one: the tint multiplies the textures,
