@@ -1044,6 +1044,47 @@ for _language, _row in LANGUAGES:
 
 
 @case
+def captions_fit_a_wide_4k_screen(ctx):
+    """--widescreen fullscreen on a 3840x2160 screen, a map played at once
+    with --map (so in English; the other languages' capitals are as wide):
+    the captions for a soul relieved and a wall hit end inside the 4:3
+    picture the display is drawn in, though the world goes on beside it."""
+    size = (3840, 2160)
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, screen=size,
+                args=["--fullscreen", "--widescreen", "--map", "soul.bmp"],
+                sections={"accessibility": {"Captions": "1"}})
+    ctx.games.append(game)
+    write_map(os.path.join(game.dir, "soul.bmp"), SOUL_AHEAD)
+    game.start()
+    game.find_window()
+    wait_for(lambda: game.window_geometry() == (0, 0) + size, 30, "the window to cover the screen")
+    box = picture_box(size)
+    box = (box[0], size[1] - box[3], box[2], size[1] - box[1])
+    seen = {}
+
+    def told(text):
+        def check():
+            expect(game.running(), "the game ended; messages %r\n%s" % (game.messages(), game.tail_log()))
+            caption = caption_seen(game, box)
+            if caption:
+                seen.setdefault(caption["text"], caption)
+            return text in seen
+        return check
+    for text in CAPTION_TEXTS[:2]:
+        game.hold_until("space", told(text), 60, "%r on the wide screen" % text)
+    for text in CAPTION_TEXTS[:2]:
+        caption = seen[text]
+        print("3840x2160 widescreen, the picture's columns %d to %d: %-19s columns %d to %d, rows %d to %d: %d "
+              "columns to the picture's right edge" % (box[0], box[2] - 1, text, caption["left"], caption["right"],
+                                                       caption["rows"][0], caption["rows"][1], caption["margin"]))
+        expect(caption["margin"] > (box[2] - box[0]) // 40, "%r ends %d columns from the picture's edge"
+               % (text, caption["margin"]))
+        save_shot(ctx, game, "caption-wide-4k-" + text.strip("[]").replace(" ", "-"), caption["image"])
+    game.process.send_signal(signal.SIGTERM)
+    expect(game.wait_exit() == 0, "exit status not 0")
+
+
+@case
 def captions_come_and_go_in_demo_playback(ctx):
     """A run with a caption in it, recorded and played back with captions
     chosen: the caption shows in the playback and goes again while the
