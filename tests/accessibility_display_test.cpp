@@ -12,12 +12,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/progress.h"
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "fixtures.h"
 #include "game_rig.h"
 #include "gl_probe.h"
 #include "platform/display.h"
+#include "platform/sound.h"
+#include "sim/rules.h"
 #include "ui/global.h"
 
 namespace {
@@ -128,6 +131,97 @@ INSTANTIATE_TEST_SUITE_P(Events, FlashesOff,
                                            FlashCase{"HitWinsOverPickup", 20, kFlashTicks, false, {1, 0, 0}},
                                            FlashCase{"HitInOrange", kFlashTicks, 0, true, {1, 0.5f, 0}},
                                            FlashCase{"PickupInBlue", 0, kFlashTicks, true, {0, 0.45f, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same through the rules: a pill taken or a shot taken in a real tick,
+// its events reaching the picture as in the game, against the frame of the
+// same world with the flash and the hit's mark over. With flashes off only
+// the border differs, and for a shot the mark of the edge it came from (a
+// cue of its own, whatever the flashes): 0.6 of the 20 units from the edge,
+// 24 columns or 18 rows, over the middle 6 units of it.
+const int kMarkColumns = 25, kMarkRows = 19;
+const int kMarkHalfColumns = 121, kMarkHalfRows = 91;
+
+struct TakenCase {
+    const char* name;
+    int kind;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TakenWithFlashesOff : public RealGame, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(TakenWithFlashesOff, LeavesTheFrameOfTheSameWorldButForTheMarkers)
+{
+    const TakenCase& c = GetParam();
+    LoadedGame game("data/level.txt");
+    game.level.NextMap();
+    GameEvents events(game.assets, false);
+    events.cues = &game.renderer.cues;
+    game.level.events = &events;
+    void (*savedSink)(SAMPLE*, int) = effectSink;
+    effectSink = [](SAMPLE*, int) {};
+    // Where the player stands, still: taken in the tick's contact pass.
+    Object o;
+    o.kind = c.kind;
+    o.x = game.level.playerX;
+    o.y = game.level.playerY;
+    o.life = 80;
+    game.level.objects.push_back(o);
+    game.level.pillAnim.frame = rules::kChillFrame;
+    Progression inOrder;
+    game.level.RunTick(TickInput(), inOrder);
+    effectSink = savedSink;
+    game.level.events = nullptr;
+    const bool hit = c.kind == KIND_SHOT;
+    ASSERT_EQ(hit ? game.level.stressFlash : game.level.calmFlash, kFlashTicks);
+    ASSERT_EQ(game.renderer.cues.hitTicks > 0, hit);
+
+    game.renderer.choices.flashes = Flashes::Full;
+    const std::vector<unsigned char> tinted = Frame(game);
+    game.renderer.choices.flashes = Flashes::Off;
+    const std::vector<unsigned char> flashed = Frame(game);
+    const int stress = game.level.stressFlash, calm = game.level.calmFlash, mark = game.renderer.cues.hitTicks;
+    game.level.stressFlash = game.level.calmFlash = game.renderer.cues.hitTicks = 0;
+    const std::vector<unsigned char> untinted = Frame(game);
+    game.level.stressFlash = stress;
+    game.level.calmFlash = calm;
+    game.renderer.cues.hitTicks = mark;
+
+    int inside = 0, border = 0, marked = 0, tintedApart = 0;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            size_t at = (static_cast<size_t>(y) * kPictureWidth + x) * 3;
+            tintedApart += tinted[at] != untinted[at] || tinted[at + 1] != untinted[at + 1];
+            if (untinted[at] == flashed[at] && untinted[at + 1] == flashed[at + 1] &&
+                untinted[at + 2] == flashed[at + 2])
+                continue;
+            if (y < kBorderRows || y >= kPictureHeight - kBorderRows || x < kBorderColumns ||
+                x >= kPictureWidth - kBorderColumns) {
+                ++border;
+                continue;
+            }
+            const bool side = (x < kMarkColumns || x >= kPictureWidth - kMarkColumns) &&
+                              std::abs(2 * y - kPictureHeight) < 2 * kMarkHalfRows;
+            const bool end = (y < kMarkRows || y >= kPictureHeight - kMarkRows) &&
+                             std::abs(2 * x - kPictureWidth) < 2 * kMarkHalfColumns;
+            if (hit && (side || end))
+                ++marked;
+            else
+                ++inside;
+        }
+    }
+    EXPECT_EQ(inside, 0) << "pixels changed away from the markers";
+    EXPECT_GT(border, 2 * (kPictureWidth + kPictureHeight)) << "no border";
+    EXPECT_EQ(marked > 100, hit) << marked << " pixels of a hit's mark";
+    EXPECT_GT(tintedApart, 100000) << "the full flash tints the world";
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, TakenWithFlashesOff,
+                         ::testing::Values(TakenCase{"PillTaken", KIND_PILL}, TakenCase{"ShotTaken", KIND_SHOT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A reduced flash is half the full one: the tint multiplies the textures,
@@ -281,49 +375,73 @@ std::vector<std::string> ShippedDemos()
     return paths;
 }
 
-// Every shipped demo, drawn after every tick with each choice on,
-// reaches the world it recorded. Drawn in a corner of the window: the
-// drawing is the same whatever its size, and takes less time.
+void Silence(SAMPLE*, int) {}
+
+// Every shipped demo, drawn after every tick with each choice on by
+// itself and with all of them on, reaches the world it recorded. The
+// world's events reach the picture as in the game, so the captions and the
+// cues show and count down while it is drawn. Drawn in a corner of the
+// window: the drawing is the same whatever its size, and takes less time.
 TEST_F(RealGame, EveryShippedDemoVerifiesWhileDrawnWithEachChoice)
 {
-    Accessibility reduced;
-    reduced.flashes = Flashes::Reduced;
-    Accessibility everything;
-    everything.flashes = Flashes::Off;
-    everything.apartColours = true;
-    everything.captions = true;
-    everything.fixedTitle = true;
-    Accessibility apartAndFull;
-    apartAndFull.apartColours = true;
-    const Accessibility sets[] = {reduced, everything, apartAndFull};
+    struct Set {
+        const char* name;
+        Accessibility choices;
+    };
+    std::vector<Set> sets(6);
+    sets[0].name = "reduced flashes";
+    sets[0].choices.flashes = Flashes::Reduced;
+    sets[1].name = "no flashes";
+    sets[1].choices.flashes = Flashes::Off;
+    sets[2].name = "the other pair";
+    sets[2].choices.apartColours = true;
+    sets[3].name = "captions";
+    sets[3].choices.captions = true;
+    sets[4].name = "a fixed title";
+    sets[4].choices.fixedTitle = true;
+    sets[5].name = "everything";
+    sets[5].choices = {Flashes::Off, true, true, true};
 
     const std::vector<std::string> demos = ShippedDemos();
     ASSERT_EQ(demos.size(), 12u);
     glViewport(0, 0, kPictureWidth / 8, kPictureHeight / 8);
-    for (size_t d = 0; d < demos.size(); ++d) {
-        SCOPED_TRACE(demos[d]);
-        Demo demo;
-        std::string error;
-        ASSERT_TRUE(ReadDemoFile(demos[d], demo, error)) << error;
-        // Each demo with one set, the sets taking turns; every set draws
-        // four of the twelve.
-        LoadedGame game("data/level.txt");
-        game.renderer.choices = sets[d % 3];
-        StartDemoRun(game.level, demo);
-        DemoReplay replay(game.level, demo);
-        int frames = 0;
-        while (!replay.Done()) {
-            if (replay.Step()) {
-                ClearFrame();
-                game.renderer.Draw(game.level);
-                ++frames;
+    void (*savedSink)(SAMPLE*, int) = effectSink;
+    effectSink = Silence;
+    for (const Set& set : sets) {
+        SCOPED_TRACE(set.name);
+        int captioned = 0;
+        for (const std::string& path : demos) {
+            SCOPED_TRACE(path);
+            Demo demo;
+            std::string error;
+            ASSERT_TRUE(ReadDemoFile(path, demo, error)) << error;
+            LoadedGame game("data/level.txt");
+            GameEvents events(game.assets, false);
+            events.cues = &game.renderer.cues;
+            game.level.events = &events;
+            game.renderer.choices = set.choices;
+            StartDemoRun(game.level, demo);
+            DemoReplay replay(game.level, demo);
+            int frames = 0;
+            while (!replay.Done()) {
+                if (replay.Step()) {
+                    game.renderer.cues.Tick();
+                    ClearFrame();
+                    game.renderer.Draw(game.level);
+                    ++frames;
+                    captioned += game.renderer.cues.captionTicks > 0;
+                }
             }
+            glFinish();
+            game.level.events = nullptr;
+            EXPECT_FALSE(replay.Failed()) << replay.Error().text;
+            EXPECT_TRUE(replay.Matches());
+            EXPECT_GT(frames, 100);
         }
-        glFinish();
-        EXPECT_FALSE(replay.Failed()) << replay.Error().text;
-        EXPECT_TRUE(replay.Matches());
-        EXPECT_GT(frames, 100);
+        // The demos fire at souls and walls: captions were there to draw.
+        EXPECT_GT(captioned, 100);
     }
+    effectSink = savedSink;
 }
 
 }  // namespace

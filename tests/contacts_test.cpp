@@ -224,6 +224,8 @@ TEST_P(Hits, BurstsMeetMonstersInListOrder)
     EXPECT_EQ(static_cast<int>(rig.Effects().size()), c.sounds);
     for (const PlayedEffect& e : rig.Effects())
         EXPECT_EQ(e.volume, 255);  // the top of the slider, clamped
+    // A caption for each soul relieved, none without.
+    EXPECT_EQ(rig.cues.heard, c.sounds ? Cues::Heard::SoulHit : Cues::Heard::Nothing);
 }
 
 const int M = KIND_MONSTER;

@@ -104,6 +104,9 @@ TEST_P(WallHit, RemovesTheBulletAndPlaysTheWallSound)
     ASSERT_EQ(rig.Effects().size(), 1u);
     EXPECT_EQ(rig.Effects()[0].sample, rig.assets.hit2Sample);
     EXPECT_EQ(rig.Effects()[0].volume, 128);
+    // Told by a caption, shot or burst alike.
+    EXPECT_EQ(rig.cues.heard, Cues::Heard::WallHit);
+    EXPECT_EQ(rig.cues.captionTicks, Cues::kCaptionTicks);
 }
 
 INSTANTIATE_TEST_SUITE_P(

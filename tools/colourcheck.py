@@ -12,9 +12,12 @@ below), and the floors as the mean of data/floor.bmp and data/virus.bmp
 under the scene's grey and, for the other pair, the virus floor's own tint.
 
     tools/colourcheck.py [--data DIR] [--minimum 20]
+    tools/colourcheck.py --colours
 
 Prints a table and exits 1 when a pair of the other (orange and blue) set
-lies closer than the minimum for any of the three.
+lies closer than the minimum for any of the three. With --colours it
+prints the game's colours it measures instead, one a line, which a test
+compares with the game's own.
 """
 import argparse
 import math
@@ -182,7 +185,19 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument("--data", default=os.path.join(here, "..", "data"))
     parser.add_argument("--minimum", type=float, default=20.0)
+    parser.add_argument("--colours", action="store_true", help="print the game's colours measured, and stop")
     options = parser.parse_args()
+    if options.colours:
+        for apart in (False, True):
+            name = "apart" if apart else "usual"
+            harm, help_ = tints(apart)
+            ends = APART_ENDS if apart else USUAL_ENDS
+            for what, colour in (("harm-tint", harm), ("help-tint", help_), ("harm-end", ends[0]),
+                                 ("help-end", ends[1])):
+                print("%s %s %.6f %.6f %.6f" % (name, what, *colour))
+        print("apart virus-tint %.6f %.6f %.6f" % APART_VIRUS)
+        print("usual virus-tint %.6f %.6f %.6f" % (GREY, GREY, GREY))
+        return 0
     self_check()
 
     rows = []

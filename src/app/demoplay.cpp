@@ -96,6 +96,7 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
         auto began = std::chrono::steady_clock::now();
         while (!replay.Done() && !StopAsked()) {
             if (replay.Step()) {
+                renderer.cues.Tick();
                 DrawFrame(renderer, level);
                 ++frames;
             }
@@ -121,7 +122,10 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
                 if (replay.Done())
                     return;
                 perTick();
-                replay.Step();
+                // The cues count the ticks played, as in play: a caption
+                // or a hit's mark goes when its time is up.
+                if (replay.Step())
+                    renderer.cues.Tick();
             }));
             if (!pacer.ReadyToDraw(logic))
                 continue;

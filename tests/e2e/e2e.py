@@ -905,6 +905,214 @@ def captions_tell_a_burst_hitting_a_wall(ctx):
     game.wait_exit()
 
 
+# Captions through the real game, in every language, in today's window and
+# fullscreen on a 4:3 screen: a soul ahead in a wide corridor (bursts
+# relieve it, then hit the wall behind it, within a burst's reach), the
+# portal one step back, and a second map whose virus a few steps ahead ends
+# in a breakdown. Nothing white lies at the picture's bottom in either, so
+# what is white there is the caption.
+SOUL_AHEAD = ["#####",
+              "#.P.#",
+              "#.@.#",
+              "#...#",
+              "#...#",
+              "#.M.#",
+              "#####"]
+VIRUS_AHEAD = ["#####",
+               "#...#",
+               "#.@.#",
+               "#...#",
+               "#vvv#",
+               "#vvv#",
+               "#####"]
+CAPTION_TEXTS = ["[a soul relieved]", "[a wall hit]", "[map finished]", "[breakdown]"]
+CAPTION_SCREENS = {"window": ((800, 600), []), "fullscreen": ((1440, 1080), ["--fullscreen"])}
+
+
+def is_caption_white(r, g, b):
+    return min(r, g, b) > 180
+
+
+def caption_seen(game, box):
+    """The caption at the bottom of the picture `box` (x0, y0, x1, y1 of the
+    screen) as the screen shows it now: its text (told by where its last
+    letter ends: the font's letters are all one width, a fortieth of the
+    picture, and the line starts at 0.35 of its width) and its extent, or
+    None when nothing white is there. Raises if something white is there
+    that is not where a caption's letters go."""
+    x0, y0, x1, y1 = box
+    width, height = x1 - x0, y1 - y0
+    top, bottom = y0 + int(0.86 * height), y0 + int(0.945 * height)
+    band = game.screen_band(top, bottom, x1)
+    lit = [(x, y) for y in range(band.height) for x in range(x0, x1)
+           if is_caption_white(*band.rgb[(y * band.width + x) * 3:(y * band.width + x) * 3 + 3])]
+    if len(lit) < 20:
+        return None
+    left, right = min(x for x, _ in lit), max(x for x, _ in lit)
+    rows = (top + min(y for _, y in lit), top + max(y for _, y in lit))
+    start, cell = x0 + 0.35 * width, width / 40.0
+    letters = int((right - start) // cell) + 1
+    texts = [t for t in CAPTION_TEXTS if len(t) == letters]
+    if not (start - 1 <= left < start + cell) or not texts:
+        raise Failure("white at the picture's bottom from column %d to %d is no caption (a line starts at %.0f, "
+                      "letters %.1f wide)" % (left, right, start, cell))
+    # The brackets span a letter's height; only a lower-case letter's tail
+    # (the p of "map") reaches below them.
+    line = top + max(y for x, y in lit if x < start + cell)
+    return {"text": texts[0], "left": left, "right": right, "rows": rows, "line": line, "image": band,
+            "margin": x1 - 1 - right, "below": y1 - 1 - rows[1]}
+
+
+def captions_case(language, row, screen):
+    size, args = CAPTION_SCREENS[screen]
+
+    def run(ctx):
+        game = start(ctx, screen=size, args=args, maps=[SOUL_AHEAD, VIRUS_AHEAD],
+                     sections={"accessibility": {"Captions": "1", "Colours": "1"}})
+        if args:
+            wait_for(lambda: game.window_geometry() == (0, 0) + size, 30, "the window to cover the screen")
+        box = picture_box(size)
+        box = (box[0], size[1] - box[3], box[2], size[1] - box[1])  # rows from the top
+
+        def shown():
+            if not game.running():
+                raise Failure("the game ended; messages %r\n%s" % (game.messages(), game.tail_log()))
+            image = game.screenshot(1, size)
+            return image.resampled(box, 800, 600) if size != (800, 600) else image
+
+        def wait_rows(layout, what):
+            wait_for(lambda: menu_rows(shown(), layout) == layout, 60, what, interval=0.2)
+
+        wait_rows(LANGUAGE, "the language screen")
+        for y in [y for y in sorted(LANGUAGE, reverse=True) if row <= y < 0.0]:
+            game.tap("Down", hold=1.0)
+            wait_rows(with_focus(LANGUAGE, y), "the focus on row %s" % y)
+        game.tap("Return", hold=1.0)
+        wait_rows(MAIN_FRESH, "the main menu")
+        game.tap("Return")
+        wait_for(lambda: playing(shown()), 60, "the map drawn", interval=0.2)
+        expect(caption_seen(game, box) is None, "a caption before anything was heard")
+
+        seen = {}
+        where = "%s, %s %dx%d" % (language, screen, size[0], size[1])
+
+        def told(text):
+            def check():
+                if not game.running():
+                    raise Failure("the game ended; messages %r\n%s" % (game.messages(), game.tail_log()))
+                caption = caption_seen(game, box)
+                if caption:
+                    seen.setdefault(caption["text"], caption)
+                return text in seen
+            return check
+        # Bursts held down: the first two relieve the soul, the next hit the
+        # wall behind where it stood.
+        game.hold_until("space", told(CAPTION_TEXTS[0]), 60, "%s: %r" % (where, CAPTION_TEXTS[0]))
+        game.hold_until("space", told(CAPTION_TEXTS[1]), 60, "%s: %r" % (where, CAPTION_TEXTS[1]))
+        # One step back onto the portal: told on the next map's first moments.
+        game.hold_until("s", lambda: game.setting("Level") == "1", 30, "%s: the portal" % where)
+        wait_for(told(CAPTION_TEXTS[2]), 30, "%s: %r" % (where, CAPTION_TEXTS[2]), interval=0.05)
+        if size == (800, 600) and language == "English":
+            # The other pair's virus floor ahead and its bar, with the caption.
+            save_shot(ctx, game, "other-pair")
+        game.hold_until("w", told(CAPTION_TEXTS[3]), 60, "%s: %r" % (where, CAPTION_TEXTS[3]))
+        english = language == "English"
+        tail = seen[CAPTION_TEXTS[2]]
+        expect((tail["rows"][1] > tail["line"]) == english, "%s: %r not in the language's letters (rows to %d, "
+               "the brackets' to %d)" % (where, CAPTION_TEXTS[2], tail["rows"][1], tail["line"]))
+        for text in CAPTION_TEXTS:
+            caption = seen[text]
+            print("%s: %-19s columns %d to %d, rows %d to %d: %d columns to the picture's right edge, "
+                  "%d rows to its bottom" % (where, text if english else text.upper(), caption["left"], caption["right"], caption["rows"][0],
+                                             caption["rows"][1], caption["margin"], caption["below"]))
+            # Inside the picture with room to spare, and above the band
+            # along its bottom edge for the virus underfoot.
+            expect(caption["margin"] > size[0] // 40, "%s: %r ends %d columns from the edge"
+                   % (where, text, caption["margin"]))
+            expect(caption["below"] > (box[3] - box[1]) * 0.045, "%s: %r reaches down to the bottom band"
+                   % (where, text))
+            name = "caption-%s-%s-%s" % (language.lower(), screen, text.strip("[]").replace(" ", "-"))
+            save_shot(ctx, game, name, caption["image"])
+        game.process.send_signal(signal.SIGTERM)
+        expect(game.wait_exit() == 0, "exit status not 0")
+    CASES["captions_in_%s_%s" % (language.lower(), screen)] = run
+
+
+for _language, _row in LANGUAGES:
+    for _screen in CAPTION_SCREENS:
+        captions_case(_language, _row, _screen)
+
+
+@case
+def captions_fit_a_wide_4k_screen(ctx):
+    """--widescreen fullscreen on a 3840x2160 screen, a map played at once
+    with --map (so in English; the other languages' capitals are as wide):
+    the captions for a soul relieved and a wall hit end inside the 4:3
+    picture the display is drawn in, though the world goes on beside it."""
+    size = (3840, 2160)
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, screen=size,
+                args=["--fullscreen", "--widescreen", "--map", "soul.bmp"],
+                sections={"accessibility": {"Captions": "1"}})
+    ctx.games.append(game)
+    write_map(os.path.join(game.dir, "soul.bmp"), SOUL_AHEAD)
+    game.start()
+    game.find_window()
+    wait_for(lambda: game.window_geometry() == (0, 0) + size, 30, "the window to cover the screen")
+    box = picture_box(size)
+    box = (box[0], size[1] - box[3], box[2], size[1] - box[1])
+    seen = {}
+
+    def told(text):
+        def check():
+            expect(game.running(), "the game ended; messages %r\n%s" % (game.messages(), game.tail_log()))
+            caption = caption_seen(game, box)
+            if caption:
+                seen.setdefault(caption["text"], caption)
+            return text in seen
+        return check
+    for text in CAPTION_TEXTS[:2]:
+        game.hold_until("space", told(text), 60, "%r on the wide screen" % text)
+    for text in CAPTION_TEXTS[:2]:
+        caption = seen[text]
+        print("3840x2160 widescreen, the picture's columns %d to %d: %-19s columns %d to %d, rows %d to %d: %d "
+              "columns to the picture's right edge" % (box[0], box[2] - 1, text, caption["left"], caption["right"],
+                                                       caption["rows"][0], caption["rows"][1], caption["margin"]))
+        expect(caption["margin"] > (box[2] - box[0]) // 40, "%r ends %d columns from the picture's edge"
+               % (text, caption["margin"]))
+        save_shot(ctx, game, "caption-wide-4k-" + text.strip("[]").replace(" ", "-"), caption["image"])
+    game.process.send_signal(signal.SIGTERM)
+    expect(game.wait_exit() == 0, "exit status not 0")
+
+
+@case
+def captions_come_and_go_in_demo_playback(ctx):
+    """A run with a caption in it, recorded and played back with captions
+    chosen: the caption shows in the playback and goes again while the
+    playback goes on, as it did in play."""
+    game = start(ctx, maps=[WALK_DOWN], args=["--record", "run.demo"],
+                 sections={"accessibility": {"Captions": "1"}})
+    play_from_menu(game)
+    picture = (0, 0, 800, 600)
+
+    def running(what):
+        expect(game.running(), "the %s ended; messages %r\n%s" % (what, game.messages(), game.tail_log()))
+        return True
+    game.tap("space")
+    first = wait_for(lambda: running("play") and caption_seen(game, picture), 30, "a caption in play")
+    wait_for(lambda: running("play") and caption_seen(game, picture) is None, 30, "%r to go" % first["text"])
+    # Some play after it, so that the playback goes on for a while once the
+    # caption has gone.
+    wait_for(played_on(game), 30, "play to go on")
+    quit_from_pause_menu(game)
+
+    game.relaunch("--playdemo", "run.demo")
+    shown = wait_for(lambda: running("playback") and caption_seen(game, picture), 60, "a caption in the playback")
+    expect(shown["text"] == first["text"], "the playback told %r, play %r" % (shown["text"], first["text"]))
+    wait_for(lambda: running("playback") and caption_seen(game, picture) is None, 30,
+             "%r to go in the playback" % shown["text"])
+    expect_clean_exit(game)
+
+
 @case
 def breakdown_replays_the_map(ctx):
     """Standing on the virus ends in a breakdown, and the map starts over with

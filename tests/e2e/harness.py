@@ -131,9 +131,11 @@ class Image:
                     + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def read_xwd(data, width=None, height=None, step=1):
+def read_xwd(data, width=None, height=None, step=1, top=0):
     """Decodes xwd's dump of a TrueColor screen (24 or 32 bits per pixel):
-    the top-left width x height pixels, every step-th one each way."""
+    the top-left width x height pixels, every step-th one each way; from
+    row `top` on, when that is given, so that a band of a big screen is
+    quick to read (its rows then count from `top`)."""
     fields = struct.unpack(">25I", data[:100])
     header_size = fields[0]
     width = min(width or fields[4], fields[4])
@@ -147,7 +149,7 @@ def read_xwd(data, width=None, height=None, step=1):
     offset = header_size + ncolors * 12
     order = "little" if byte_order == 0 else "big"
     shifts = [(m & -m).bit_length() - 1 for m in masks]
-    columns, rows = range(0, width, step), range(0, height, step)
+    columns, rows = range(0, width, step), range(top, min(top + height, fields[5]), step)
     rgb = bytearray(len(columns) * len(rows) * 3)
     o = 0
     for y in rows:
@@ -430,6 +432,13 @@ class Game:
         data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
                               timeout=60, check=True).stdout
         return read_xwd(data, size[0], size[1], step)
+
+    def screen_band(self, top, bottom, width):
+        """Every pixel of the screen's rows top to bottom (end exclusive),
+        `width` columns from the left: row 0 of the result is row `top`."""
+        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
+                              timeout=60, check=True).stdout
+        return read_xwd(data, width, bottom - top, 1, top)
 
     def window_geometry(self):
         """(x, y, width, height) of the window the game draws in: the biggest

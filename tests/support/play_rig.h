@@ -15,6 +15,7 @@
 #include "platform/readinput.h"
 #include "platform/sound.h"
 #include "render/assets.h"
+#include "render/renderer.h"
 #include "sim/level.h"
 
 struct PlayedEffect {
@@ -38,12 +39,15 @@ public:
     PlayRig& operator=(const PlayRig&) = delete;
 
     // The level's events go where the game sends them: its sounds to the
-    // speakers (here, the record) and its finished maps into "Level".
+    // speakers (here, the record), its finished maps into "Level", and
+    // what the picture would tell of them to the cues.
     void Listen(Level& level)
     {
         events_.reset(new GameEvents(assets, true));
+        events_->cues = &cues;
         level.events = events_.get();
     }
+    Cues cues;
 
     // Keys by Allegro scancode, as a player holds them, read through the
     // default bindings.
