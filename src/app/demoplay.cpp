@@ -64,10 +64,9 @@ void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay,
 
 }  // namespace
 
-void UseSettingsInMemory(int level, int sensitivity, int music, int sound)
+void UseSettingsInMemory(int level, int music, int sound)
 {
-    std::string text = "[config]\nLevel = " + std::to_string(level) + "\nSensitivity = " +
-                       std::to_string(sensitivity) + "\nMusic = " + std::to_string(music) +
+    std::string text = "[config]\nLevel = " + std::to_string(level) + "\nMusic = " + std::to_string(music) +
                        "\nSound = " + std::to_string(sound) + "\n";
     // Settings with no file behind them: saving does nothing, so playback
     // never touches virus.cfg.
@@ -83,7 +82,7 @@ void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
     // What the player chose to be shown is theirs in playback too: it
     // changes nothing the demo holds.
     Accessibility choices = ReadAccessibility();
-    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
+    UseSettingsInMemory(demo.savedLevel, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
     WriteAccessibility(choices);
 }
 

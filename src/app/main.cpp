@@ -179,12 +179,14 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
     // The maps in the manifest's order; past the last the game is won.
     Progression progression;
     bool won = false;
+    // The player's preference, applied to the mouse as each tick's input is made.
+    int sensitivity = ReadSetting("Sensitivity");
     auto tick = [&]() {
         // The tick that won was the last one.
         if (won)
             return;
         PollMusic(player);
-        won = recorder.RunTick(level, ReadTickInput(), progression) == TickResult::GameWon;
+        won = recorder.RunTick(level, ReadTickInput(sensitivity), progression) == TickResult::GameWon;
         ++game.ticks;
         game.renderer.cues.Tick();
     };
@@ -209,7 +211,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             if (choice == 0 || closeRequested)
                 return false;
             DemoRecorder::Holding hold = recorder.Hold();
-            level.sensitivity = ReadSetting("Sensitivity");
+            sensitivity = ReadSetting("Sensitivity");
             game.renderer.choices = ReadAccessibility();
             recorder.PauseEnded(choice, level);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
@@ -360,7 +362,6 @@ int main(int argc, char** argv)
             game->level.maps.assign(1, options.file);
         Level* level = &game->level;
         level->random.Seed(static_cast<uint32_t>(time(nullptr)));
-        level->sensitivity = ReadSetting("Sensitivity");
         if (!quit && !timed) {
             module = dumb_load_it(kSoundtrack);
             if (!module)

@@ -180,9 +180,6 @@ struct WorldState {
     // Ticks until the next burst may leave. It runs on across map changes
     // and retries: a cooldown running at a level change carries over.
     int timeToBullet = 0;
-    // The player's mouse sensitivity, 0 to 10; whoever runs the world sets
-    // it from the settings (the game) or the recording (a demo).
-    int sensitivity = 0;
     // Every random number of the rules comes from here: the virus and the
     // stress wobble share it.
     Random random;
