@@ -655,6 +655,107 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
     }
 }
 
+// The sensitivity is applied where the input is made: a recording holds
+// the turn it gave, and a replay turns the player as far as the game did.
+TEST_F(DemoRecording, TheTurnCarriesTheSensitivity)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kQuiet});
+    auto mouse = [](int) {
+        TickInput in;
+        in.turn = 11;  // mickeys
+        return in;
+    };
+    for (int sensitivity : {0, 4, 10}) {
+        SCOPED_TRACE(sensitivity);
+        const float degrees = 20.0f * static_cast<float>(sensitivity + 1);
+        Record(manifest, 0, 20, 3, mouse, {}, sensitivity);
+        EXPECT_FLOAT_EQ(level_->playerAngle, degrees);
+        Demo demo = ReadBack();
+        ASSERT_EQ(demo.runs.size(), 1u);
+        EXPECT_EQ(demo.runs[0].input.turn, 11 * (sensitivity + 1));
+
+        Level level;
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        StartDemoRun(level, demo);
+        DemoReplay replay(level, demo);
+        while (!replay.Done())
+            replay.Step();
+        EXPECT_TRUE(replay.Matches());
+        EXPECT_EQ(replay.Digest(), recorder_->Digest());
+        EXPECT_FLOAT_EQ(level.playerAngle, degrees);
+    }
+}
+
+// A file of version 3 holds mickeys and the sensitivity, which changed in a
+// pause: read, its ticks turn by the sensitivity in force, and its prints
+// (taken with that sensitivity, as the game of then took them) agree only
+// with a replay that applied it.
+TEST_F(DemoRecording, AnOlderFileTurnsByItsSensitivityEvents)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kQuiet});
+    Demo older;
+    older.version = 3;
+    older.seed = 8;
+    older.sensitivity = 2;
+    older.maps = {dir.file("map1.bmp")};
+    older.runs = {MakeRun(0, MouseTurn(2, 11), false, 20), MakeRun(0, MouseTurn(10, 11), false, 20)};
+    older.tickCount = 40;
+    older.events = {Event(20, DEMO_EVENT_SENSITIVITY, false, 10)};
+    // The prints the recording game took.
+    {
+        Level level;
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        StartDemoRun(level, older);
+        Progression progression;
+        for (uint32_t t = 0; t < older.tickCount; ++t) {
+            level.RunTick(older.runs[t / 20].input, progression);
+            if (t + 1 == kDemoCheckpointTicks)
+                older.checkpoints.push_back({t + 1, TakeOlderWorldPrint(level, 10)});
+        }
+        older.end = TakeOlderWorldPrint(level, 10);
+    }
+    older.finished = true;
+    older.outcome = DEMO_QUIT;
+    const std::string bytes = EncodeDemo(older);
+
+    struct Case {
+        const char* what;
+        int32_t pauseSensitivity;
+        float degrees;
+        bool matches;
+    } cases[] = {
+        {"as recorded", 10, 20 * 3.0f + 20 * 11.0f, true},
+        {"another sensitivity in the pause", 9, 20 * 3.0f + 20 * 10.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = bytes;
+        // The event's value is its block's last four bytes.
+        size_t event = file.find(std::string("E\x0a\0\0\0", 5));
+        ASSERT_NE(event, std::string::npos);
+        file[event + 5 + 6] = static_cast<char>(c.pauseSensitivity);
+        Demo demo;
+        std::string error;
+        ASSERT_TRUE(ParseDemo(reinterpret_cast<const uint8_t*>(file.data()), file.size(), demo, error)) << error;
+        // The checkpoint parts the second stretch in two blocks.
+        ASSERT_EQ(demo.runs.size(), 3u);
+        EXPECT_EQ(demo.runs[0].input.turn, 33);
+        EXPECT_EQ(demo.runs[1].input.turn, 11 * (c.pauseSensitivity + 1));
+        EXPECT_EQ(demo.runs[2].input.turn, 11 * (c.pauseSensitivity + 1));
+
+        Level level;
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        StartDemoRun(level, demo);
+        DemoReplay replay(level, demo);
+        while (!replay.Done())
+            replay.Step();
+        EXPECT_EQ(replay.Matches(), c.matches) << DescribeDifference(replay.Difference());
+        EXPECT_FLOAT_EQ(level.playerAngle, c.degrees);
+        if (!c.matches)
+            EXPECT_EQ(replay.Difference().tick, kDemoCheckpointTicks);
+    }
+}
+
 // Every way an attempt ends, recorded and replayed: the demo ends at the
 // tick that ended it, and the replay agrees.
 TEST_F(DemoRecording, EndsWhereTheAttemptEnds)
