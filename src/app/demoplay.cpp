@@ -1,7 +1,6 @@
 #include "app/demoplay.h"
 
 #include <allegro.h>
-#include <alleggl.h>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +10,7 @@
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "platform/display.h"
+#include "platform/frame.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
 #include "render/renderer.h"
@@ -23,12 +23,9 @@ namespace {
 // Drawing only: a replay's frames leave the world alone.
 void DrawFrame(Renderer& renderer, const Level& level)
 {
-    glLoadIdentity();
+    BeginFrame();
     renderer.Draw(level);
-    glFlush();
-    allegro_gl_flip();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
+    EndFrame();
 }
 
 // The processor time of the whole process: the game's thread, the GL's
