@@ -751,8 +751,9 @@ TEST_F(DemoRecording, AnOlderFileTurnsByItsSensitivityEvents)
             replay.Step();
         EXPECT_EQ(replay.Matches(), c.matches) << DescribeDifference(replay.Difference());
         EXPECT_FLOAT_EQ(level.playerAngle, c.degrees);
-        if (!c.matches)
+        if (!c.matches) {
             EXPECT_EQ(replay.Difference().tick, kDemoCheckpointTicks);
+        }
     }
 }
 

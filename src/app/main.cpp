@@ -343,7 +343,7 @@ int main(int argc, char** argv)
             quit = Menu(false) == 0 || closeRequested;
         game = new Game(!playback && !oneMap);
         game->campaign = !oneMap;
-        game->assets.Load(kManifest, game->level);
+        LoadGame(kManifest, game->level, SharedMapFiles(), game->assets);
         // The shipped textures and animations, and only the map given.
         if (oneMap)
             game->level.maps.assign(1, options.file);
