@@ -42,9 +42,9 @@ uint64_t WorldDigest(const Level& level);
 WorldPrint TakeOlderWorldPrint(const Level& level, int32_t sensitivity);
 
 // The digest of the first demo files: the map, the objects, the player
-// (without the mouse sensitivity the world held then), the exit, the map cursor, the animations and
-// the cooldown; no generator. Kept to check those files and the stress
-// figures recorded with it.
+// (without the mouse sensitivity the world held then), the exit, the map
+// cursor, the animations and the cooldown; no generator. Kept to check
+// those files and the stress figures recorded with it.
 uint64_t LegacyDigest(const Level& level);
 
 // The digest as 16 hexadecimal digits.
