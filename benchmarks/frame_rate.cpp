@@ -47,6 +47,7 @@
 #include "demo/demorun.h"
 #include "game_rig.h"
 #include "platform/display.h"
+#include "platform/frame.h"
 #include "platform/setup.h"
 #include "sim/level.h"
 
@@ -95,15 +96,12 @@ std::string LoadAverage()
 // only, its world having been prepared where the recording drew.
 void GameFrame(LoadedGame& game, bool replay = false)
 {
-    glLoadIdentity();
+    BeginFrame();
     if (replay)
         game.renderer.Draw(game.level);
     else
         game.renderer.Draw(game.level);
-    glFlush();
-    allegro_gl_flip();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
+    EndFrame();
 }
 
 // The one-layer reference: the floor texture over the whole window, at

@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     walk.frameBefore = true;
     walk.count = 30;
     DemoRun turn;
-    turn.input.mickeysX = -12;
+    turn.input.turn = MouseTurn(5, -2);  // the header's sensitivity
     turn.count = 5;
     demo.runs = {walk, turn, walk};
     demo.tickCount = 65;
@@ -232,8 +232,11 @@ int main(int argc, char** argv)
     demo.version = kDemoFirstVersion;
     demo.end.digest = 0x0123456789ABCDEFull;
     Write("demo", "first.demo", EncodeDemo(demo));
-    // The current one: a checkpoint after tick 35 and the end in parts.
+    // The current one: a checkpoint after tick 35 and the end in parts; the
+    // turns carry the sensitivity, which has no event of its own.
     demo.version = kDemoVersion;
+    demo.sensitivity = 0;
+    demo.events[0].kind = DEMO_EVENT_CONTINUE;
     DemoCheckpoint checkpoint;
     checkpoint.tick = kDemoCheckpointTicks;
     checkpoint.print.digest = 0xFEDCBA9876543210ull;

@@ -55,11 +55,11 @@ bool SameEvents(const Demo& a, const Demo& b)
     return true;
 }
 
-DemoRun MakeRun(uint16_t actions, int32_t mickeys, bool frame, uint32_t count)
+DemoRun MakeRun(uint16_t actions, int32_t turn, bool frame, uint32_t count)
 {
     DemoRun run;
     run.input.actions = actions;
-    run.input.mickeysX = mickeys;
+    run.input.turn = turn;
     run.frameBefore = frame;
     run.count = count;
     return run;
@@ -76,22 +76,27 @@ DemoEvent Event(uint32_t tick, DemoEventKind kind, bool frame, int32_t value)
 }
 
 // Every field in use, extreme values included, and events that split runs;
-// the frame marks where the version has them.
+// the frame marks where the version has them. The older versions' turns are
+// their mickeys at the sensitivity of the event at tick 0, the current
+// one's any turn a tick can hold.
 Demo SampleDemo(uint16_t version = kDemoVersion)
 {
     const bool f = DemoMarksFrames(version);
+    const bool older = !DemoCarriesTurn(version);
+    auto turn = [older](int32_t mickeys) { return older ? MouseTurn(4, mickeys) : mickeys; };
     Demo demo;
     demo.version = version;
     demo.seed = 0xdeadbeef;
     demo.savedLevel = 1;
-    demo.sensitivity = kDemoMaxSensitivity;
+    demo.sensitivity = older ? kDemoMaxSensitivity : 0;
     demo.maps = {"data/a.bmp", "data/b b.bmp", std::string(kDemoMaxMapName, 'x')};
-    demo.runs = {MakeRun(ACTION_FORWARD, 0, f, 5), MakeRun(ACTION_FORWARD | ACTION_FIRE, -7, false, 1),
-                 MakeRun(kAllActions, -kDemoMaxMickeys, f, 200), MakeRun(0, kDemoMaxMickeys, false, 1)};
+    const int32_t most = older ? kDemoMaxMickeys : kDemoMaxTurn;
+    demo.runs = {MakeRun(ACTION_FORWARD, 0, f, 5), MakeRun(ACTION_FORWARD | ACTION_FIRE, turn(-7), false, 1),
+                 MakeRun(kAllActions, turn(-most), f, 200), MakeRun(0, turn(most), false, 1)};
     demo.tickCount = 207;
-    demo.events = {Event(0, DEMO_EVENT_SENSITIVITY, false, 4), Event(3, DEMO_EVENT_CONTINUE, f, INT32_MIN),
-                   Event(6, DEMO_EVENT_RESTART, false, 77), Event(6, DEMO_EVENT_CONTINUE, f, 1),
-                   Event(207, DEMO_EVENT_CONTINUE, f, 5)};
+    demo.events = {Event(0, older ? DEMO_EVENT_SENSITIVITY : DEMO_EVENT_CONTINUE, false, 4),
+                   Event(3, DEMO_EVENT_CONTINUE, f, INT32_MIN), Event(6, DEMO_EVENT_RESTART, false, 77),
+                   Event(6, DEMO_EVENT_CONTINUE, f, 1), Event(207, DEMO_EVENT_CONTINUE, f, 5)};
     // A checkpoint after every 35th tick; the quit came after the last tick.
     for (uint32_t tick = kDemoCheckpointTicks; tick <= demo.tickCount; tick += kDemoCheckpointTicks) {
         DemoCheckpoint checkpoint;
@@ -140,8 +145,9 @@ TEST(DemoFormat, RoundTripsThroughTheEncoderAndTheWriter)
 {
     Demo read;
     std::string error;
-    // The version that marks frames, as the shipped demos are, and this one.
-    for (uint16_t version : {uint16_t(2), kDemoVersion}) {
+    // The version that marks frames, as the shipped demos are, the last one
+    // with a sensitivity, and this one.
+    for (uint16_t version : {uint16_t(2), uint16_t(3), kDemoVersion}) {
         const Demo sample = SampleDemo(version);
         ASSERT_TRUE(Parse(EncodeDemo(sample), read, error)) << error;
         ExpectSame(read, sample);
@@ -183,7 +189,7 @@ TEST(DemoFormat, ACutFileIsRefusedExceptBetweenBlocks)
 {
     const std::string bytes = EncodeDemo(SampleDemo());
     std::vector<size_t> boundaries;
-    size_t at = 20;
+    size_t at = 16;  // the fixed header, then the three map names
     for (int i = 0; i < 3; ++i)
         at += 2 + static_cast<uint8_t>(bytes[at]) + 256 * static_cast<uint8_t>(bytes[at + 1]);
     while (at < bytes.size()) {
@@ -235,10 +241,13 @@ struct Bytes {
     }
 };
 
+// From version 4 on the header has no sensitivity.
 Bytes Header(uint16_t version = 1, uint16_t maps = 1, int32_t level = 0, int32_t sensitivity = 2)
 {
     Bytes b;
-    b.raw("VDEM").u16(version).u16(maps).u32(9).u32(static_cast<uint32_t>(level)).u32(static_cast<uint32_t>(sensitivity));
+    b.raw("VDEM").u16(version).u16(maps).u32(9).u32(static_cast<uint32_t>(level));
+    if (!DemoCarriesTurn(version))
+        b.u32(static_cast<uint32_t>(sensitivity));
     for (int i = 0; i < maps && i < 3; ++i)
         b.u16(5).raw("m.bmp");
     return b;
@@ -327,6 +336,7 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
     Bytes one = Header();
     Bytes two = Header(2);
     Bytes three = Header(3);
+    Bytes four = Header(4);
     // 70 ticks with their two checkpoints.
     Bytes seventy = Bytes(two).raw(Ticks(0, 35, {35}).s).raw(CheckpointBlock(35).s).raw(Ticks(35, 35, {35}).s);
     for (const std::string& valid : {Bytes(one).raw(Ticks(0, 3, {2, 1}).s).raw(EndBlock(DEMO_DIED, 3).s).s,
@@ -335,7 +345,8 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
                                      // The frame marks of version 2.
                                      Bytes(two).raw(Ticks(0, 1, {1}, ACTION_FORWARD | 0x8000).s)
                                          .raw(EventBlock(1, DEMO_EVENT_CONTINUE, 1).s).raw(EndBlock2(DEMO_QUIT, 1, 1).s).s,
-                                     Bytes(three).raw(Ticks(0, 1, {1}).s).raw(EndBlock2(DEMO_QUIT, 1).s).s}) {
+                                     Bytes(three).raw(Ticks(0, 1, {1}).s).raw(EndBlock2(DEMO_QUIT, 1).s).s,
+                                     Bytes(four).raw(Ticks(0, 1, {1}).s).raw(EndBlock2(DEMO_QUIT, 1).s).s}) {
         Demo d;
         std::string e;
         ASSERT_TRUE(Parse(valid, d, e)) << "the bases of the table must be valid: " << e;
@@ -355,6 +366,7 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
     Bytes pastReach = Bytes(one).raw(Ticks(0, 2, {2}).s).block(
         'T', Bytes().u32(2).u32(2).varint(1).u16(0).varint(0).varint(1).u16(0).varint(2 * (kDemoMaxMickeys + 1)));
     Bytes leftwards = Bytes(one).block('T', Bytes().u32(0).u32(1).varint(1).u16(0).varint(0xffffffffu));
+    Bytes turnPastReach = Bytes(four).block('T', Bytes().u32(0).u32(1).varint(1).u16(0).varint(2 * (kDemoMaxTurn + 1)));
     Bytes hugeBlock = Bytes(one).u8('T').u32(kDemoMaxBlock + 1);
     Bytes blockPastEnd = Bytes(one).u8('T').u32(100).u32(0);
 
@@ -365,8 +377,9 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
     } cases[] = {
         {"empty", "", "shorter than its magic word"},
         {"wrong magic", "VDEX" + Header().s.substr(4), "wrong magic word"},
-        {"version 4", Header(4).s, "demo version 4, this game reads versions 1 to 3"},
-        {"version 0", Header(0).s, "demo version 0, this game reads versions 1 to 3"},
+        {"version 5", Header(5).s, "demo version 5, this game reads versions 1 to 4"},
+        {"version 0", Header(0).s, "demo version 0, this game reads versions 1 to 4"},
+        {"version 4 header cut", Header(4).s.substr(0, 15), "truncated in the header"},
         {"header cut", Header().s.substr(0, 12), "truncated in the header"},
         {"no maps", Header(1, 0).s, "0 maps"},
         {"too many maps", Header(1, 1025).s, "1025 maps"},
@@ -378,6 +391,11 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
         {"sensitivity event past the slider",
          Bytes(one).block('E', Bytes().u32(0).u8(DEMO_EVENT_SENSITIVITY).u8(0).u32(11)).s,
          "sensitivity event of 11, not 0 to 10"},
+        // From version 4 the turns carry the sensitivity: it has no event.
+        {"sensitivity event in version 4", Bytes(four).block('E', Bytes().u32(0).u8(DEMO_EVENT_SENSITIVITY).u8(0).u32(3)).s,
+         "event of unknown kind 3"},
+        {"turn past a pointer's reach", turnPastReach.s,
+         "tick 0 turns by 1441793 steps, more than a pointer can in a tick (1441792 either way)"},
         {"map name too long", tooLongName.s, "map name of 256 bytes"},
         {"empty map name", emptyName.s, "map name of 0 bytes"},
         {"control character", controlName.s, "control character"},
@@ -495,25 +513,26 @@ const std::vector<std::string> kVirusFloor = {
 
 class DemoRecording : public ::testing::Test {
 protected:
-    // Records `ticks` ticks of `input` (by tick number) from the saved level,
-    // and the pause menu's
+    // Records `ticks` ticks of `input` (by tick number, its turn given as
+    // the mouse's mickeys) from the saved level, and the pause menu's
     // choices at the ticks given (1 Continue, -1 Restart, with Sensitivity
-    // set first when `sensitivityAt` is that tick). Returns the recorder's
-    // verdict and leaves the file at `path`.
+    // set first when the pause gives one). The mickeys become the tick's
+    // turn at the sensitivity in force, as the game makes them. Returns the
+    // recorder's verdict and leaves the file at `path`.
     struct Pause {
         uint32_t tick;
         int choice;
         int sensitivity;  // -1 leaves it
     };
     DemoRecorder& Record(const std::string& manifest, int savedLevel, int ticks, uint32_t seed,
-                         const std::function<TickInput(int)>& input, const std::vector<Pause>& pauses = {})
+                         const std::function<TickInput(int)>& input, const std::vector<Pause>& pauses = {},
+                         int sensitivity = 1)
     {
         level_.reset(new Level);
         recorder_.reset(new DemoRecorder);
         Level& level = *level_;
         LoadHeadless(level, manifest.c_str(), SharedMapFiles());
         level.EnterMap(savedLevel + 1);
-        level.sensitivity = 1;
         recorder_->Start(path, level, seed);
         Progression progression;
         try {
@@ -522,13 +541,15 @@ protected:
                     if (p.tick != static_cast<uint32_t>(t))
                         continue;
                     if (p.sensitivity >= 0)
-                        level.sensitivity = p.sensitivity;
+                        sensitivity = p.sensitivity;
                     recorder_->PauseEnded(p.choice, level);
                     if (p.choice == -1)
                         level.RestartMap();
                 }
                 // As the game's loop: the last portal ends the game.
-                if (recorder_->RunTick(level, input(t), progression) == TickResult::GameWon) {
+                TickInput made = input(t);
+                made.turn = MouseTurn(sensitivity, made.turn);
+                if (recorder_->RunTick(level, made, progression) == TickResult::GameWon) {
                     WinGame();
                     won_ = true;
                     break;
@@ -588,11 +609,11 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
         if (t < 30)
             in.actions = ACTION_TURN_LEFT | ACTION_FIRE;
         else if (t < 60)
-            in.mickeysX = 5;
+            in.turn = 5;
         else if (t < 120)
             in.actions = ACTION_BACK | ACTION_FIRE;
         else if (t < 170)
-            in.actions = ACTION_FORWARD, in.mickeysX = -3;
+            in.actions = ACTION_FORWARD, in.turn = -3;
         else
             in.actions = t % 2 ? ACTION_STEP_LEFT : ACTION_TURN_RIGHT;
         return in;
@@ -603,8 +624,9 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
         size_t events;
         std::vector<std::pair<const char*, std::function<void(Demo&)>>> changes;
     } recordings[] = {
-        {"continue, then sensitivity and continue", {{100, 1, -1}, {130, 1, 7}}, 3,
-         {{"sensitivity a tick late", [](Demo& d) { ++d.events[1].tick; ++d.events[2].tick; }},
+        // The sensitivity is in the turns, and no event of its own.
+        {"continue, then sensitivity and continue", {{100, 1, -1}, {130, 1, 7}}, 2,
+         {{"the second pause a tick late", [](Demo& d) { ++d.events[1].tick; }},
           {"another seed", [](Demo& d) { ++d.seed; }},
           {"another seed after the pause", [](Demo& d) { ++d.events[0].value; }}}},
         {"restart", {{180, -1, -1}}, 1, {{"restart a tick early", [](Demo& d) { --d.events[0].tick; }}}},
@@ -629,6 +651,108 @@ TEST_F(DemoRecording, ReplayReachesTheRecordedWorldWithEventsAtTheirTicks)
             Replayed again = Replay(manifest, changed);
             EXPECT_NE(again.digest, demo.end.digest) << change.first;
             EXPECT_FALSE(again.matches) << change.first;
+        }
+    }
+}
+
+// The sensitivity is applied where the input is made: a recording holds
+// the turn it gave, and a replay turns the player as far as the game did.
+TEST_F(DemoRecording, TheTurnCarriesTheSensitivity)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kQuiet});
+    auto mouse = [](int) {
+        TickInput in;
+        in.turn = 11;  // mickeys
+        return in;
+    };
+    for (int sensitivity : {0, 4, 10}) {
+        SCOPED_TRACE(sensitivity);
+        const float degrees = 20.0f * static_cast<float>(sensitivity + 1);
+        Record(manifest, 0, 20, 3, mouse, {}, sensitivity);
+        EXPECT_FLOAT_EQ(level_->playerAngle, degrees);
+        Demo demo = ReadBack();
+        ASSERT_EQ(demo.runs.size(), 1u);
+        EXPECT_EQ(demo.runs[0].input.turn, 11 * (sensitivity + 1));
+
+        Level level;
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        StartDemoRun(level, demo);
+        DemoReplay replay(level, demo);
+        while (!replay.Done())
+            replay.Step();
+        EXPECT_TRUE(replay.Matches());
+        EXPECT_EQ(replay.Digest(), recorder_->Digest());
+        EXPECT_FLOAT_EQ(level.playerAngle, degrees);
+    }
+}
+
+// A file of version 3 holds mickeys and the sensitivity, which changed in a
+// pause: read, its ticks turn by the sensitivity in force, and its prints
+// (taken with that sensitivity, as the game of then took them) agree only
+// with a replay that applied it.
+TEST_F(DemoRecording, AnOlderFileTurnsByItsSensitivityEvents)
+{
+    std::string manifest = WriteHeadlessManifest(dir, {kQuiet});
+    Demo older;
+    older.version = 3;
+    older.seed = 8;
+    older.sensitivity = 2;
+    older.maps = {dir.file("map1.bmp")};
+    older.runs = {MakeRun(0, MouseTurn(2, 11), false, 20), MakeRun(0, MouseTurn(10, 11), false, 20)};
+    older.tickCount = 40;
+    older.events = {Event(20, DEMO_EVENT_SENSITIVITY, false, 10)};
+    // The prints the recording game took.
+    {
+        Level level;
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        StartDemoRun(level, older);
+        Progression progression;
+        for (uint32_t t = 0; t < older.tickCount; ++t) {
+            level.RunTick(older.runs[t / 20].input, progression);
+            if (t + 1 == kDemoCheckpointTicks)
+                older.checkpoints.push_back({t + 1, TakeOlderWorldPrint(level, 10)});
+        }
+        older.end = TakeOlderWorldPrint(level, 10);
+    }
+    older.finished = true;
+    older.outcome = DEMO_QUIT;
+    const std::string bytes = EncodeDemo(older);
+
+    struct Case {
+        const char* what;
+        int32_t pauseSensitivity;
+        float degrees;
+        bool matches;
+    } cases[] = {
+        {"as recorded", 10, 20 * 3.0f + 20 * 11.0f, true},
+        {"another sensitivity in the pause", 9, 20 * 3.0f + 20 * 10.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = bytes;
+        // The event's value is its block's last four bytes.
+        size_t event = file.find(std::string("E\x0a\0\0\0", 5));
+        ASSERT_NE(event, std::string::npos);
+        file[event + 5 + 6] = static_cast<char>(c.pauseSensitivity);
+        Demo demo;
+        std::string error;
+        ASSERT_TRUE(ParseDemo(reinterpret_cast<const uint8_t*>(file.data()), file.size(), demo, error)) << error;
+        // The checkpoint parts the second stretch in two blocks.
+        ASSERT_EQ(demo.runs.size(), 3u);
+        EXPECT_EQ(demo.runs[0].input.turn, 33);
+        EXPECT_EQ(demo.runs[1].input.turn, 11 * (c.pauseSensitivity + 1));
+        EXPECT_EQ(demo.runs[2].input.turn, 11 * (c.pauseSensitivity + 1));
+
+        Level level;
+        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        StartDemoRun(level, demo);
+        DemoReplay replay(level, demo);
+        while (!replay.Done())
+            replay.Step();
+        EXPECT_EQ(replay.Matches(), c.matches) << DescribeDifference(replay.Difference());
+        EXPECT_FLOAT_EQ(level.playerAngle, c.degrees);
+        if (!c.matches) {
+            EXPECT_EQ(replay.Difference().tick, kDemoCheckpointTicks);
         }
     }
 }
@@ -699,7 +823,7 @@ TEST_F(DemoRecording, UnfinishedAndChangedRecordingsDoNotMatch)
     ticks.resize(ticks.size() - 3);
     cut.runs.clear();
     for (const Tick& t : ticks)
-        cut.runs.push_back(MakeRun(t.input.actions, t.input.mickeysX, t.frame, 1));
+        cut.runs.push_back(MakeRun(t.input.actions, t.input.turn, t.frame, 1));
     cut.tickCount = static_cast<uint32_t>(ticks.size());
     Replayed replayed = Replay(manifest, cut);
     EXPECT_FALSE(replayed.matches);
@@ -741,7 +865,6 @@ TEST_F(DemoRecording, EndedFromAnotherThreadOnceLetGo)
     {
         // The pause menu's changes under way: the other thread gives up.
         DemoRecorder::Holding hold = recorder.Hold();
-        level.sensitivity = 3;
         recorder.PauseEnded(1, level, 5);
         EXPECT_FALSE(endElsewhere(50));
         EXPECT_TRUE(recorder.Active());
@@ -752,7 +875,7 @@ TEST_F(DemoRecording, EndedFromAnotherThreadOnceLetGo)
     Demo demo = ReadBack();
     EXPECT_EQ(demo.outcome, DEMO_QUIT);
     EXPECT_EQ(demo.tickCount, 100u);
-    EXPECT_EQ(demo.events.size(), 2u);
+    EXPECT_EQ(demo.events.size(), 1u);
     Replayed replayed = Replay(manifest, demo);
     EXPECT_TRUE(replayed.matches);
     EXPECT_EQ(replayed.digest, recorder.Digest());
@@ -812,13 +935,12 @@ TEST(DemoSettings, LeaveThePlayersFileAlone)
     WriteSetting("Level", 3);
     WriteSetting("Music", 6);
     std::string before = ReadTextFile(settings.path());
-    UseSettingsInMemory(1, 8, 4, 2);
+    UseSettingsInMemory(1, 4, 2);
     EXPECT_EQ(ReadSetting("Level"), 1);
-    EXPECT_EQ(ReadSetting("sensitivity"), 8);
     EXPECT_EQ(ReadSetting("Music"), 4);
     EXPECT_EQ(ReadSetting("sound"), 2);
     WriteSetting("Level", 2);
-    WriteSetting("Sensitivity", 0);
+    WriteSetting("Sensitivity", 3);
     EXPECT_EQ(ReadSetting("Level"), 2);
     EXPECT_EQ(ReadTextFile(settings.path()), before);
 }

@@ -56,7 +56,7 @@ TEST(WorldDigest, CoversEveryFieldOfTheWorld)
     WorldState& world = level;
     auto& [width, height, exitX, exitY, hasExit, tiles, objects, maps, portalAnim, pillAnim, powerAnim, monsterAnims,
            playerX, playerY, playerAngle, calmness, stressFlash, calmFlash, deathTimer, weapon, weaponTimer,
-           timeToBullet, sensitivity, random, current, currentSet, mapLoads] = world;
+           timeToBullet, random, current, currentSet, mapLoads] = world;
 
     EXPECT_CHANGES(DIGEST_MAP, ++width);
     EXPECT_CHANGES(DIGEST_MAP, ++height);
@@ -95,7 +95,6 @@ TEST(WorldDigest, CoversEveryFieldOfTheWorld)
     EXPECT_CHANGES(DIGEST_PLAYER, weapon = WEAPON_TRIPLE);
     EXPECT_CHANGES(DIGEST_PLAYER, weaponTimer = 500);
     EXPECT_CHANGES(DIGEST_PLAYER, timeToBullet = 10);
-    EXPECT_CHANGES(DIGEST_PLAYER, sensitivity = 4);
 
     EXPECT_CHANGES(DIGEST_RANDOM, random.Next());
 
@@ -111,6 +110,22 @@ TEST(WorldDigest, CoversEveryFieldOfTheWorld)
     ChangeEveryField(level, powerAnim, "powerAnim");
     ChangeEveryField(level, monsterAnims[1], "monsterAnims[1]");
     EXPECT_CHANGES(DIGEST_PROGRESS, monsterAnims.pop_back());
+}
+
+// The print of the older demo files takes the sensitivity the world held
+// then, in the player's part, and nothing else differs.
+TEST(WorldDigest, OlderPrintTakesTheSensitivityInThePlayersPart)
+{
+    Level level;
+    EquipLevel(level);
+    FillLevel(level, {"####", "#@M#", "####"});
+    const WorldPrint now = TakeWorldPrint(level);
+    for (int32_t sensitivity : {0, 4, 10}) {
+        WorldPrint older = TakeOlderWorldPrint(level, sensitivity);
+        ExpectOnly(now, older, DIGEST_PLAYER, "the older print");
+        EXPECT_TRUE(older == TakeOlderWorldPrint(level, sensitivity)) << sensitivity;
+        ExpectOnly(older, TakeOlderWorldPrint(level, sensitivity + 1), DIGEST_PLAYER, "another sensitivity");
+    }
 }
 
 // Only the world counts: the tick's own machinery and the listeners do not.

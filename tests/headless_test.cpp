@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "fixtures.h"
@@ -72,6 +73,68 @@ TEST_F(Headless, RefusesWhatTheGameRefuses)
     }
     Level level;
     EXPECT_THROW(LoadHeadless(level, dir.file("no-manifest.txt").c_str(), SharedMapFiles()), GameError);
+}
+
+// The game's textures come through the same loader: each resource in the
+// manifest's order, so the first that fails is the one the game names; a
+// maker's error ends the load there.
+TEST_F(Headless, HandsEachResourceToTheMakerInTheGamesOrder)
+{
+    struct Recorder : ResourceMaker {
+        void MakeImage(Image image, const std::string& file) override
+        {
+            made.push_back("image " + std::to_string(image) + " " + file);
+            if (file == failOn)
+                throw FatalError("failed to load texture");
+        }
+        void MakeAnimation(Animation animation, const std::string& file, const AnimFile& frames) override
+        {
+            made.push_back("anim " + std::to_string(animation) + " " + file + " " +
+                           std::to_string(frames.images.size()));
+        }
+        std::vector<std::string> made;
+        std::string failOn;
+    };
+    std::string chaser = Anim("chaser.txt", "9 2 a.bmp b.bmp");
+    std::string shooter = Anim("shooter.txt", "9 1 c.bmp");
+    std::string portal = Anim("portal.txt", "5 3 a.bmp b.bmp c.bmp");
+    std::string pill = Anim("pill.txt", "45 2 a.bmp b.bmp");
+    std::string power = Anim("power.txt", "60 2 a.bmp b.bmp");
+    std::string manifest = dir.file("level.txt");
+    WriteTextFile(manifest, "floor.bmp wall.bmp 2 " + chaser + " " + shooter + " burst.bmp " + portal +
+                                " virus.bmp " + pill + " " + power + " weak.bmp shot.bmp one.bmp");
+    using M = ResourceMaker;
+    auto image = [](int kind, const std::string& file) { return "image " + std::to_string(kind) + " " + file; };
+    auto anim = [](int kind, const std::string& file, int frames) {
+        return "anim " + std::to_string(kind) + " " + file + " " + std::to_string(frames);
+    };
+    Recorder all;
+    Level level;
+    LoadWorld(level, manifest.c_str(), SharedMapFiles(), &all);
+    EXPECT_EQ(all.made, (std::vector<std::string>{
+                            anim(M::ANIM_MONSTER, chaser, 2), anim(M::ANIM_MONSTER, shooter, 1),
+                            image(M::IMAGE_FLOOR, "floor.bmp"), image(M::IMAGE_WALL, "wall.bmp"),
+                            image(M::IMAGE_BURST, "burst.bmp"), anim(M::ANIM_PORTAL, portal, 3),
+                            image(M::IMAGE_VIRUS, "virus.bmp"), anim(M::ANIM_PILL, pill, 2),
+                            anim(M::ANIM_POWER, power, 2), image(M::IMAGE_WEAK_WALL, "weak.bmp"),
+                            image(M::IMAGE_SHOT, "shot.bmp")}));
+    // The world is the one the tools load.
+    Level headless;
+    LoadHeadless(headless, manifest.c_str(), SharedMapFiles());
+    EXPECT_TRUE(TakeWorldPrint(level) == TakeWorldPrint(headless));
+
+    Recorder failing;
+    failing.failOn = "burst.bmp";
+    Level broken;
+    try {
+        LoadWorld(broken, manifest.c_str(), SharedMapFiles(), &failing);
+        ADD_FAILURE() << "a texture that failed was passed over";
+    } catch (const GameError& error) {
+        EXPECT_EQ(error.text, "failed to load texture");
+    }
+    EXPECT_EQ(failing.made.back(), image(M::IMAGE_BURST, "burst.bmp"));
+    EXPECT_EQ(failing.made.size(), 5u);
+    EXPECT_FALSE(broken.portalAnim.loaded);
 }
 
 // Two runs of the same ticks from the same seed end with one digest; any

@@ -113,9 +113,10 @@ class MouseTurning : public PlayerTest, public ::testing::WithParamInterface<Mou
 
 TEST_P(MouseTurning, SensitivityScalesTheMickeys)
 {
-    // The game hands the level the setting as the options slider keeps it.
+    // The game makes the tick's input with the setting as the options
+    // slider keeps it.
     WriteSetting("Sensitivity", GetParam().sensitivity);
-    level.sensitivity = ReadSetting("Sensitivity");
+    rig.sensitivity = ReadSetting("Sensitivity");
     rig.MoveMouse(GetParam().mickeys);
     level.HandleInput(rig.Input());
     EXPECT_FLOAT_EQ(level.playerAngle, GetParam().degrees);
@@ -128,12 +129,13 @@ INSTANTIATE_TEST_SUITE_P(Mickeys, MouseTurning,
                                            // so a huge value cannot overflow and a negative one
                                            // cannot turn the mouse round.
                                            MouseCase{INT_MAX, 11, 11}, MouseCase{-3, 11, 1},
-                                           // The most a demo may hold, and beyond: the turn
-                                           // is the whole product, never wrapped round.
+                                           // The most a demo may hold: the whole product.
                                            MouseCase{10, kDemoMaxMickeys, kDemoMaxMickeys},
                                            MouseCase{10, -kDemoMaxMickeys, -kDemoMaxMickeys},
-                                           MouseCase{10, INT_MAX, static_cast<float>(INT_MAX)},
-                                           MouseCase{10, INT_MIN, static_cast<float>(INT_MIN)}));
+                                           // Beyond any pointer: the turn holds at what
+                                           // it can hold, never wrapped round.
+                                           MouseCase{10, INT_MAX, static_cast<float>(INT_MAX) / 11},
+                                           MouseCase{10, INT_MIN, static_cast<float>(INT_MIN) / 11}));
 
 TEST_F(PlayerTest, ReadsOnlyItsTickInput)
 {

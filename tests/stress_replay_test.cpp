@@ -43,7 +43,7 @@ public:
         // Drawn as keys, as when the figures were recorded.
         input.actions = ActionsOfFirstDemoKeys(keys_);
         if (Draw() % 8 == 0)
-            input.mickeysX = static_cast<int32_t>(Draw() % 81) - 40;
+            input.turn = MouseTurn(0, static_cast<int32_t>(Draw() % 81) - 40);
         return input;
     }
 

@@ -1,7 +1,6 @@
 #include "app/demoplay.h"
 
 #include <allegro.h>
-#include <alleggl.h>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +10,7 @@
 #include "demo/demo.h"
 #include "demo/demorun.h"
 #include "platform/display.h"
+#include "platform/frame.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
 #include "render/renderer.h"
@@ -23,12 +23,9 @@ namespace {
 // Drawing only: a replay's frames leave the world alone.
 void DrawFrame(Renderer& renderer, const Level& level)
 {
-    glLoadIdentity();
+    BeginFrame();
     renderer.Draw(level);
-    glFlush();
-    allegro_gl_flip();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
+    EndFrame();
 }
 
 // The processor time of the whole process: the game's thread, the GL's
@@ -64,10 +61,9 @@ void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay,
 
 }  // namespace
 
-void UseSettingsInMemory(int level, int sensitivity, int music, int sound)
+void UseSettingsInMemory(int level, int music, int sound)
 {
-    std::string text = "[config]\nLevel = " + std::to_string(level) + "\nSensitivity = " +
-                       std::to_string(sensitivity) + "\nMusic = " + std::to_string(music) +
+    std::string text = "[config]\nLevel = " + std::to_string(level) + "\nMusic = " + std::to_string(music) +
                        "\nSound = " + std::to_string(sound) + "\n";
     // Settings with no file behind them: saving does nothing, so playback
     // never touches virus.cfg.
@@ -83,7 +79,7 @@ void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed)
     // What the player chose to be shown is theirs in playback too: it
     // changes nothing the demo holds.
     Accessibility choices = ReadAccessibility();
-    UseSettingsInMemory(demo.savedLevel, demo.sensitivity, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
+    UseSettingsInMemory(demo.savedLevel, ReadSetting("Music"), timed ? 0 : ReadSetting("Sound"));
     WriteAccessibility(choices);
 }
 

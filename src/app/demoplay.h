@@ -11,13 +11,13 @@ class Level;
 class FramePacer;
 class Renderer;
 
-// Points the settings at memory holding just these four, so that a demo
+// Points the settings at memory holding just these three, so that a demo
 // playing back in the game leaves virus.cfg alone.
-void UseSettingsInMemory(int level, int sensitivity, int music, int sound);
+void UseSettingsInMemory(int level, int music, int sound);
 
 // Reads the demo for playback (an error thrown to the fatal-error path when
-// it cannot be read) and puts the settings in memory: the demo's "Level" and
-// "Sensitivity" and the player's volumes (sound muted when timed), so
+// it cannot be read) and puts the settings in memory: the demo's "Level"
+// and the player's volumes (sound muted when timed), so
 // virus.cfg is left as it is. The menus are skipped; the texts are English.
 void PrepareDemoPlayback(const std::string& path, Demo& demo, bool timed);
 

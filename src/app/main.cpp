@@ -1,7 +1,6 @@
 // The entry function: start-up, the fixed-rate main loop, the pause menu,
 // and the one place where every fatal error ends up.
 #include <allegro.h>
-#include <alleggl.h>
 #include <dumb.h>
 #include <chrono>
 #include <ctime>
@@ -25,6 +24,7 @@
 #include "demo/demorun.h"
 #include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/frame.h"
 #include "platform/init.h"
 #include "platform/loop.h"
 #include "platform/lostdisplay.h"
@@ -49,8 +49,6 @@ const char* const kSoundtrack = "data/clouds.it";
 const int kMusicChannels = 2;
 const long kMusicBufferSamples = 4096;  // about 186 ms at 22050 Hz
 const int kMusicRate = 22050;
-// The music buffer is refilled on every fifth tick, every 80 ms.
-const int kMusicPollTicks = 5;
 // Settings steps to music volume.
 const float kMusicVolumePerStep = 0.1f;
 // How long to sleep while waiting for a key to be released.
@@ -96,14 +94,6 @@ void ShowMapInTitle(const Level& level, Cues& cues)
     char title[128];
     snprintf(title, sizeof title, "The Virus - map %d of %d", level.MapNumber(), static_cast<int>(level.maps.size()));
     SetGameWindowTitle(title);
-}
-
-void PollMusic(AL_DUH_PLAYER* player)
-{
-    static int counter = 0;
-    if (counter % kMusicPollTicks == 0)
-        al_poll_duh(player);
-    ++counter;
 }
 
 // The shipped level list names both monster animations, so a map played
@@ -179,12 +169,14 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
     // The maps in the manifest's order; past the last the game is won.
     Progression progression;
     bool won = false;
+    // The player's preference, applied to the mouse as each tick's input is made.
+    int sensitivity = ReadSetting("Sensitivity");
     auto tick = [&]() {
         // The tick that won was the last one.
         if (won)
             return;
         PollMusic(player);
-        won = recorder.RunTick(level, ReadTickInput(), progression) == TickResult::GameWon;
+        won = recorder.RunTick(level, ReadTickInput(sensitivity), progression) == TickResult::GameWon;
         ++game.ticks;
         game.renderer.cues.Tick();
     };
@@ -209,7 +201,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             if (choice == 0 || closeRequested)
                 return false;
             DemoRecorder::Holding hold = recorder.Hold();
-            level.sensitivity = ReadSetting("Sensitivity");
+            sensitivity = ReadSetting("Sensitivity");
             game.renderer.choices = ReadAccessibility();
             recorder.PauseEnded(choice, level);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
@@ -229,12 +221,9 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         if (!pacer.ReadyToDraw(logic))
             continue;
 
-        glLoadIdentity();
+        BeginFrame();
         game.renderer.Draw(level);
-        glFlush();
-        allegro_gl_flip();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glClearColor(0, 0, 0, 0);
+        EndFrame();
 
         if (frame_count < 1) {
             debug << LOG_AT << "Framerate count = " << fps << std::endl;
@@ -354,13 +343,12 @@ int main(int argc, char** argv)
             quit = Menu(false) == 0 || closeRequested;
         game = new Game(!playback && !oneMap);
         game->campaign = !oneMap;
-        game->assets.Load(kManifest, game->level);
+        LoadGame(kManifest, game->level, SharedMapFiles(), game->assets);
         // The shipped textures and animations, and only the map given.
         if (oneMap)
             game->level.maps.assign(1, options.file);
         Level* level = &game->level;
         level->random.Seed(static_cast<uint32_t>(time(nullptr)));
-        level->sensitivity = ReadSetting("Sensitivity");
         if (!quit && !timed) {
             module = dumb_load_it(kSoundtrack);
             if (!module)

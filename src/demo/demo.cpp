@@ -7,7 +7,12 @@
 namespace {
 
 const char kMagic[4] = {'V', 'D', 'E', 'M'};
-const size_t kFixedHeader = 20;  // magic, version, map count, seed, level, sensitivity
+// Magic, version, map count, seed, level, and before version 4 the
+// sensitivity.
+size_t FixedHeader(uint16_t version)
+{
+    return DemoCarriesTurn(version) ? 16 : 20;
+}
 
 const uint8_t kBlockTicks = 'T';
 const uint8_t kBlockEvent = 'E';
@@ -85,7 +90,8 @@ std::string HeaderBytes(const Demo& demo)
     PutU16(out, static_cast<uint16_t>(demo.maps.size()));
     PutU32(out, demo.seed);
     PutU32(out, static_cast<uint32_t>(demo.savedLevel));
-    PutU32(out, static_cast<uint32_t>(demo.sensitivity));
+    if (!DemoCarriesTurn(demo.version))
+        PutU32(out, static_cast<uint32_t>(demo.sensitivity));
     for (const std::string& name : demo.maps) {
         PutU16(out, static_cast<uint16_t>(name.size()));
         out += name;
@@ -117,7 +123,25 @@ uint16_t FirstDemoKeysOf(uint16_t actions)
     return keys;
 }
 
-std::string TicksBlock(uint16_t version, uint32_t first, const std::vector<DemoRun>& runs)
+// What a tick block holds of a run's turn: the turn itself, or in the
+// older versions the mickeys it was read from at `sensitivity`.
+int32_t TurnAsWritten(uint16_t version, int32_t turn, int32_t sensitivity)
+{
+    return DemoCarriesTurn(version) ? turn : turn / (sensitivity + 1);
+}
+
+// The sensitivity the older versions read a tick with: the header's, or
+// the last sensitivity event's before it.
+int32_t SensitivityBefore(const Demo& demo, size_t events)
+{
+    for (size_t i = events; i-- > 0;) {
+        if (demo.events[i].kind == DEMO_EVENT_SENSITIVITY)
+            return demo.events[i].value;
+    }
+    return demo.sensitivity;
+}
+
+std::string TicksBlock(uint16_t version, uint32_t first, const std::vector<DemoRun>& runs, int32_t sensitivity = 0)
 {
     std::string payload;
     uint32_t count = 0;
@@ -129,7 +153,7 @@ std::string TicksBlock(uint16_t version, uint32_t first, const std::vector<DemoR
         PutVarint(payload, run.count);
         uint16_t bits = version == kDemoFirstVersion ? FirstDemoKeysOf(run.input.actions) : run.input.actions;
         PutU16(payload, bits | (DemoMarksFrames(version) && run.frameBefore ? kFrameBit : 0));
-        PutVarint(payload, ZigZag(run.input.mickeysX));
+        PutVarint(payload, ZigZag(TurnAsWritten(version, run.input.turn, sensitivity)));
     }
     return Block(kBlockTicks, payload);
 }
@@ -269,12 +293,13 @@ bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
         return Fail(error, "demo version " + std::to_string(version) + ", this game reads versions " +
                                std::to_string(kDemoFirstVersion) + " to " + std::to_string(kDemoVersion));
     demo.version = version;
-    if (in.Left() < kFixedHeader - sizeof kMagic - 2)
+    if (in.Left() < FixedHeader(version) - sizeof kMagic - 2)
         return Fail(error, "truncated in the header");
     in.U16(mapCount);
     in.U32(seed);
     in.U32(level);
-    in.U32(sensitivity);
+    if (!DemoCarriesTurn(version))
+        in.U32(sensitivity);
     if (mapCount == 0 || mapCount > kDemoMaxMaps)
         return Fail(error, "the header gives " + std::to_string(mapCount) + " maps (1 to " +
                                std::to_string(kDemoMaxMaps) + " allowed)");
@@ -317,12 +342,15 @@ bool ReadTicks(Cursor& in, Demo& demo, std::string& error)
     if (count > kDemoMaxTicks - demo.tickCount)
         return Fail(error, "more than " + std::to_string(kDemoMaxTicks) + " ticks");
     const uint16_t frameBit = DemoMarksFrames(demo.version) ? kFrameBit : 0;
+    // Events come only between blocks, so one sensitivity holds for all of
+    // an older block.
+    const int32_t sensitivity = SensitivityBefore(demo, demo.events.size());
     uint32_t sum = 0;
     while (in.Left() > 0) {
         DemoRun run;
         uint16_t bits = 0;
-        uint32_t mickeys = 0;
-        if (!in.Varint(run.count) || !in.U16(bits) || !in.Varint(mickeys))
+        uint32_t movement = 0;
+        if (!in.Varint(run.count) || !in.U16(bits) || !in.Varint(movement))
             return Fail(error, "a tick block ends inside a run");
         if (run.count == 0)
             return Fail(error, "a run of no ticks");
@@ -334,11 +362,21 @@ bool ReadTicks(Cursor& in, Demo& demo, std::string& error)
                                                                    : "a tick holds unknown actions");
         run.input.actions = demo.version == kDemoFirstVersion ? ActionsOfFirstDemoKeys(bits & known) : bits & known;
         run.frameBefore = (bits & kFrameBit) != 0;
-        run.input.mickeysX = UnZigZag(mickeys);
-        if (run.input.mickeysX < -kDemoMaxMickeys || run.input.mickeysX > kDemoMaxMickeys)
-            return Fail(error, "tick " + std::to_string(demo.tickCount + sum) + " moves the mouse by " +
-                                   std::to_string(run.input.mickeysX) + " mickeys, more than a pointer can in a tick (" +
-                                   std::to_string(kDemoMaxMickeys) + " either way)");
+        const int32_t value = UnZigZag(movement);
+        if (DemoCarriesTurn(demo.version)) {
+            if (value < -kDemoMaxTurn || value > kDemoMaxTurn)
+                return Fail(error, "tick " + std::to_string(demo.tickCount + sum) + " turns by " +
+                                       std::to_string(value) + " steps, more than a pointer can in a tick (" +
+                                       std::to_string(kDemoMaxTurn) + " either way)");
+            run.input.turn = value;
+        } else {
+            if (value < -kDemoMaxMickeys || value > kDemoMaxMickeys)
+                return Fail(error, "tick " + std::to_string(demo.tickCount + sum) + " moves the mouse by " +
+                                       std::to_string(value) + " mickeys, more than a pointer can in a tick (" +
+                                       std::to_string(kDemoMaxMickeys) + " either way)");
+            // The turn the game of this version made of them.
+            run.input.turn = MouseTurn(sensitivity, value);
+        }
         sum += run.count;
         demo.runs.push_back(run);
     }
@@ -361,7 +399,8 @@ bool ReadEvent(Cursor& in, Demo& demo, std::string& error)
     in.U8(kind);
     in.U8(flags);
     in.U32(value);
-    if (kind < DEMO_EVENT_RESTART || kind > DEMO_EVENT_SENSITIVITY)
+    const uint8_t lastKind = DemoCarriesTurn(demo.version) ? DEMO_EVENT_CONTINUE : DEMO_EVENT_SENSITIVITY;
+    if (kind < DEMO_EVENT_RESTART || kind > lastKind)
         return Fail(error, "an event of unknown kind " + std::to_string(kind));
     if (flags & ~FrameFlag(demo.version))
         return Fail(error, "an event with unknown flags");
@@ -546,6 +585,7 @@ std::string EncodeDemo(const Demo& demo)
     size_t run = 0;
     uint32_t usedOfRun = 0;  // ticks of runs[run] already written
     uint32_t written = 0;
+    int32_t sensitivity = demo.sensitivity;
     auto ticksUpTo = [&](uint32_t tick) {
         std::vector<DemoRun> block;
         uint32_t first = written;
@@ -561,10 +601,11 @@ std::string EncodeDemo(const Demo& demo)
             }
         }
         if (!block.empty())
-            out += TicksBlock(demo.version, first, block);
+            out += TicksBlock(demo.version, first, block, sensitivity);
     };
     size_t checkpoint = 0;
     for (const DemoEvent& event : demo.events) {
+        sensitivity = SensitivityBefore(demo, static_cast<size_t>(&event - demo.events.data()));
         for (; checkpoint < demo.checkpoints.size() && demo.checkpoints[checkpoint].tick <= event.tick; ++checkpoint) {
             ticksUpTo(demo.checkpoints[checkpoint].tick);
             out += CheckpointBlock(demo.checkpoints[checkpoint]);
@@ -572,6 +613,7 @@ std::string EncodeDemo(const Demo& demo)
         ticksUpTo(event.tick);
         out += EventBlock(demo.version, event);
     }
+    sensitivity = SensitivityBefore(demo, demo.events.size());
     for (; checkpoint < demo.checkpoints.size(); ++checkpoint) {
         ticksUpTo(demo.checkpoints[checkpoint].tick);
         out += CheckpointBlock(demo.checkpoints[checkpoint]);

@@ -48,7 +48,9 @@ const char* DemoOutcomeName(DemoOutcome outcome);
 enum DemoEventKind : uint8_t {
     DEMO_EVENT_RESTART = 1,      // "Restart": the first map again; value is the new seed
     DEMO_EVENT_CONTINUE = 2,     // "Continue"; value is the new seed
-    DEMO_EVENT_SENSITIVITY = 3,  // the options changed Sensitivity; value is the new one
+    // Versions 1 to 3: the options changed Sensitivity; value is the new
+    // one. Later files carry the turn itself in each tick.
+    DEMO_EVENT_SENSITIVITY = 3,
 };
 
 // The frame marks below belong to versions 1 and 2: the game then settled
@@ -62,7 +64,9 @@ struct DemoEvent {
     int32_t value = 0;
 };
 
-// `count` ticks in a row with the same input and the same frame mark.
+// `count` ticks in a row with the same input and the same frame mark. In a
+// file of versions 1 to 3 the turn is its mickeys scaled by the sensitivity
+// in force (MouseTurn), so a multiple of that sensitivity plus 1.
 struct DemoRun {
     TickInput input;
     bool frameBefore = false;  // a frame was drawn since the previous tick (or event)
@@ -80,13 +84,22 @@ struct DemoCheckpoint {
 // The versions the reader takes: 1 (keys held, and an end digest only,
 // taken after the tick that ended the attempt, the next map loaded), 2
 // (actions, checkpoints, and the end print taken where the attempt ended,
-// before the map changed) and 3 (as 2, without the frame marks).
+// before the map changed), 3 (as 2, without the frame marks) and 4 (as 3,
+// each tick's mouse turn instead of its mickeys, and no sensitivity).
 constexpr uint16_t kDemoFirstVersion = 1;
-constexpr uint16_t kDemoVersion = 3;
+constexpr uint16_t kDemoVersion = 4;
 // Whether a version marks where the recording game drew a frame.
 constexpr bool DemoMarksFrames(uint16_t version)
 {
     return version < 3;
+}
+// Whether a version's ticks hold the turn the player asked for. Older ones
+// hold the mickeys and the sensitivity (in the header and in events); the
+// reader turns those into turns as it reads them, and their prints took
+// the sensitivity too (TakeOlderWorldPrint).
+constexpr bool DemoCarriesTurn(uint16_t version)
+{
+    return version >= 4;
 }
 constexpr uint32_t kDemoCheckpointTicks = 35;
 
@@ -94,7 +107,9 @@ struct Demo {
     uint16_t version = kDemoVersion;
     uint32_t seed = 0;         // the world's generator's seed right before the first tick
     int32_t savedLevel = 0;    // the "Level" setting the run started from
-    int32_t sensitivity = 0;   // the "Sensitivity" setting at the start
+    // Versions 1 to 3: the "Sensitivity" setting at the start. Their runs
+    // are read with it (and its events) applied, and written back by it.
+    int32_t sensitivity = 0;
     std::vector<std::string> maps;  // the manifest's map list
     std::vector<DemoRun> runs;
     uint32_t tickCount = 0;    // the sum of the runs' counts
@@ -126,6 +141,9 @@ constexpr int32_t kDemoMaxSensitivity = 10;
 // a window, and twice that leaves room for a mouse driver that counts in
 // steps finer than a pixel.
 constexpr int32_t kDemoMaxMickeys = 1 << 17;
+// The most turn a tick may hold either way: those mickeys at the fastest
+// sensitivity.
+constexpr int32_t kDemoMaxTurn = MouseTurn(kDemoMaxSensitivity, kDemoMaxMickeys);
 
 // Reads a whole demo from bytes. False with a one-line reason in `error` for
 // anything malformed: truncated, wrong magic or version, counts that do not
@@ -150,8 +168,8 @@ public:
     DemoWriter(const DemoWriter&) = delete;
     DemoWriter& operator=(const DemoWriter&) = delete;
 
-    // Creates the file and writes the header from demo's seed, savedLevel,
-    // sensitivity and maps, in the current version.
+    // Creates the file and writes the header from demo's seed, savedLevel
+    // and maps, in the current version.
     bool Open(const std::string& path, const Demo& header, std::string& error);
     bool IsOpen() const { return file_ != nullptr; }
     void Tick(const TickInput& input);

@@ -17,30 +17,40 @@ namespace {
 // map changed.
 class JudgedProgression : public Progression {
 public:
-    explicit JudgedProgression(Progression& inner) : inner_(inner) {}
+    JudgedProgression(Progression& inner, const int32_t* olderSensitivity)
+        : inner_(inner), olderSensitivity_(olderSensitivity)
+    {
+    }
     bool MapFinished(Level& level) override
     {
-        end = TakeWorldPrint(level);
+        end = PrintAsRecorded(level, olderSensitivity_);
         return inner_.MapFinished(level);
     }
     void BreakdownOver(Level& level) override
     {
-        end = TakeWorldPrint(level);
+        end = PrintAsRecorded(level, olderSensitivity_);
         inner_.BreakdownOver(level);
     }
     WorldPrint end;
 
 private:
     Progression& inner_;
+    const int32_t* olderSensitivity_;
 };
 
 }  // namespace
 
-TickVerdict RunJudgedTick(Level& level, const TickInput& input, Progression& progression, bool settle)
+WorldPrint PrintAsRecorded(const Level& level, const int32_t* olderSensitivity)
+{
+    return olderSensitivity ? TakeOlderWorldPrint(level, *olderSensitivity) : TakeWorldPrint(level);
+}
+
+TickVerdict RunJudgedTick(Level& level, const TickInput& input, Progression& progression, bool settle,
+                          const int32_t* olderSensitivity)
 {
     TickVerdict verdict;
     TickResult result = TickResult::Played;
-    JudgedProgression judged(progression);
+    JudgedProgression judged(progression, olderSensitivity);
     try {
         result = settle ? level.RunTick(input, judged) : level.RunUnsettledTick(input, judged);
     } catch (const GameError& error) {
@@ -74,12 +84,21 @@ void StartDemoRun(Level& level, const Demo& demo)
                          " in the list)");
     if (!level.EnterMap(demo.savedLevel + 1))
         throw FatalError("The demo's saved level lies past the last map");
-    level.sensitivity = demo.sensitivity;
     level.random.Seed(demo.seed);
     level.timeToBullet = 0;
 }
 
 // ---- DemoReplay
+
+const int32_t* DemoReplay::OlderSensitivity() const
+{
+    return DemoCarriesTurn(demo_.version) ? nullptr : &sensitivity_;
+}
+
+WorldPrint DemoReplay::Print() const
+{
+    return PrintAsRecorded(level_, OlderSensitivity());
+}
 
 void DemoReplay::ApplyEvents()
 {
@@ -98,7 +117,9 @@ void DemoReplay::ApplyEvents()
             level_.random.Seed(static_cast<uint32_t>(e.value));
             break;
         case DEMO_EVENT_SENSITIVITY:
-            level_.sensitivity = e.value;
+            // The reader has applied it to the turns; the prints still
+            // take it.
+            sensitivity_ = e.value;
             break;
         }
     }
@@ -109,7 +130,7 @@ void DemoReplay::CompareCheckpoint()
     if (checkpoint_ >= demo_.checkpoints.size() || demo_.checkpoints[checkpoint_].tick != ticks_)
         return;
     const DemoCheckpoint& recorded = demo_.checkpoints[checkpoint_++];
-    WorldPrint now = TakeWorldPrint(level_);
+    WorldPrint now = Print();
     if (difference_.found)
         return;
     if (now == recorded.print) {
@@ -158,7 +179,7 @@ bool DemoReplay::Step()
             // Restart could not load the first map.
             error_ = error;
             failed_ = true;
-            Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
+            Finish(DEMO_UNFINISHED, Print());
             return false;
         }
         const DemoRun& run = demo_.runs[run_];
@@ -169,7 +190,7 @@ bool DemoReplay::Step()
         const bool marksFrames = DemoMarksFrames(demo_.version);
         if (marksFrames && run.frameBefore)
             level_.Settle();
-        TickVerdict verdict = RunJudgedTick(level_, run.input, progression_, !marksFrames);
+        TickVerdict verdict = RunJudgedTick(level_, run.input, progression_, !marksFrames, OlderSensitivity());
         ++ticks_;
         ran = true;
         if (verdict.outcome != DEMO_UNFINISHED) {
@@ -179,7 +200,7 @@ bool DemoReplay::Step()
         if (verdict.failed) {
             error_ = verdict.error;
             failed_ = true;
-            Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
+            Finish(DEMO_UNFINISHED, Print());
             return ran;
         }
         CompareCheckpoint();
@@ -191,12 +212,12 @@ bool DemoReplay::Step()
         } catch (const GameError& error) {
             error_ = error;
             failed_ = true;
-            Finish(DEMO_UNFINISHED, TakeWorldPrint(level_));
+            Finish(DEMO_UNFINISHED, Print());
             return ran;
         }
         if (DemoMarksFrames(demo_.version) && demo_.finished && demo_.frameAtEnd)
             level_.Settle();
-        Finish(demo_.finished && demo_.outcome == DEMO_QUIT ? DEMO_QUIT : DEMO_UNFINISHED, TakeWorldPrint(level_));
+        Finish(demo_.finished && demo_.outcome == DEMO_QUIT ? DEMO_QUIT : DEMO_UNFINISHED, Print());
     }
     return ran;
 }
@@ -236,7 +257,6 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     header.seed = seed;
     // The maps skipped to reach the one being played.
     header.savedLevel = std::max(0, level.MapNumber() - 1);
-    header.sensitivity = level.sensitivity;
     header.maps.assign(level.maps.begin(), level.maps.end());
     std::string error;
     if (!writer_.Open(path, header, error))
@@ -244,7 +264,6 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     path_ = path;
     level_ = &level;
     active_ = true;
-    sensitivity_ = header.sensitivity;
     ticks_ = 0;
     outcome_ = DEMO_UNFINISHED;
     end_ = WorldPrint();
@@ -319,13 +338,6 @@ void DemoRecorder::PauseEnded(int choice, Level& level, uint32_t seed)
     Holding hold(lock_);
     if (!active_)
         return;
-    if (level.sensitivity != sensitivity_) {
-        DemoEvent event;
-        event.kind = DEMO_EVENT_SENSITIVITY;
-        event.value = level.sensitivity;
-        writer_.Event(event);
-        sensitivity_ = level.sensitivity;
-    }
     DemoEvent event;
     event.kind = choice == -1 ? DEMO_EVENT_RESTART : DEMO_EVENT_CONTINUE;
     event.value = static_cast<int32_t>(seed);

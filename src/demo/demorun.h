@@ -35,14 +35,21 @@ struct TickVerdict {
     GameError error;
 };
 // Unsettled: the tick of a file that marks frames (Level::RunUnsettledTick).
-TickVerdict RunJudgedTick(Level& level, const TickInput& input, Progression& progression, bool settle = true);
+// With `olderSensitivity` the end is printed as files of versions 2 and 3
+// print it (PrintAsRecorded).
+TickVerdict RunJudgedTick(Level& level, const TickInput& input, Progression& progression, bool settle = true,
+                          const int32_t* olderSensitivity = nullptr);
+
+// The world's print, or with `olderSensitivity` the print of versions 2 and
+// 3, which took the sensitivity in force then (TakeOlderWorldPrint).
+WorldPrint PrintAsRecorded(const Level& level, const int32_t* olderSensitivity);
 
 // "map finished after 812 ticks, digest 00c0ffee00c0ffee"
 std::string DemoSummary(DemoOutcome outcome, uint32_t ticks, uint64_t digest);
 
 // Readies a level for a demo's replay: refuses (throws an error) a demo made
 // for other maps, loads the saved map the way the game resumes, and gives
-// the world the demo's sensitivity and seed and a cleared fire cooldown.
+// the world the demo's seed and a cleared fire cooldown.
 void StartDemoRun(Level& level, const Demo& demo);
 
 // Where a replay first parted from the recording.
@@ -61,7 +68,7 @@ std::string DescribeDifference(const DemoDifference& difference);
 // Steps a started level through a demo, one tick per Step.
 class DemoReplay {
 public:
-    DemoReplay(Level& level, const Demo& demo) : level_(level), demo_(demo) {}
+    DemoReplay(Level& level, const Demo& demo) : level_(level), demo_(demo), sensitivity_(demo.sensitivity) {}
 
     // Applies the events due (and, in a file that marks frames, settles the
     // world where the game drew one), then runs one tick and compares the checkpoint that follows it; after
@@ -91,6 +98,9 @@ private:
     void ApplyEvents();
     void CompareCheckpoint();
     void Finish(DemoOutcome outcome, const WorldPrint& end);
+    // The sensitivity the prints of an older file take, or none.
+    const int32_t* OlderSensitivity() const;
+    WorldPrint Print() const;
 
     Level& level_;
     const Demo& demo_;
@@ -107,6 +117,8 @@ private:
     GameError error_;
     // The game's way through the maps, which the recording played.
     Progression progression_;
+    // Files of versions 1 to 3: the sensitivity in force, for their prints.
+    int32_t sensitivity_ = 0;
 };
 
 // Records the ticks the game runs into a demo file, from the first tick
@@ -121,7 +133,7 @@ public:
     using Holding = std::unique_lock<std::recursive_timed_mutex>;
 
     // Creates the file (throws an error if it cannot), writes the header from
-    // the level (the map being played, its sensitivity and map list), then
+    // the level (the map being played and the map list), then
     // seeds the world's generator and clears the fire cooldown.
     void Start(const std::string& path, Level& level, uint32_t seed);
     // The same with a seed from the clock.
@@ -133,9 +145,8 @@ public:
     // thrown on after the demo is closed.
     TickResult RunTick(Level& level, const TickInput& input, Progression& progression);
     // The pause menu chose Continue (1) or Restart (-1), before the game
-    // acts on it, and the game has given the level the sensitivity the
-    // options left. The world's generator takes a fresh seed, which the
-    // event carries, and a changed sensitivity is an event of its own.
+    // acts on it. The world's generator takes a fresh seed, which the event
+    // carries. A changed sensitivity is no event: the turns carry it.
     void PauseEnded(int choice, Level& level);
     // The same with a given seed, for recording a demo's events again.
     void PauseEnded(int choice, Level& level, uint32_t seed);
@@ -175,7 +186,6 @@ private:
     Level* level_ = nullptr;
     std::string path_;
     bool active_ = false;
-    int sensitivity_ = 0;
     uint32_t ticks_ = 0;
     DemoOutcome outcome_ = DEMO_UNFINISHED;
     WorldPrint end_;

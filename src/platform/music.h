@@ -12,3 +12,7 @@
 // render for ever, and a channel count other than 1 or 2 renders more
 // channels than the stream holds. Null for those and for no module.
 AL_DUH_PLAYER* StartMusic(DUH* duh, int channels, long pos, float volume, long bufsize, int freq);
+
+// Called once a logic tick: refills the player's buffer on every fifth
+// tick, counted over the whole run (play and playback alike), every 80 ms.
+void PollMusic(AL_DUH_PLAYER* player);

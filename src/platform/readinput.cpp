@@ -49,7 +49,7 @@ uint16_t HeldActions(const Controls& controls, const volatile char* keyDown, con
     return actions;
 }
 
-TickInput ReadTickInput()
+TickInput ReadTickInput(int sensitivity)
 {
     // Without a keyboard or mouse driver these return at once and the state
     // arrays keep what was written into them.
@@ -59,6 +59,6 @@ TickInput ReadTickInput()
     input.actions = HeldActions(CurrentControls(), key, ReadPad());
     if (mouse_b & 1)
         input.actions |= ACTION_FIRE;
-    input.mickeysX = ReadMickeysX();
+    input.turn = MouseTurn(sensitivity, ReadMickeysX());
     return input;
 }

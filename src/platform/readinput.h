@@ -20,5 +20,6 @@ uint16_t HeldActions(const Controls& controls, const volatile char* keyDown, con
 
 // Polls Allegro's keyboard, mouse and pad once, reads the mickeys and puts
 // the pointer back in the middle of the window (only while the window has
-// the focus).
-TickInput ReadTickInput();
+// the focus). The mickeys turn the player at `sensitivity` (the setting
+// "Sensitivity", 0 to 10).
+TickInput ReadTickInput(int sensitivity);

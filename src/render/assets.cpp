@@ -10,8 +10,6 @@
 
 namespace {
 const float kFontScale = 16.0f;
-// Frames 0 and 1 of the power-up animation double as the weapon icons.
-const size_t kPowerFramesNeeded = 2;
 
 // A texture for every frame image of the file, in order.
 void MakeFrames(const char* filename, const AnimFile& file, AnimTextures& textures)
@@ -59,7 +57,7 @@ void Assets::MakeFont()
     font = allegro_gl_convert_allegro_font(::font, AGL_FONT_TYPE_TEXTURED, kFontScale);
 }
 
-void Assets::Load(const char* manifest, Level& world)
+void Assets::Load()
 {
     MakeFont();
     // Both loads come before either test, so with both files missing the
@@ -70,42 +68,48 @@ void Assets::Load(const char* manifest, Level& world)
         throw FatalError("Could not load data/hit.wav");
     if (!hit2Sample)
         throw FatalError("Could not load data/hit2.wav");
-
-    // Monster animations are loaded as their names are read; everything
-    // else waits until the whole list is in.
-    names_ = ReadManifest(manifest, [&](const std::string& name) {
-        Anim anim;
-        AnimTextures textures;
-        LoadAnim(name.c_str(), anim, textures);
-        world.monsterAnims.push_back(anim);
-        monsterFrames.push_back(textures);
-    });
-    world.maps = names_.maps;
-    MakeTextures(&world);
     loaded_ = true;
 }
 
-// The nine named after the monsters, in the manifest's order of meaning.
-// The world's animations start only when there is a world (the first load).
-void Assets::MakeTextures(Level* world)
+unsigned int& Assets::TextureOf(Image image)
 {
-    auto anim = [&](const std::string& name, Anim Level::*timing, AnimTextures& textures) {
-        if (world)
-            LoadAnim(name.c_str(), world->*timing, textures);
-        else
-            MakeFrames(name.c_str(), ReadAnimFile(name.c_str()), textures);
-    };
-    floorTexture = makeTexture(names_.floor.c_str());
-    wallTexture = makeTexture(names_.wall.c_str());
-    burstTexture = makeTexture(names_.burst.c_str());
-    anim(names_.portalAnim, &Level::portalAnim, portalFrames);
-    virusTexture = makeTexture(names_.virus.c_str());
-    anim(names_.pillAnim, &Level::pillAnim, pillFrames);
-    anim(names_.powerAnim, &Level::powerAnim, powerFrames);
-    if (powerFrames.frames.size() < kPowerFramesNeeded)
-        throw FatalError("The power-up animation needs at least two frames: its first two are the weapon icons");
-    weakWallTexture = makeTexture(names_.weakWall.c_str());
-    shotTexture = makeTexture(names_.shot.c_str());
+    switch (image) {
+    case IMAGE_FLOOR: return floorTexture;
+    case IMAGE_WALL: return wallTexture;
+    case IMAGE_BURST: return burstTexture;
+    case IMAGE_VIRUS: return virusTexture;
+    case IMAGE_WEAK_WALL: return weakWallTexture;
+    case IMAGE_SHOT: break;
+    }
+    return shotTexture;
+}
+
+void Assets::MakeImage(Image image, const std::string& file)
+{
+    made_.push_back({false, image, file, 0});
+    TextureOf(image) = makeTexture(file.c_str());
+}
+
+AnimTextures& Assets::FramesOf(Animation animation, size_t monster)
+{
+    switch (animation) {
+    case ANIM_MONSTER: return monsterFrames[monster];
+    case ANIM_PORTAL: break;
+    case ANIM_PILL: return pillFrames;
+    case ANIM_POWER: return powerFrames;
+    }
+    return portalFrames;
+}
+
+void Assets::MakeAnimation(Animation animation, const std::string& file, const AnimFile& frames)
+{
+    size_t monster = 0;
+    if (animation == ANIM_MONSTER) {
+        monster = monsterFrames.size();
+        monsterFrames.emplace_back();
+    }
+    made_.push_back({true, animation, file, monster});
+    MakeFrames(file.c_str(), frames, FramesOf(animation, monster));
 }
 
 void Assets::ForgetTextures()
@@ -129,9 +133,18 @@ void Assets::Reload()
         destroy_font(font);
     font = nullptr;
     MakeFont();
-    for (size_t i = 0; i < monsterFrames.size(); ++i) {
-        const std::string& name = names_.monsterAnims[i];
-        MakeFrames(name.c_str(), ReadAnimFile(name.c_str()), monsterFrames[i]);
+    // Again in the order of the first time.
+    for (const Made& m : made_) {
+        if (!m.animation) {
+            TextureOf(static_cast<Image>(m.which)) = makeTexture(m.file.c_str());
+            continue;
+        }
+        MakeFrames(m.file.c_str(), ReadAnimFile(m.file.c_str()), FramesOf(static_cast<Animation>(m.which), m.monster));
     }
-    MakeTextures(nullptr);
+}
+
+void LoadGame(const char* manifest, Level& world, const MapReader& maps, Assets& assets)
+{
+    assets.Load();
+    LoadWorld(world, manifest, maps, &assets);
 }

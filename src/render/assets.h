@@ -1,14 +1,16 @@
 // What the manifest names that is drawn or heard: the textures of the
 // tiles and bullets, the frames of every animation, the game screen's font
-// and the two sound effects. Loaded with the world, and made again as a
-// whole when the GL context is made anew, without touching the world.
+// and the two sound effects. The textures are made as the world's loader
+// reads the manifest (LoadWorld with these assets as its ResourceMaker),
+// and made again as a whole when the GL context is made anew, without
+// touching the world.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "sim/anim.h"
-#include "sim/manifest.h"
+#include "sim/headless.h"
 
 struct FONT;
 struct SAMPLE;
@@ -31,18 +33,20 @@ struct AnimTextures {
 // the animation stays unloaded then.
 void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures);
 
-class Assets {
+class Assets : public ResourceMaker {
 public:
     Assets() = default;
-    ~Assets();
+    ~Assets() override;
     Assets(const Assets&) = delete;
     Assets& operator=(const Assets&) = delete;
 
-    // Makes the font, loads the sounds, then reads the manifest: every
-    // monster animation as its name is read, the rest once the list is in.
-    // The world gets the map list and every animation's timing. Throws the
-    // game's texts, naming the first thing that failed.
-    void Load(const char* manifest, Level& world);
+    // Makes the font and loads the sounds, before the world's loader reads
+    // the manifest. Throws the game's texts, naming the first sound that
+    // failed.
+    void Load();
+    // The world's loader hands each texture's file here.
+    void MakeImage(Image image, const std::string& file) override;
+    void MakeAnimation(Animation animation, const std::string& file, const AnimFile& frames) override;
     // Makes every texture and the font again from the files they came from,
     // for a GL context made anew: call it before anything else makes a
     // texture there. The sounds and the world stay as they are.
@@ -64,9 +68,21 @@ public:
 
 private:
     void MakeFont();
-    void MakeTextures(Level* world);
     void ForgetTextures();
+    unsigned int& TextureOf(Image image);
+    AnimTextures& FramesOf(Animation animation, size_t monster);
 
-    ManifestNames names_;
+    // What was made, in the order it was, for Reload.
+    struct Made {
+        bool animation;
+        int which;
+        std::string file;
+        size_t monster;  // the entry of monsterFrames, for a monster's animation
+    };
+    std::vector<Made> made_;
     bool loaded_ = false;
 };
+
+// The game's start: the font and the sounds, then the world from the
+// manifest with every texture made on the way.
+void LoadGame(const char* manifest, Level& world, const MapReader& maps, Assets& assets);

@@ -53,15 +53,20 @@ void Anim::Start(const AnimFile& file)
     loaded = true;
 }
 
-void Anim::LoadTiming(const char* filename)
+void CheckFrameNames(const char* filename, const AnimFile& file)
 {
-    AnimFile file = ReadAnimFile(filename);
     for (const std::string& image : file.images) {
         if (image.empty()) {
             debug << LOG_AT << filename << ": names fewer frame images than its count" << std::endl;
             throw FatalError("failed to load texture");
         }
     }
+}
+
+void Anim::LoadTiming(const char* filename)
+{
+    AnimFile file = ReadAnimFile(filename);
+    CheckFrameNames(filename, file);
     Start(file);
 }
 

@@ -19,6 +19,9 @@ struct AnimFile {
 // A file with fewer names than its count ends its list with one empty name,
 // which no image loader accepts.
 AnimFile ReadAnimFile(const char* filename);
+// Throws "failed to load texture" for an empty image name, as loading its
+// texture would: what a world loaded without textures checks in their place.
+void CheckFrameNames(const char* filename, const AnimFile& file);
 
 class Anim {
 public:

@@ -86,6 +86,10 @@ private:
 struct Part {
     int part;
 };
+// Where the prints of older demo files took the player's mouse sensitivity,
+// which the world held then (TakeOlderWorldPrint); the world's own print
+// passes over it.
+struct OlderSensitivity {};
 
 // The one list of what the digest takes, in the order it takes them:
 // naming a field here is hashing it, and each list must name every field
@@ -101,7 +105,7 @@ constexpr auto kWorldFields = std::make_tuple(
     Part{DIGEST_MAP}, &W::width, &W::height, &W::tiles,
     Part{DIGEST_OBJECTS}, &W::objects,
     Part{DIGEST_PLAYER}, &W::playerX, &W::playerY, &W::playerAngle, &W::calmness, &W::stressFlash, &W::calmFlash,
-    &W::deathTimer, &W::weapon, &W::weaponTimer, &W::timeToBullet, &W::sensitivity,
+    &W::deathTimer, &W::weapon, &W::weaponTimer, &W::timeToBullet, OlderSensitivity{},
     Part{DIGEST_RANDOM}, &W::random,
     Part{DIGEST_PROGRESS}, &W::exitX, &W::exitY, &W::hasExit, &W::maps, &W::currentSet, &W::current, &W::mapLoads,
     &W::portalAnim, &W::pillAnim, &W::powerAnim, &W::monsterAnims);
@@ -113,9 +117,17 @@ static_assert(fields::NamesEveryFieldOnce<WorldState>(kWorldFields), "the digest
 // Hashes each field by its type.
 class FieldHasher {
 public:
-    FieldHasher(PrintHasher& h, const WorldState& world) : h_(h), world_(world) {}
+    FieldHasher(PrintHasher& h, const WorldState& world, const int32_t* olderSensitivity)
+        : h_(h), world_(world), olderSensitivity_(olderSensitivity)
+    {
+    }
 
     void operator()(Part part) { h_.Part(part.part); }
+    void operator()(OlderSensitivity)
+    {
+        if (olderSensitivity_)
+            h_.Int(*olderSensitivity_);
+    }
     void operator()(int v) { h_.Int(v); }
     void operator()(bool v) { h_.Int(v); }
     void operator()(float v) { h_.Float(v); }
@@ -153,7 +165,19 @@ public:
 private:
     PrintHasher& h_;
     const WorldState& world_;
+    const int32_t* olderSensitivity_;
 };
+
+WorldPrint Print(const Level& level, const int32_t* olderSensitivity)
+{
+    const WorldState& world = level;
+    WorldPrint print;
+    {
+        PrintHasher h(print);
+        fields::ForEach(kWorldFields, world, FieldHasher(h, world, olderSensitivity));
+    }
+    return print;
+}
 
 const char* const kPartNames[kDigestParts] = {
     "the map", "the objects", "the player", "the random numbers", "the progress",
@@ -191,13 +215,12 @@ std::string WorldPrint::Differences(const WorldPrint& o) const
 
 WorldPrint TakeWorldPrint(const Level& level)
 {
-    const WorldState& world = level;
-    WorldPrint print;
-    {
-        PrintHasher h(print);
-        fields::ForEach(kWorldFields, world, FieldHasher(h, world));
-    }
-    return print;
+    return Print(level, nullptr);
+}
+
+WorldPrint TakeOlderWorldPrint(const Level& level, int32_t sensitivity)
+{
+    return Print(level, &sensitivity);
 }
 
 uint64_t WorldDigest(const Level& level)

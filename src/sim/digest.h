@@ -12,7 +12,7 @@ class Level;
 enum DigestPart {
     DIGEST_MAP,       // size, walls, the virus and its countdowns
     DIGEST_OBJECTS,   // every object in list order with all its fields
-    DIGEST_PLAYER,    // position, heading, calmness, tints, weapon, cooldown, sensitivity
+    DIGEST_PLAYER,    // position, heading, calmness, tints, weapon, cooldown
     DIGEST_RANDOM,    // the state of the world's generator
     DIGEST_PROGRESS,  // the map list and cursor, loads, the exit, the animations
     kDigestParts,
@@ -36,11 +36,15 @@ struct WorldPrint {
 // animations' timing. Floats are taken bit for bit.
 WorldPrint TakeWorldPrint(const Level& level);
 uint64_t WorldDigest(const Level& level);
+// The print as demo files of versions 2 and 3 took it, when the world held
+// the player's mouse sensitivity: the same, with `sensitivity` taken in the
+// player's part right after the fire cooldown. Kept to check those files.
+WorldPrint TakeOlderWorldPrint(const Level& level, int32_t sensitivity);
 
 // The digest of the first demo files: the map, the objects, the player
-// without the sensitivity, the exit, the map cursor, the animations and
-// the cooldown; no generator. Kept to check those files and the stress
-// figures recorded with it.
+// (without the mouse sensitivity the world held then), the exit, the map
+// cursor, the animations and the cooldown; no generator. Kept to check
+// those files and the stress figures recorded with it.
 uint64_t LegacyDigest(const Level& level);
 
 // The digest as 16 hexadecimal digits.

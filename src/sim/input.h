@@ -20,11 +20,27 @@ enum : uint16_t {
 constexpr int kActionCount = 7;
 constexpr uint16_t kAllActions = (1 << kActionCount) - 1;
 
+// The mouse turns the player in steps of an eleventh of a degree: one step
+// per mickey at the slowest sensitivity, eleven at the fastest.
+constexpr float kDegreesPerTurnStep = 1.0f / 11.0f;
+
 struct TickInput {
     uint16_t actions = 0;  // ACTION_* bits
-    int32_t mickeysX = 0;  // horizontal mouse movement since the last tick; right is positive
+    // The mouse's turn this tick in kDegreesPerTurnStep, right positive,
+    // already scaled by the player's sensitivity (MouseTurn).
+    int32_t turn = 0;
 
     bool Held(uint16_t action) const { return (actions & action) != 0; }
-    bool operator==(const TickInput& o) const { return actions == o.actions && mickeysX == o.mickeysX; }
+    bool operator==(const TickInput& o) const { return actions == o.actions && turn == o.turn; }
     bool operator!=(const TickInput& o) const { return !(*this == o); }
 };
+
+// The turn of `mickeys` of horizontal mouse movement at a sensitivity of 0
+// to 10: (sensitivity + 1) steps a mickey. A preference of the player's, so
+// whoever makes the tick's input applies it, never the rules. Worked out in
+// 64 bits and held to what a turn can hold.
+constexpr int32_t MouseTurn(int sensitivity, int32_t mickeys)
+{
+    const int64_t turn = (static_cast<int64_t>(sensitivity) + 1) * mickeys;
+    return turn > INT32_MAX ? INT32_MAX : turn < INT32_MIN ? INT32_MIN : static_cast<int32_t>(turn);
+}

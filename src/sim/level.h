@@ -1,7 +1,9 @@
 // The world: one Level holds the map list named by the manifest, the
 // current map's tiles and objects, and the player's state. Its operations
-// live in one source file per concern (loading, virus, player, collision,
-// objects, contacts, progression, tick).
+// live in one source file per concern (mapload, virus, player, collision,
+// objects, contacts, progression, tick); the world's loader (headless.h)
+// fills it from the manifest. Nothing here draws: the renderer only reads
+// it.
 #pragma once
 
 #include <cstdint>
@@ -180,9 +182,6 @@ struct WorldState {
     // Ticks until the next burst may leave. It runs on across map changes
     // and retries: a cooldown running at a level change carries over.
     int timeToBullet = 0;
-    // The player's mouse sensitivity, 0 to 10; whoever runs the world sets
-    // it from the settings (the game) or the recording (a demo).
-    int sensitivity = 0;
     // Every random number of the rules comes from here: the virus and the
     // stress wobble share it.
     Random random;
@@ -196,7 +195,8 @@ struct WorldState {
 
 // The world: the map being played, its objects, the player, and the rules
 // that run them tick by tick. Its resources for drawing and sound are the
-// assets' (assets.h); the game loads both from the manifest.
+// assets' (assets.h), made as the world's one loader (LoadWorld) reads the
+// manifest.
 class Level : public WorldState {
 public:
     // An empty world: no maps, no map loaded.

@@ -13,8 +13,6 @@ using rules::kBurstSpeed;
 using rules::kFireCooldown;
 using rules::kSideBurstSpread;
 
-// Mouse turning: (Sensitivity + 1) degrees per 11 mickeys.
-const float kDegreesPerMickey = 1.0f / 11.0f;
 // Stress wobble: one tick in eight (r % 8 == 1) may jolt the heading by up
 // to +-5 degrees at calmness 0, scaled by the square of the stress.
 const int kWobbleOneIn = 8;
@@ -39,9 +37,9 @@ void Level::HandleInput(const TickInput& input)
         playerAngle += (random.Next() % kWobbleSpread - kWobbleCentre) * stress * stress * kWobbleScale;
     }
 
-    // The platform read the mickeys and put the pointer back in the middle.
-    // In 64 bits, where the product of any sensitivity and any mickeys fits.
-    playerAngle += static_cast<float>((static_cast<int64_t>(sensitivity) + 1) * input.mickeysX) * kDegreesPerMickey;
+    // The turn the player asked for, the sensitivity applied where the
+    // input was made.
+    playerAngle += static_cast<float>(input.turn) * kDegreesPerTurnStep;
 
     float radians = static_cast<float>(playerAngle * M_PI / 180.0);
     float sinA = std::sin(radians);

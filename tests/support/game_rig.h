@@ -9,7 +9,7 @@
 
 struct LoadedGame {
     LoadedGame() : renderer(assets) { level.mapReader = &SharedMapFiles(); }
-    explicit LoadedGame(const char* manifest) : LoadedGame() { assets.Load(manifest, level); }
+    explicit LoadedGame(const char* manifest) : LoadedGame() { LoadGame(manifest, level, SharedMapFiles(), assets); }
     LoadedGame(const LoadedGame&) = delete;
     LoadedGame& operator=(const LoadedGame&) = delete;
 

@@ -66,8 +66,11 @@ public:
     }
     // Horizontal mouse movement that the next tick will see.
     void MoveMouse(int mickeys) { mickeys_ += mickeys; }
+    // The player's sensitivity, which the input is made with, as the game
+    // makes it.
+    int sensitivity = 0;
     // This tick's input: the actions of what is held, and the movement
-    // since the last tick.
+    // since the last tick as a turn.
     TickInput Input()
     {
         TickInput now;
@@ -75,7 +78,7 @@ public:
             now.actions |= ActionForKey(scancode);
         if (fireButton_)
             now.actions |= ACTION_FIRE;
-        now.mickeysX = mickeys_;
+        now.turn = MouseTurn(sensitivity, mickeys_);
         mickeys_ = 0;
         return now;
     }

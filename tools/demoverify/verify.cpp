@@ -114,7 +114,9 @@ bool ParseInputScript(const std::string& text, std::vector<DemoRun>& runs, std::
                 if (!ParseNumber(word.substr(6), kMaxScriptMickeys, mickeys))
                     return fail("mouse= takes mickeys from -" + std::to_string(kMaxScriptMickeys) + " to " +
                                 std::to_string(kMaxScriptMickeys) + ", not '" + word + "'");
-                run.input.mickeysX = static_cast<int32_t>(mickeys);
+                // The turn at sensitivity 0; RecordScript makes it at the
+                // sensitivity asked for.
+                run.input.turn = MouseTurn(0, static_cast<int32_t>(mickeys));
                 continue;
             }
             const ScriptKey* key = nullptr;
@@ -143,12 +145,14 @@ bool RecordScript(const std::vector<DemoRun>& script, const RecordOptions& optio
         if (options.sensitivity < 0 || options.sensitivity > kDemoMaxSensitivity)
             throw FatalError("the sensitivity is not one the options give (0 to 10)");
         level.EnterMap(options.level + 1);
-        level.sensitivity = options.sensitivity;
         recorder.Start(outPath, level, options.seed);
         Progression progression;
         for (const DemoRun& run : script) {
+            // The script's mouse as the game makes a tick of it.
+            TickInput input = run.input;
+            input.turn = MouseTurn(options.sensitivity, run.input.turn);
             for (uint32_t i = 0; i < run.count && recorder.Active(); ++i)
-                recorder.RunTick(level, run.input, progression);
+                recorder.RunTick(level, input, progression);
         }
         recorder.Quit(level);
     } catch (const GameError& error) {
@@ -185,11 +189,10 @@ bool RecordAgain(const std::string& inPath, const std::string& manifest, const s
         auto pauses = [&](uint32_t tick) {
             for (; event < old.events.size() && old.events[event].tick == tick; ++event) {
                 const DemoEvent& e = old.events[event];
-                if (e.kind == DEMO_EVENT_SENSITIVITY) {
-                    // Recorded by the pause's end that follows it.
-                    level.sensitivity = e.value;
+                // The reader applied it to the old file's turns, which the
+                // new one carries.
+                if (e.kind == DEMO_EVENT_SENSITIVITY)
                     continue;
-                }
                 int choice = e.kind == DEMO_EVENT_RESTART ? -1 : 1;
                 recorder.PauseEnded(choice, level, static_cast<uint32_t>(e.value));
                 if (choice == -1 && !level.RestartMap())

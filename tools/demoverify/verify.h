@@ -26,7 +26,8 @@ bool RecordAgain(const std::string& inPath, const std::string& manifest, const s
 
 // A script of inputs, one line per stretch of ticks: the count, then what is
 // held, from right left w up s down a d space fire, and mouse=N for N mickeys
-// in each of those ticks. Blank lines and lines from '#' on are skipped.
+// in each of those ticks (read as their turn at sensitivity 0; RecordScript
+// makes it at its own). Blank lines and lines from '#' on are skipped.
 //   60 w space
 //   10 right mouse=-4
 bool ParseInputScript(const std::string& text, std::vector<DemoRun>& runs, std::string& error);
@@ -34,7 +35,7 @@ bool ParseInputScript(const std::string& text, std::vector<DemoRun>& runs, std::
 struct RecordOptions {
     std::string manifest = "data/level.txt";
     int level = 0;        // the saved "Level" the run starts from
-    int sensitivity = 0;  // the "Sensitivity" setting
+    int sensitivity = 0;  // the "Sensitivity" setting the ticks' turns are made with
     unsigned seed = 1;
 };
 

@@ -54,7 +54,7 @@ public:
         }
         TickInput input;
         input.actions = held;
-        input.mickeysX = std::uniform_int_distribution<int>(-12, 12)(random);
+        input.turn = MouseTurn(0, std::uniform_int_distribution<int>(-12, 12)(random));
         return input;
     }
 

@@ -218,7 +218,7 @@ TEST_F(Autoplay, SlackIsTheLongestWaitThatStillFinishes)
         int held = 0;
         RunResult last = PlayMap(setup, [&](int tick, const TickInput& input, const char* activity, const Level&) {
             if (tick <= slack) {
-                held += input.actions != 0 || input.mickeysX != 0;
+                held += input.actions != 0 || input.turn != 0;
                 EXPECT_STREQ(activity, "wait");
             }
         });

@@ -197,7 +197,7 @@ TEST(ShippedDemo, EveryAlteredCopyIsRefusedWhereItParts)
         void (*alter)(TickInput&);
     } cases[] = {
         {"a turn removed", turn, [](TickInput& in) { in.actions &= ~(ACTION_TURN_RIGHT | ACTION_TURN_LEFT); }},
-        {"a mouse move changed", 40, [](TickInput& in) { in.mickeysX += 7; }},
+        {"a mouse move changed", 40, [](TickInput& in) { in.turn += 7; }},
         {"forward held a tick longer", walkEnds + 1, [](TickInput& in) { in.actions |= ACTION_FORWARD; }},
         {"a fire dropped", firing, [](TickInput& in) { in.actions &= ~ACTION_FIRE; }},
     };
@@ -260,7 +260,7 @@ TEST(DemoScript, ReadsCountsKeysAndMouseAndRefusesTheRest)
     EXPECT_EQ(runs[0].count, 3u);
     EXPECT_EQ(runs[0].input.actions, ACTION_FORWARD | ACTION_FIRE);
     EXPECT_EQ(runs[1].input.actions, ACTION_TURN_RIGHT);
-    EXPECT_EQ(runs[1].input.mickeysX, -12);
+    EXPECT_EQ(runs[1].input.turn, -12);  // at sensitivity 0
     EXPECT_EQ(runs[2].input.actions, 0);
 
     struct Case {
