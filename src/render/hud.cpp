@@ -131,6 +131,13 @@ const float kCaptionY = -8.0f;
 // "Map n of N": above the middle, clear of the arrow and the breakdown's text.
 const float kMapTextX = -3.0f;
 const float kMapTextY = 3.0f;
+// The tally's lines below it, on a dark panel so that they read over any
+// wall; the longest line (about 26 letters) ends well inside the picture.
+const float kTallyX = -6.5f;
+const float kTallyFirstY = 1.8f;
+const float kTallyLineStep = 0.9f;
+const float kTallyMargin = 0.4f;
+const float kTallyPanelAlpha = 0.6f;
 
 void Quad(float left, float bottom, float right, float top)
 {
@@ -145,7 +152,7 @@ void Quad(float left, float bottom, float right, float top)
 
 void Cues::MapStarted(int number, int count)
 {
-    mapTicks = kMapTicks;
+    mapTicks = tally.empty() ? kMapTicks : kTallyTicks;
     mapNumber = number;
     mapCount = count;
 }
@@ -181,8 +188,8 @@ void Cues::Tick()
 {
     if (captionTicks > 0)
         --captionTicks;
-    if (mapTicks > 0)
-        --mapTicks;
+    if (mapTicks > 0 && --mapTicks == 0)
+        tally.clear();
     if (hitTicks > 0)
         --hitTicks;
     if (virusTicks > 0)
@@ -262,6 +269,20 @@ void Renderer::DrawCues(const Level& level)
         std::snprintf(text, sizeof text, "Map %d of %d", cues.mapNumber, cues.mapCount);
         allegro_gl_printf(assets_.font, kMapTextX, kMapTextY, kCueZ, makecol(255, 255, 255), "%s",
                           Translate(text).c_str());
+        if (!cues.tally.empty()) {
+            const float bottom = kTallyFirstY - kTallyLineStep * (cues.tally.size() - 1) - kTallyMargin;
+            glDisable(GL_TEXTURE_2D);
+            glColor4f(0, 0, 0, kTallyPanelAlpha);
+            Quad(kTallyX - kTallyMargin, bottom, -kTallyX + kTallyMargin, kTallyFirstY + kTallyLineStep);
+            glColor4f(1, 1, 1, 1);
+            glEnable(GL_TEXTURE_2D);
+            float y = kTallyFirstY;
+            for (const std::string& line : cues.tally) {
+                allegro_gl_printf(assets_.font, kTallyX, y, kCueZ, makecol(255, 255, 255), "%s",
+                                  Translate(line).c_str());
+                y -= kTallyLineStep;
+            }
+        }
     }
     if (caption && *caption)
         allegro_gl_printf(assets_.font, kCaptionX, kCaptionY, kCueZ, makecol(255, 255, 255), "%s",

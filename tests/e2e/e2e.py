@@ -879,6 +879,116 @@ def cues_show_the_map_number_and_the_side_of_a_hit(ctx):
     game.wait_exit()
 
 
+# The tally's lines under "Map n of N", and the picture's right part beside
+# them, which the longest line stays out of.
+TALLY = (120, 272, 680, 365)
+PAST_TALLY = (690, 272, 800, 365)
+TALLY_LINE = re.compile(r"^\(\S+:\d+\) Tally: map (\S+) ticks (\d+) time (\S+) retries (\d+) souls (\d+)/(\d+): (.*)$",
+                        re.M)
+
+
+def time_text(ticks):
+    """A time as the game shows it: minutes, seconds, hundredths cut."""
+    hundredths = ticks * 16 // 10
+    return "%d:%02d.%02d" % (hundredths // 6000, hundredths // 100 % 60, hundredths % 100)
+
+
+def tallies(game, name):
+    return [t for t in TALLY_LINE.findall(game.read("debug.txt") or "") if t[0] == name]
+
+
+def record_of(game, name):
+    text = game.read("records/campaign/%s.rec" % name)
+    return dict(line.split(" ", 1) for line in text.splitlines()) if text else None
+
+
+def walk_both_maps(game, tallies_before, stand=0.0):
+    """From the first map's start: stands still for `stand` seconds (a
+    player looking round), then walks through the first two maps' portals,
+    and waits for the second one's tally."""
+    if stand:
+        time.sleep(stand)
+    game.hold_until("w", lambda: game.setting("Level") == "2", 30, "two portals walked through")
+    wait_for(lambda: len(tallies(game, "data/e2e02.bmp")) > tallies_before, 30, "the second map's tally")
+
+
+@case
+def best_runs_are_kept_with_their_demos(ctx):
+    """Each finished map's time shows in the tally over the next map's start
+    and in --levelstat's file; the first run sets the record, with a demo
+    that demoverify replays to the same time; a slower run keeps it; a
+    faster one replaces the record and its demo. The second map is finished
+    while the first one's tally shows, and its demo verifies too."""
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=[WALK_DOWN, WALK_DOWN, WALK_UP],
+                args=["--levelstat", "levelstat.txt"])
+    ctx.games.append(game)
+    with open(game.path("data/par.txt"), "w") as f:
+        f.write("# the first map only\ndata/e2e01.bmp 5\n")
+    game.start()
+    game.find_window()
+    play_from_menu(game)
+    walk_both_maps(game, 0, stand=1.5)
+    image = game.screenshot()
+    save_shot(ctx, game, "tally", image)
+    expect(image.count(MAP_NUMBER, is_white) > 40, "no map number with the tally")
+    expect(image.count(TALLY, is_white) > 300, "no tally under the map number")
+    expect(image.count(PAST_TALLY, is_white) == 0, "the tally runs on to the right")
+    first = tallies(game, "data/e2e01.bmp")
+    expect(len(first) == 1, "not one tally of the first map: %r" % first)
+    _, ticks, shown, retries, calmed, souls, lines = first[0]
+    ticks = int(ticks)
+    expect(shown == time_text(ticks), "the tally's time %s is not %d ticks of 16 ms" % (shown, ticks))
+    expect(lines.startswith("Map 1 in %s, par 0:05 / First best time" % shown), "the tally said %r" % lines)
+    expect((retries, calmed, souls) == ("0", "0", "0"), "retries and souls %r" % ((retries, calmed, souls),))
+    record = record_of(game, "e2e01")
+    expect(record and record["ticks"] == str(ticks), "the record %r is not the run's %d ticks" % (record, ticks))
+
+    def verify(name, ticks, shown, outcome="map finished"):
+        status, said = demoverify(ctx, game, "records/campaign/" + name)
+        expect(status == 0 and ("time %s, %s after %d ticks, digest ok" % (shown, outcome, ticks)) in said,
+               "demoverify on %s: %r" % (name, said))
+    verify(record["demo"], ticks, shown)
+    second = tallies(game, "data/e2e02.bmp")[0]
+    record2 = record_of(game, "e2e02")
+    expect(record2, "no record of the second map: %r\n%s" % (second, game.tail_log()))
+    verify(record2["demo"], int(second[1]), second[2])
+
+    # Slower: the player stands longer first. The record and its demo stay.
+    kept = game.read("records/campaign/e2e01.rec")
+    kept_demo = open(game.path("records/campaign/" + record["demo"]), "rb").read()
+    pause(game)
+    game.tap("Down", "Return")  # Restart
+    wait_playing(game)
+    walk_both_maps(game, 1, stand=3.0)
+    slower = tallies(game, "data/e2e01.bmp")[1]
+    expect(int(slower[1]) > ticks, "the slower run took %s ticks, the first %d" % (slower[1], ticks))
+    expect("Best %s, not beaten" % shown in slower[6], "the slower run's tally said %r" % slower[6])
+    expect(game.read("records/campaign/e2e01.rec") == kept, "the slower run changed the record")
+    expect(open(game.path("records/campaign/" + record["demo"]), "rb").read() == kept_demo,
+           "the slower run changed the record's demo")
+
+    # Faster: no standing still. Both are replaced, the old demo gone.
+    pause(game)
+    game.tap("Down", "Return")
+    wait_playing(game)
+    walk_both_maps(game, 2)
+    faster = tallies(game, "data/e2e01.bmp")[2]
+    expect(int(faster[1]) < ticks, "the faster run took %s ticks, the first %d" % (faster[1], ticks))
+    expect("New best! Was %s" % shown in faster[6], "the faster run's tally said %r" % faster[6])
+    new = record_of(game, "e2e01")
+    expect(new["ticks"] == faster[1] and new["demo"] != record["demo"], "the record after the faster run: %r" % new)
+    expect(not os.path.exists(game.path("records/campaign/" + record["demo"])), "the replaced demo is still there")
+    verify(new["demo"], int(faster[1]), faster[2])
+
+    stats = open(game.path("levelstat.txt")).read().splitlines()
+    expect([line for line in stats if "e2e01" in line] ==
+           ["map data/e2e01.bmp ticks %s time %s retries 0 souls 0/0" % (t[1], t[2])
+            for t in (first[0], slower, faster)], "--levelstat wrote %r" % stats)
+    expect(len(stats) == 6, "--levelstat wrote %d lines for six finished maps" % len(stats))
+    game.process.send_signal(signal.SIGTERM)
+    game.wait_exit()
+
+
 CAPTION = (200, 528, 600, 572)  # the caption's line at the picture's bottom
 
 
