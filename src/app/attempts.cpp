@@ -83,7 +83,7 @@ void AttemptLog::Begin(const Level& level)
     timeTicks_ = 0;
     souls_ = SoulsIn(level);
     played_ = {};
-    since_ = std::chrono::steady_clock::now();
+    since_ = setup_.now();
     paused_ = false;
 }
 
@@ -133,7 +133,7 @@ bool AttemptLog::AfterTick(const TickInput& input, const Level& level, TickResul
     demo_.outcome = result == TickResult::GameWon ? DEMO_GAME_WON : DEMO_MAP_FINISHED;
     demo_.end = end_;
     if (!paused_)
-        played_ += std::chrono::steady_clock::now() - since_;
+        played_ += setup_.now() - since_;
     tally = AttemptTally();
     tally.mapNumber = mapNumber_;
     tally.map = map_;
@@ -213,14 +213,14 @@ void AttemptLog::Judge(AttemptTally& tally)
 void AttemptLog::PauseStarted()
 {
     if (begun_ && !paused_)
-        played_ += std::chrono::steady_clock::now() - since_;
+        played_ += setup_.now() - since_;
     paused_ = true;
 }
 
 void AttemptLog::PauseEnded(int choice, const Level& level, bool reseeded, uint32_t seed)
 {
     paused_ = false;
-    since_ = std::chrono::steady_clock::now();
+    since_ = setup_.now();
     if (!begun_)
         return;
     if (choice == -1) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ public:
         std::string folder;             // RecordFolder of the collection
         std::map<std::string, long> par;  // seconds per map
         FILE* levelStat = nullptr;      // --levelstat, when given
+        // The wall clock the speed of play is measured with.
+        std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     };
     explicit AttemptLog(Setup setup) : setup_(std::move(setup)) {}
 
