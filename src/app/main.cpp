@@ -19,6 +19,8 @@
 #include "app/fatal.h"
 #include "app/places.h"
 #include "app/progress.h"
+#include "app/recordscreen.h"
+#include "app/records.h"
 #include "base/debug.h"
 #include "base/error.h"
 #include "check.h"
@@ -365,8 +367,10 @@ int main(int argc, char** argv)
             PrepareDemoPlayback(options.file, demo, timed);
         else if (oneMap)
             g_english = true;
-        else
-            quit = Menu(false) == 0 || closeRequested;
+        else {
+            OfferRecords(kManifest, RecordFolder(places.records, kCampaignCollection));
+            quit = !RunStartMenu(kManifest, pacer);
+        }
         game = new Game(!playback && !oneMap);
         game->campaign = !oneMap;
         game->assets.Load(kManifest, game->level);
