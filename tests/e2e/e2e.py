@@ -11,6 +11,7 @@ files the game leaves behind and the exit status."""
 import argparse
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
@@ -987,6 +988,61 @@ def best_runs_are_kept_with_their_demos(ctx):
     expect(len(stats) == 6, "--levelstat wrote %d lines for six finished maps" % len(stats))
     game.process.send_signal(signal.SIGTERM)
     game.wait_exit()
+
+
+# The Records screen of two maps, the first with a best run: its caption,
+# a row a map, Back. In play no run can be chosen, so Back has the focus.
+RECORDS = {0.5: "shown", 0.3: "focused", 0.15: "shown", -0.85: "shown"}
+RECORDS_IN_PLAY = {0.5: "shown", 0.3: "shown", 0.15: "shown", -0.85: "focused"}
+ROW_RECORDS_DOWNS = 5  # from Music on the options screen, past Accessibility
+
+
+@case
+def a_best_run_plays_back_from_the_records_screen(ctx):
+    """The Records screen lists each map's best and par (in play, to look
+    at); from the start menu the first map's best run plays back in the
+    window, replays as recorded, and the main menu comes back."""
+    game = start(ctx, maps=[WALK_DOWN, WALK_UP])
+    play_from_menu(game)
+    game.hold_until("w", lambda: game.setting("Level") == "1", 30, "the first portal")
+    wait_for(lambda: record_of(game, "e2e01"), 30, "the first map's record")
+    record = record_of(game, "e2e01")
+    pause(game)
+    game.tap("Down", "Down", "Return")
+    wait_screen(game, OPTIONS, "the options screen")
+    game.tap(*["Down"] * ROW_RECORDS_DOWNS)
+    game.tap("Return")
+    save_shot(ctx, game, "records-in-play", wait_screen(game, RECORDS_IN_PLAY, "the Records screen in play"))
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen again")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu again")
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+    again = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=[WALK_DOWN, WALK_UP])
+    ctx.games.append(again)
+    shutil.copytree(game.path("records"), again.path("records"))
+    again.start()
+    again.find_window()
+    choose_english(again)
+    wait_screen(again, MAIN_FRESH, "the main menu")
+    again.tap("Down", "Return")  # Options: no Restart on a fresh start
+    wait_screen(again, OPTIONS, "the options screen")
+    again.tap(*["Down"] * ROW_RECORDS_DOWNS)
+    again.tap("Return")
+    save_shot(ctx, again, "records", wait_screen(again, RECORDS, "the Records screen"))
+    again.tap("Return")
+    wait_for(lambda: "Demo time" in (again.read("debug.txt") or ""), 60, "the best run to play to its end")
+    logged(again, r"Demo played records/campaign/%s: map finished after %s ticks, digest [0-9a-f]{16}; "
+           r"recorded map finished after %s ticks, digest [0-9a-f]{16} \(match\)$"
+           % (re.escape(record["demo"]), record["ticks"], record["ticks"]), "the best run played back")
+    logged(again, r"Demo time %s \(%s ticks of play\)$" % (re.escape(time_text(int(record["ticks"]))),
+                                                         record["ticks"]), "the best run's time")
+    wait_screen(again, MAIN_FRESH, "the main menu after the run")
+    expect(again.setting("Level") is None or again.setting("Level") == "0", "watching moved Level")
+    again.tap("Escape")
+    expect_clean_exit(again)
 
 
 CAPTION = (200, 528, 600, 572)  # the caption's line at the picture's bottom
