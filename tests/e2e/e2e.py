@@ -990,6 +990,43 @@ def best_runs_are_kept_with_their_demos(ctx):
     game.wait_exit()
 
 
+@case
+def the_tally_fits_in_every_language_and_fullscreen(ctx):
+    """The tally over the second map's start, in each language in the
+    800x600 window, and fullscreen on a wide screen in German: drawn under
+    the map's number and ending well inside the picture."""
+    for index, (language, language_row) in enumerate(LANGUAGES + [LANGUAGES[-1]]):
+        wide = index == len(LANGUAGES)
+        game = start(ctx, maps=[WALK_DOWN, WALK_UP], **({"screen": WIDE_SCREEN, "args": ["--fullscreen"]}
+                                                          if wide else {}))
+
+        def view():
+            image = game.screenshot(1, WIDE_SCREEN) if wide else game.screenshot()
+            return image, (image.resampled(WIDE_PICTURE, 800, 600) if wide else image)
+
+        def wait_rows(layout, what):
+            wait_for(lambda: menu_rows(view()[1], layout) == layout, 60, "%s: %s" % (language, what), interval=0.2)
+        wait_rows(LANGUAGE, "the language screen")
+        for y in sorted((y for y, state in LANGUAGE.items() if state and language_row <= y < 0.0), reverse=True):
+            game.tap("Down", hold=1.0)
+            wait_rows(with_focus(LANGUAGE, y), "the focus on row %s" % y)
+        game.tap("Return", hold=1.0)
+        wait_rows(MAIN_FRESH, "the main menu")
+        game.tap("Return", hold=1.0)  # Play
+        game.hold_until("w", lambda: game.setting("Level") == "1", 60, "the first portal")
+
+        def shown():
+            image, picture = view()
+            return (image, picture) if picture.count(TALLY, is_white) > 300 else None
+        image, picture = wait_for(shown, 30, "%s: the tally" % language, interval=0.1)
+        what = "%s%s" % (language.lower(), "-fullscreen" if wide else "")
+        save_shot(ctx, game, "tally-" + what, image)
+        expect(picture.count(MAP_NUMBER, is_white) > 40, "%s: no map number over the tally" % what)
+        expect(picture.count(PAST_TALLY, is_white) == 0, "%s: the tally runs on to the right" % what)
+        game.process.send_signal(signal.SIGTERM)
+        game.wait_exit()
+
+
 # The Records screen of two maps, the first with a best run: its caption,
 # a row a map, Back. In play no run can be chosen, so Back has the focus.
 RECORDS = {0.5: "shown", 0.3: "focused", 0.15: "shown", -0.85: "shown"}
