@@ -196,6 +196,8 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         AttemptTally tally;
         if (attempts.AfterTick(input, level, result, tally))
             game.renderer.cues.ShowTally(TallyLines(tally));
+        else if (result == TickResult::Retried)
+            game.renderer.cues.ShowTally({});  // the map before is told once
         ++game.ticks;
         game.renderer.cues.Tick();
     };

@@ -266,9 +266,10 @@ std::string RunOptions(FONT* font)
     dialog.AddWidget(&sensitivity);
     dialog.AddWidget(&controls);
     dialog.AddWidget(&accessibility);
+    dialog.AddWidget(&back);
+    // After Back, to its right: the keys that led to Back still do.
     if (RecordsListGiven())
         dialog.AddWidget(&records);
-    dialog.AddWidget(&back);
     // Escape and Back both lead back with the settings kept.
     bool escaped = dialog.Run();
     if (escaped || dialog.Last() == "Back")

@@ -1031,7 +1031,7 @@ def the_tally_fits_in_every_language_and_fullscreen(ctx):
 # a row a map, Back. In play no run can be chosen, so Back has the focus.
 RECORDS = {0.5: "shown", 0.3: "focused", 0.15: "shown", -0.85: "shown"}
 RECORDS_IN_PLAY = {0.5: "shown", 0.3: "shown", 0.15: "shown", -0.85: "focused"}
-ROW_RECORDS_DOWNS = 5  # from Music on the options screen, past Accessibility
+ROW_RECORDS_DOWNS = 6  # from Music on the options screen, past Back
 
 
 @case
