@@ -989,6 +989,14 @@ def best_runs_are_kept_with_their_demos(ctx):
     game.process.send_signal(signal.SIGTERM)
     game.wait_exit()
 
+    # --playdemo plays the kept run back to its end and its time.
+    game.relaunch("--playdemo", "records/campaign/" + new["demo"])
+    expect_clean_exit(game, 120)
+    logged(game, r"Demo played records/campaign/%s: map finished after %s ticks, digest [0-9a-f]{16}; recorded "
+           r"map finished after %s ticks, digest [0-9a-f]{16} \(match\)$" % (re.escape(new["demo"]), faster[1],
+                                                                            faster[1]), "--playdemo's end")
+    logged(game, r"Demo time %s \(%s ticks of play\)$" % (re.escape(faster[2]), faster[1]), "--playdemo's time")
+
 
 @case
 def the_tally_fits_in_every_language_and_fullscreen(ctx):
