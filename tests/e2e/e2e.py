@@ -1076,7 +1076,9 @@ def a_best_run_plays_back_from_the_records_screen(ctx):
     wait_screen(again, OPTIONS, "the options screen")
     again.tap(*["Down"] * ROW_RECORDS_DOWNS)
     again.tap("Return")
-    save_shot(ctx, again, "records", wait_screen(again, RECORDS, "the Records screen"))
+    listed = wait_screen(again, RECORDS, "the Records screen")
+    save_shot(ctx, again, "records", listed)
+    expect(listed.count(RIGHT_EDGE, is_lit) == 0, "the Records screen runs on to the window's right edge")
     again.tap("Return")
     wait_for(lambda: "Demo time" in (again.read("debug.txt") or ""), 60, "the best run to play to its end")
     logged(again, r"Demo played records/campaign/%s: map finished after %s ticks, digest [0-9a-f]{16}; "
