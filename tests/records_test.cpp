@@ -38,6 +38,9 @@ TEST(AttemptTime, ShowsMinutesSecondsAndCutHundredths)
         EXPECT_EQ(TimeText(c.ticks), c.shown) << c.ticks << " ticks";
     EXPECT_EQ(TicksOfSeconds(5), 313);  // 312.5 ticks, rounded up
     EXPECT_EQ(TicksOfSeconds(10), 625);
+    EXPECT_EQ(SecondsText(5), "0:05");
+    EXPECT_EQ(SecondsText(65), "1:05");
+    EXPECT_EQ(SecondsText(600), "10:00");
 }
 
 TEST(AttemptTime, TheBreakdownsFadeDoesNotCount)

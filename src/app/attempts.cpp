@@ -29,11 +29,6 @@ int SoulsIn(const Level& level)
     return souls;
 }
 
-std::string ParText(long seconds)
-{
-    return TimeText(TicksOfSeconds(seconds)).substr(0, TimeText(TicksOfSeconds(seconds)).size() - 3);
-}
-
 }  // namespace
 
 std::vector<std::string> TallyLines(const AttemptTally& t)
@@ -41,7 +36,7 @@ std::vector<std::string> TallyLines(const AttemptTally& t)
     std::vector<std::string> lines;
     std::string time = "Map " + std::to_string(t.mapNumber) + " in " + TimeText(t.ticks);
     if (t.par > 0)
-        time += ", par " + ParText(t.par);
+        time += ", par " + SecondsText(t.par);
     lines.push_back(time);
     if (t.beaten && t.bestBefore > 0)
         lines.push_back("New best! Was " + TimeText(t.bestBefore));

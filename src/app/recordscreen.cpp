@@ -43,7 +43,7 @@ RecordsList ListRecords(const std::string& manifest, const std::string& folder)
         row += has ? " " + TimeText(record.ticks) : " no best";
         auto par = pars.find(map);
         if (par != pars.end())
-            row += " par " + TimeText(TicksOfSeconds(par->second)).substr(0, TimeText(TicksOfSeconds(par->second)).size() - 3);
+            row += " par " + SecondsText(par->second);
         if (has)
             row += " " + record.date;
         list.rows.push_back(row);

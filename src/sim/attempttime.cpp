@@ -23,3 +23,12 @@ long TicksOfSeconds(long seconds)
 {
     return (seconds * 1000 + rules::kTickMs - 1) / rules::kTickMs;
 }
+
+std::string SecondsText(long seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
+    return text;
+}

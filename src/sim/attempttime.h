@@ -24,3 +24,6 @@ std::string TimeText(long ticks);
 
 // Whole seconds to ticks, rounded up: a par of 20 s is 1250 ticks.
 long TicksOfSeconds(long seconds);
+
+// Whole seconds as a par is shown: "0:25", "1:05".
+std::string SecondsText(long seconds);
