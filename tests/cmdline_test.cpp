@@ -151,3 +151,33 @@ TEST(CommandLine, DisplayOptions)
 }
 
 }  // namespace
+
+namespace {
+
+// --levelstat takes a file beside any mode, and refuses to go without one.
+TEST(CommandLine, LevelStat)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        const char* levelStat;
+        const char* err;
+    } cases[] = {
+        {{}, -1, "", ""},
+        {{"--levelstat", "stats.txt"}, -1, "stats.txt", ""},
+        {{"--record", "a.demo", "--levelstat", "s"}, -1, "s", ""},
+        {{"--levelstat"}, 2, "", "virus: --levelstat needs a FILE"},
+        {{"--levelstat", ""}, 2, "", "virus: --levelstat needs a FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        Parsed parsed = Parse(c.args);
+        EXPECT_EQ(parsed.status, c.status);
+        if (parsed.status == -1) {
+            EXPECT_EQ(parsed.options.levelStat, c.levelStat);
+        }
+        EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), c.err);
+    }
+}
+
+}  // namespace

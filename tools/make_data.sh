@@ -16,3 +16,9 @@ mkdir -p "$out"
 "$bin/gen_sound" "$out"
 "$bin/gen_music" "$out"
 "$bin/gen_font" "$out"
+# The par times come from the automatic player on the maps just made, run
+# from the folder that holds them (the level list's names start "data/").
+if [ -x "$bin/autoplay" ] && [ "$(basename "$out")" = data ]; then
+    (cd "$out/.." && "$bin/autoplay" --par data/level.txt) > "$out/par.txt.new"
+    mv "$out/par.txt.new" "$out/par.txt"
+fi

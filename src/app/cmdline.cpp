@@ -25,6 +25,8 @@ const char* const kUsage =
     "  --widescreen      show the world across a window wider than 4:3\n"
     "  --no-widescreen   keep the world in the 4:3 picture, bars beside it\n"
     "  --no-pacing       draw frames as fast as possible, not once per tick\n"
+    "  --levelstat FILE  write a line to FILE for each map finished: the map,\n"
+    "                    its ticks and time, the retries, the souls calmed\n"
     "  --version         show the game's name and version\n"
     "  --help            show this text\n"
     "\n"
@@ -92,6 +94,12 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         }
         if (std::strcmp(arg, "--no-pacing") == 0) {
             options.noPacing = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--levelstat") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                return Refuse(err, "--levelstat needs a FILE");
+            options.levelStat = argv[++i];
             continue;
         }
         if (std::strcmp(arg, "--scale") == 0) {

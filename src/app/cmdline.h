@@ -21,6 +21,7 @@ struct CommandLine {
     int scale = -1;       // --scale N: a window N times 800x600
     int widescreen = -1;  // --widescreen 1, --no-widescreen 0
     bool noPacing = false;  // --no-pacing
+    std::string levelStat;  // --levelstat FILE: a line per finished map
 };
 
 // Reads argv. Returns -1 to go on with `options`; otherwise the exit status

@@ -14,6 +14,7 @@
 #include "platform/loop.h"
 #include "platform/settings.h"
 #include "render/renderer.h"
+#include "sim/attempttime.h"
 #include "sim/digest.h"
 #include "sim/level.h"
 #include "ui/global.h"
@@ -57,6 +58,8 @@ void LogEnd(const std::string& path, const Demo& demo, const DemoReplay& replay,
     else
         debug << "; the recording is unfinished";
     debug << std::endl;
+    debug << LOG_AT << "Demo time " << TimeText(replay.TimeTicks()) << " (" << replay.TimeTicks() << " ticks of play)"
+          << std::endl;
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/attempts.h"
 #include "app/cmdline.h"
 #include "app/demoplay.h"
 #include "app/fatal.h"
 #include "app/places.h"
 #include "app/progress.h"
+#include "app/recordscreen.h"
+#include "app/records.h"
 #include "base/debug.h"
 #include "base/error.h"
 #include "check.h"
@@ -154,6 +157,8 @@ struct Game {
     long ticks = 0;
     // False for a map played alone: the pause menu's Restart keeps "Level".
     bool campaign = true;
+    // Times every attempt, and keeps the best runs where they count.
+    AttemptLog* attempts = nullptr;
 };
 
 // Runs until the player quits (false) or wins the game (true); returns
@@ -167,7 +172,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         ~PointerBack() { LetPointerGo(); }
     } pointerBack;
     // The maps in the manifest's order; past the last the game is won.
-    Progression progression;
+    AttemptLog& attempts = *game.attempts;
     bool won = false;
     // The player's preference, applied to the mouse as each tick's input is made.
     int sensitivity = ReadSetting("Sensitivity");
@@ -176,7 +181,15 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         if (won)
             return;
         PollMusic(player);
-        won = recorder.RunTick(level, ReadTickInput(sensitivity), progression) == TickResult::GameWon;
+        const TickInput input = ReadTickInput(sensitivity);
+        attempts.BeforeTick(level);
+        const TickResult result = recorder.RunTick(level, input, attempts);
+        won = result == TickResult::GameWon;
+        AttemptTally tally;
+        if (attempts.AfterTick(input, level, result, tally))
+            game.renderer.cues.ShowTally(TallyLines(tally));
+        else if (result == TickResult::Retried)
+            game.renderer.cues.ShowTally({});  // the map before is told once
         ++game.ticks;
         game.renderer.cues.Tick();
     };
@@ -196,6 +209,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             // where it is left then is no turn.
             LetPointerGo();
             al_pause_duh(player);
+            attempts.PauseStarted();
             WaitForEscapeRelease();
             int choice = Menu(true, game.campaign);
             if (choice == 0 || closeRequested)
@@ -203,7 +217,9 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             DemoRecorder::Holding hold = recorder.Hold();
             sensitivity = ReadSetting("Sensitivity");
             game.renderer.choices = ReadAccessibility();
-            recorder.PauseEnded(choice, level);
+            const uint32_t seed = SeedFromClock();
+            attempts.PauseEnded(choice, level, recorder.Active(), seed);
+            recorder.PauseEnded(choice, level, seed);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
             if (choice == -1 && !level.RestartMap())
                 return true;
@@ -286,6 +302,9 @@ int main(int argc, char** argv)
         return status;
     // The result names the map as the player did.
     const std::string mapName = options.file;
+    FILE* levelStat = OpenLevelStat(options.levelStat);
+    if (!options.levelStat.empty() && !levelStat)
+        return 2;
 
     // Where the data are and where the settings and the log go; the log is
     // known even when the data are not found.
@@ -339,8 +358,10 @@ int main(int argc, char** argv)
             PrepareDemoPlayback(options.file, demo, timed);
         else if (oneMap)
             g_english = true;
-        else
-            quit = Menu(false) == 0 || closeRequested;
+        else {
+            OfferRecords(kManifest, RecordFolder(places.records, kCampaignCollection));
+            quit = !RunStartMenu(kManifest, pacer);
+        }
         game = new Game(!playback && !oneMap);
         game->campaign = !oneMap;
         LoadGame(kManifest, game->level, SharedMapFiles(), game->assets);
@@ -370,8 +391,11 @@ int main(int argc, char** argv)
         logic = 0;
         if (!quit && playback)
             PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
-        else if (!quit && !won)
+        else if (!quit && !won) {
+            AttemptLog attempts(RecordsSetup(places, kManifest, !oneMap, levelStat));
+            game->attempts = &attempts;
             won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
+        }
         if (won && oneMap) {
             printf("%s: portal reached after %ld ticks (%.2f s)\n", mapName.c_str(), game->ticks,
                    game->ticks * kTickMs / 1000.0);

@@ -63,6 +63,7 @@ bool PlayHere(const PlaceClues& clues, Places& places)
     places.root = clues.workingDir;
     places.settings = "virus.cfg";
     places.log = "debug.txt";
+    places.records = "records";
     places.searched.push_back(clues.workingDir);
     return true;
 }
@@ -109,6 +110,7 @@ bool FindPlaces(const PlaceClues& clues, Places& places)
         roots.push_back(clues.installedRoot);
     places.settings = BaseFolder(clues.configHome, clues.home, "/.config") + kGameFolder + "/virus.cfg";
     places.log = BaseFolder(clues.stateHome, clues.home, "/.local/state") + kGameFolder + "/debug.txt";
+    places.records = BaseFolder(clues.stateHome, clues.home, "/.local/state") + kGameFolder + "/records";
     for (const std::string& root : roots) {
         places.searched.push_back(root);
         if (IsFile(root + kManifest)) {

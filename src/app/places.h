@@ -20,6 +20,9 @@ struct Places {
     std::string root;      // the folder that holds data/, the game plays from it
     std::string settings;  // virus.cfg
     std::string log;       // debug.txt
+    // Best times and their demos, a folder per collection of maps: beside
+    // the data when portable, else in the state folder beside the log.
+    std::string records;
     // Every root looked at, in order, for the message when none holds the data.
     std::vector<std::string> searched;
 };

@@ -1,5 +1,7 @@
 #include "demo/demo.h"
 
+#include "demo/demostart.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +20,7 @@ const uint8_t kBlockTicks = 'T';
 const uint8_t kBlockEvent = 'E';
 const uint8_t kBlockCheckpoint = 'C';
 const uint8_t kBlockEnd = 'Z';
+const uint8_t kBlockStart = 'S';
 const size_t kBlockHead = 5;  // kind, payload length
 const uint32_t kEventPayload = 10;
 const uint32_t kPrintBytes = 8 + 4 * kDigestParts;
@@ -289,9 +292,10 @@ bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
         return Fail(error, "not a demo: wrong magic word");
     if (!in.U16(version))
         return Fail(error, "truncated in the header");
-    if (version < kDemoFirstVersion || version > kDemoVersion)
+    if (!DemoVersionRead(version))
         return Fail(error, "demo version " + std::to_string(version) + ", this game reads versions " +
-                               std::to_string(kDemoFirstVersion) + " to " + std::to_string(kDemoVersion));
+                               std::to_string(kDemoFirstVersion) + " to " + std::to_string(kDemoVersion) + " and " +
+                               std::to_string(kDemoStartVersion));
     demo.version = version;
     if (in.Left() < FixedHeader(version) - sizeof kMagic - 2)
         return Fail(error, "truncated in the header");
@@ -521,6 +525,19 @@ bool ParseDemo(const uint8_t* data, size_t size, Demo& demo, std::string& error)
     Cursor in(data, size);
     if (!ReadHeader(in, demo, error))
         return false;
+    if (DemoStartsMidRun(demo.version)) {
+        // The start block comes first, before anything it is the start of.
+        uint8_t kind = 0;
+        uint32_t length = 0;
+        const uint8_t* payload = nullptr;
+        if (in.Left() < kBlockHead || !in.U8(kind) || !in.U32(length) || kind != kBlockStart)
+            return Fail(error, "no start block after the header");
+        if (length > kDemoMaxBlock || !in.Bytes(length, payload))
+            return Fail(error, "truncated inside the start block");
+        demo.start.assign(reinterpret_cast<const char*>(payload), length);
+        if (!CheckWorldStart(demo.start, error))
+            return false;
+    }
     while (in.Left() > 0) {
         if (demo.finished)
             return Fail(error, "bytes after the end block");
@@ -579,6 +596,11 @@ bool ReadDemoFile(const std::string& path, Demo& demo, std::string& error)
 std::string EncodeDemo(const Demo& demo)
 {
     std::string out = HeaderBytes(demo);
+    if (DemoStartsMidRun(demo.version)) {
+        out.push_back(static_cast<char>(kBlockStart));
+        PutU32(out, static_cast<uint32_t>(demo.start.size()));
+        out += demo.start;
+    }
     // Ticks up to each checkpoint's or event's tick, then the block; a run
     // that straddles one is split there. A checkpoint comes before the
     // events of its tick: it was taken right after the tick.

@@ -88,6 +88,11 @@ struct DemoCheckpoint {
 // each tick's mouse turn instead of its mickeys, and no sensitivity).
 constexpr uint16_t kDemoFirstVersion = 1;
 constexpr uint16_t kDemoVersion = 4;
+// Version 6: one attempt that began in the middle of a run (after a portal
+// or a breakdown), the world's state there in a start block (demostart.h);
+// the game saves best runs so. Its ticks are as version 4's. Read beside 1
+// to 4; recordings from the start of play stay in kDemoVersion.
+constexpr uint16_t kDemoStartVersion = 6;
 // Whether a version marks where the recording game drew a frame.
 constexpr bool DemoMarksFrames(uint16_t version)
 {
@@ -101,6 +106,16 @@ constexpr bool DemoCarriesTurn(uint16_t version)
 {
     return version >= 4;
 }
+// Whether a version starts from a start block instead of the saved map.
+constexpr bool DemoStartsMidRun(uint16_t version)
+{
+    return version >= kDemoStartVersion;
+}
+// The versions the reader takes.
+constexpr bool DemoVersionRead(uint16_t version)
+{
+    return (version >= kDemoFirstVersion && version <= kDemoVersion) || version == kDemoStartVersion;
+}
 constexpr uint32_t kDemoCheckpointTicks = 35;
 
 struct Demo {
@@ -111,6 +126,9 @@ struct Demo {
     // are read with it (and its events) applied, and written back by it.
     int32_t sensitivity = 0;
     std::vector<std::string> maps;  // the manifest's map list
+    // Version 6: the world where the attempt began (demostart.h); the seed
+    // is then unused.
+    std::string start;
     std::vector<DemoRun> runs;
     uint32_t tickCount = 0;    // the sum of the runs' counts
     std::vector<DemoEvent> events;  // in the order they happened

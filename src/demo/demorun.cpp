@@ -6,6 +6,8 @@
 
 #include "base/debug.h"
 #include "base/error.h"
+#include "demo/demostart.h"
+#include "sim/attempttime.h"
 #include "sim/digest.h"
 #include "sim/input.h"
 #include "sim/level.h"
@@ -84,6 +86,12 @@ void StartDemoRun(Level& level, const Demo& demo)
                          " in the list)");
     if (!level.EnterMap(demo.savedLevel + 1))
         throw FatalError("The demo's saved level lies past the last map");
+    if (DemoStartsMidRun(demo.version)) {
+        std::string error;
+        if (!ApplyWorldStart(level, demo.start, error))
+            throw FatalError("This demo cannot start here: " + error);
+        return;
+    }
     level.random.Seed(demo.seed);
     level.timeToBullet = 0;
 }
@@ -110,6 +118,8 @@ void DemoReplay::ApplyEvents()
         case DEMO_EVENT_RESTART:
             // What the pause menu's Restart does, after the fresh seed.
             level_.random.Seed(static_cast<uint32_t>(e.value));
+            // A new attempt, with a time of its own.
+            timeTicks_ = 0;
             if (!level_.RestartMap())
                 throw FatalError("The level list has no maps");
             break;
@@ -190,6 +200,8 @@ bool DemoReplay::Step()
         const bool marksFrames = DemoMarksFrames(demo_.version);
         if (marksFrames && run.frameBefore)
             level_.Settle();
+        if (TickCountsInTime(level_))
+            ++timeTicks_;
         TickVerdict verdict = RunJudgedTick(level_, run.input, progression_, !marksFrames, OlderSensitivity());
         ++ticks_;
         ran = true;

@@ -77,6 +77,8 @@ public:
     bool Step();
     bool Done() const { return done_; }
     uint32_t Ticks() const { return ticks_; }
+    // The ticks that count in the attempt's time (attempttime.h).
+    uint32_t TimeTicks() const { return timeTicks_; }
     // When done: how the replayed attempt ended. Running out of ticks gives
     // DEMO_QUIT where the recording quit there, DEMO_UNFINISHED otherwise.
     DemoOutcome Outcome() const { return outcome_; }
@@ -105,6 +107,7 @@ private:
     Level& level_;
     const Demo& demo_;
     uint32_t ticks_ = 0;
+    uint32_t timeTicks_ = 0;
     size_t run_ = 0;
     uint32_t usedOfRun_ = 0;
     size_t event_ = 0;

@@ -146,6 +146,11 @@ void AppendEntries(std::string& out, const char* section)
 }
 }  // namespace
 
+int ReplaceFileWhole(const std::string& path, const std::string& text)
+{
+    return ReplaceFile(path, text);
+}
+
 std::string FolderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');

@@ -49,6 +49,11 @@ std::string SettingsText();
 // debug.txt and on standard error, and the game plays on.
 bool SaveSettings();
 
+// Replaces the file at `path` with `text` the way the settings are saved:
+// after any crash a reader finds the old contents or the new, never a
+// part. Returns 0 or the errno.
+int ReplaceFileWhole(const std::string& path, const std::string& text);
+
 // Effect volume for play_sample from the "sound" setting (0 to 10).
 int EffectVolume();
 

@@ -7,7 +7,9 @@
 #include <allegro.h>
 #include <alleggl.h>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "render/assets.h"
 #include "ui/global.h"
@@ -131,6 +133,16 @@ const float kCaptionY = -8.0f;
 // "Map n of N": above the middle, clear of the arrow and the breakdown's text.
 const float kMapTextX = -3.0f;
 const float kMapTextY = 3.0f;
+// The tally's lines below it, on a dark panel so that they read over any
+// wall; the longest line (about 26 letters) ends well inside the picture.
+const float kTallyX = -6.5f;
+const float kTallyFirstY = 1.8f;
+const float kTallyLineStep = 0.9f;
+const float kTallyMargin = 0.4f;
+// The font's letters are half a unit wide, a line's text as high.
+const float kLetterWidth = 0.5f;
+const float kLineHeight = 0.5f;
+const float kTallyPanelAlpha = 0.6f;
 
 void Quad(float left, float bottom, float right, float top)
 {
@@ -145,7 +157,7 @@ void Quad(float left, float bottom, float right, float top)
 
 void Cues::MapStarted(int number, int count)
 {
-    mapTicks = kMapTicks;
+    mapTicks = tally.empty() ? kMapTicks : kTallyTicks;
     mapNumber = number;
     mapCount = count;
 }
@@ -181,8 +193,8 @@ void Cues::Tick()
 {
     if (captionTicks > 0)
         --captionTicks;
-    if (mapTicks > 0)
-        --mapTicks;
+    if (mapTicks > 0 && --mapTicks == 0)
+        tally.clear();
     if (hitTicks > 0)
         --hitTicks;
     if (virusTicks > 0)
@@ -260,8 +272,28 @@ void Renderer::DrawCues(const Level& level)
     if (cues.mapTicks > 0) {
         char text[64];
         std::snprintf(text, sizeof text, "Map %d of %d", cues.mapNumber, cues.mapCount);
+        if (!cues.tally.empty()) {
+            // The panel holds the map's number too, and reaches as far right
+            // as the longest line: the panel and the lines are one banner.
+            size_t longest = std::strlen(text);
+            for (const std::string& line : cues.tally)
+                longest = std::max(longest, line.size());
+            const float right = std::max(-kTallyX, kTallyX + kLetterWidth * longest) + kTallyMargin;
+            const float bottom =
+                kTallyFirstY - kTallyLineStep * (cues.tally.size() - 1) - kLineHeight - kTallyMargin;
+            glDisable(GL_TEXTURE_2D);
+            glColor4f(0, 0, 0, kTallyPanelAlpha);
+            Quad(kTallyX - kTallyMargin, bottom, right, kMapTextY + kTallyMargin);
+            glColor4f(1, 1, 1, 1);
+            glEnable(GL_TEXTURE_2D);
+        }
         allegro_gl_printf(assets_.font, kMapTextX, kMapTextY, kCueZ, makecol(255, 255, 255), "%s",
                           Translate(text).c_str());
+        float y = kTallyFirstY;
+        for (const std::string& line : cues.tally) {
+            allegro_gl_printf(assets_.font, kTallyX, y, kCueZ, makecol(255, 255, 255), "%s", Translate(line).c_str());
+            y -= kTallyLineStep;
+        }
     }
     if (caption && *caption)
         allegro_gl_printf(assets_.font, kCaptionX, kCaptionY, kCueZ, makecol(255, 255, 255), "%s",

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/settings.h"
@@ -35,6 +37,12 @@ struct Cues {
     enum class Heard { Nothing, SoulHit, WallHit, MapFinished };
     static constexpr int kCaptionTicks = 94;  // 1.5 s
 
+    // The tally of the map just finished, in English, shown under the next
+    // map's number and as long as it: read in a few seconds.
+    static constexpr int kTallyTicks = 313;  // 5 s
+    std::vector<std::string> tally;
+    void ShowTally(std::vector<std::string> lines) { tally = std::move(lines); }
+    // The map's number for kMapTicks, or with the tally for kTallyTicks.
     void MapStarted(int number, int count);
     // A caption for what was heard; shown only when captions are chosen.
     void Captioned(Heard what);

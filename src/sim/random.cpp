@@ -52,3 +52,13 @@ bool Random::operator==(const Random& o) const
 {
     return front_ == o.front_ && rear_ == o.rear_ && std::memcmp(table_, o.table_, sizeof table_) == 0;
 }
+
+bool Random::Restore(const int32_t* table, int front, int rear)
+{
+    if (front < 0 || front >= kWords || rear < 0 || rear >= kWords)
+        return false;
+    std::memcpy(table_, table, sizeof table_);
+    front_ = front;
+    rear_ = rear;
+    return true;
+}

@@ -24,6 +24,9 @@ public:
     const int32_t* Table() const { return table_; }
     int Front() const { return front_; }
     int Rear() const { return rear_; }
+    // Takes a state that Table, Front and Rear gave out; false (nothing
+    // changed) for places outside the table.
+    bool Restore(const int32_t* table, int front, int rear);
     bool operator==(const Random& o) const;
     bool operator!=(const Random& o) const { return !(*this == o); }
 

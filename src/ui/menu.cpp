@@ -5,6 +5,7 @@
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ const int kTitleWordCount = sizeof(kTitleWords) / sizeof(kTitleWords[0]);
 // Every column and row below is in menu units: -1..1 across the window.
 const float kColumn = -0.8f;
 const float kCaptionRow = 0.5f;
+const float kRecordsColumn = 0.1f;
 
 struct Line {
     const char* text;
@@ -187,8 +189,63 @@ bool RunMain(FONT* font, bool inGame, std::string& chosen)
     return true;
 }
 
-// The entry that led on from the options screen ("Controls" or
-// "Accessibility"); empty when it led back.
+std::function<RecordsList()>& RecordsListGiven()
+{
+    static std::function<RecordsList()> list;
+    return list;
+}
+std::string& ChosenRun()
+{
+    static std::string demo;
+    return demo;
+}
+
+// The Records screen: the maps' par and best times, a page at a time. On
+// the start menu a map with a best run can be chosen to watch it: true
+// then, with ChosenRun() set.
+const size_t kRecordsPerPage = 6;
+const float kRecordsFirstRow = 0.3f;
+const float kRecordsRowStep = 0.15f;
+bool RunRecords(FONT* font, bool inGame)
+{
+    const RecordsList list = RecordsListGiven()();
+    const size_t pages = std::max<size_t>(1, (list.rows.size() + kRecordsPerPage - 1) / kRecordsPerPage);
+    for (size_t page = 0;;) {
+        Screen screen;
+        screen.Add<Text>("records", kColumn, kCaptionRow, font);
+        const size_t first = page * kRecordsPerPage;
+        for (size_t i = first; i < list.rows.size() && i < first + kRecordsPerPage; ++i) {
+            const float y = kRecordsFirstRow - kRecordsRowStep * static_cast<float>(i - first);
+            if (!inGame && i < list.demos.size() && !list.demos[i].empty())
+                screen.Add<Link>(list.rows[i], kColumn, y, font);
+            else
+                screen.Add<Text>(list.rows[i], kColumn, y, font);
+        }
+        if (pages > 1)
+            screen.Add<Link>("More", kColumn, -0.65f, font);
+        screen.Add<Link>("Back", kColumn, -0.85f, font);
+        if (!screen.Run() || closeRequested)
+            return false;
+        const std::string chosen = screen.Last();
+        if (chosen == "Back")
+            return false;
+        if (chosen == "More") {
+            page = (page + 1) % pages;
+            WaitForEscapeRelease();
+            continue;
+        }
+        for (size_t i = 0; i < list.rows.size() && i < list.demos.size(); ++i) {
+            if (list.rows[i] == chosen && !list.demos[i].empty()) {
+                ChosenRun() = list.demos[i];
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
+// The entry that led on from the options screen ("Controls",
+// "Accessibility" or "Records"); empty when it led back.
 std::string RunOptions(FONT* font)
 {
     // Locals go in reverse: the dialog, the links, then the sliders from
@@ -199,6 +256,8 @@ std::string RunOptions(FONT* font)
     Slider sensitivity("Sensitivity", kColumn, -0.4f, 0, 10, font);
     Link controls("Controls", kColumn, -0.6f, font);
     Link accessibility("Accessibility", kColumn, -0.75f, font);
+    // Beside Back, so the rows above stay where they always were.
+    Link records("Records", kRecordsColumn, -0.9f, font);
     Link back("Back", kColumn, -0.9f, font);
     Dialog dialog;
     dialog.AddWidget(&caption);
@@ -208,6 +267,9 @@ std::string RunOptions(FONT* font)
     dialog.AddWidget(&controls);
     dialog.AddWidget(&accessibility);
     dialog.AddWidget(&back);
+    // After Back, to its right: the keys that led to Back still do.
+    if (RecordsListGiven())
+        dialog.AddWidget(&records);
     // Escape and Back both lead back with the settings kept.
     bool escaped = dialog.Run();
     if (escaped || dialog.Last() == "Back")
@@ -339,12 +401,22 @@ void SeedTitleWords(unsigned seed)
     TitleRandom().Seed(seed);
 }
 
-int Menu(bool inGame, bool keepsProgress)
+void SetRecordsList(std::function<RecordsList()> list)
+{
+    RecordsListGiven() = std::move(list);
+}
+
+std::string ChosenBestRun()
+{
+    return ChosenRun();
+}
+
+int Menu(bool inGame, bool keepsProgress, bool askLanguage)
 {
     GameBlendOnExit blend;
     MenuFont font;
 
-    if (!inGame) {
+    if (!inGame && askLanguage) {
         std::string language;
         if (!RunLanguage(font.get(), language) || closeRequested)
             return 0;
@@ -369,10 +441,14 @@ int Menu(bool inGame, bool keepsProgress)
             // way out.
             for (std::string next = RunOptions(font.get()); !next.empty() && !closeRequested;
                  next = RunOptions(font.get())) {
-                if (next == "Controls")
+                if (next == "Controls") {
                     RunControls(font.get());
-                else
+                } else if (next == "Records") {
+                    if (RunRecords(font.get(), inGame))
+                        return kMenuWatch;
+                } else {
                     RunAccessibility(font.get());
+                }
                 if (closeRequested)
                     break;
                 WaitForEscapeRelease();

@@ -11,6 +11,7 @@ files the game leaves behind and the exit status."""
 import argparse
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
@@ -877,6 +878,218 @@ def cues_show_the_map_number_and_the_side_of_a_hit(ctx):
     wait_for(lambda: game.screenshot().count(MAP_NUMBER, is_white) < 5, 30, "the map number to go")
     game.process.send_signal(signal.SIGTERM)
     game.wait_exit()
+
+
+# The tally's lines under "Map n of N", and the picture's right part beside
+# them, which the longest line stays out of.
+TALLY = (120, 272, 680, 365)
+PAST_TALLY = (690, 272, 800, 365)
+TALLY_LINE = re.compile(r"^\(\S+:\d+\) Tally: map (\S+) ticks (\d+) time (\S+) retries (\d+) souls (\d+)/(\d+): (.*)$",
+                        re.M)
+
+
+def time_text(ticks):
+    """A time as the game shows it: minutes, seconds, hundredths cut."""
+    hundredths = ticks * 16 // 10
+    return "%d:%02d.%02d" % (hundredths // 6000, hundredths // 100 % 60, hundredths % 100)
+
+
+def tallies(game, name):
+    return [t for t in TALLY_LINE.findall(game.read("debug.txt") or "") if t[0] == name]
+
+
+def record_of(game, name):
+    text = game.read("records/campaign/%s.rec" % name)
+    return dict(line.split(" ", 1) for line in text.splitlines()) if text else None
+
+
+def walk_both_maps(game, tallies_before, stand=0.0):
+    """From the first map's start: stands still for `stand` seconds (a
+    player looking round), then walks through the first two maps' portals,
+    and waits for the second one's tally."""
+    if stand:
+        time.sleep(stand)
+    game.hold_until("w", lambda: game.setting("Level") == "2", 30, "two portals walked through")
+    wait_for(lambda: len(tallies(game, "data/e2e02.bmp")) > tallies_before, 30, "the second map's tally")
+
+
+@case
+def best_runs_are_kept_with_their_demos(ctx):
+    """Each finished map's time shows in the tally over the next map's start
+    and in --levelstat's file; the first run sets the record, with a demo
+    that demoverify replays to the same time; a slower run keeps it; a
+    faster one replaces the record and its demo. The second map is finished
+    while the first one's tally shows, and its demo verifies too."""
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=[WALK_DOWN, WALK_DOWN, WALK_UP],
+                args=["--levelstat", "levelstat.txt"])
+    ctx.games.append(game)
+    with open(game.path("data/par.txt"), "w") as f:
+        f.write("# the first map only\ndata/e2e01.bmp 5\n")
+    game.start()
+    game.find_window()
+    play_from_menu(game)
+    walk_both_maps(game, 0, stand=1.5)
+    image = game.screenshot()
+    save_shot(ctx, game, "tally", image)
+    expect(image.count(MAP_NUMBER, is_white) > 40, "no map number with the tally")
+    expect(image.count(TALLY, is_white) > 300, "no tally under the map number")
+    expect(image.count(PAST_TALLY, is_white) == 0, "the tally runs on to the right")
+    first = tallies(game, "data/e2e01.bmp")
+    expect(len(first) == 1, "not one tally of the first map: %r" % first)
+    _, ticks, shown, retries, calmed, souls, lines = first[0]
+    ticks = int(ticks)
+    expect(shown == time_text(ticks), "the tally's time %s is not %d ticks of 16 ms" % (shown, ticks))
+    expect(lines.startswith("Map 1 in %s, par 0:05 / First best time" % shown), "the tally said %r" % lines)
+    expect((retries, calmed, souls) == ("0", "0", "0"), "retries and souls %r" % ((retries, calmed, souls),))
+    record = record_of(game, "e2e01")
+    expect(record and record["ticks"] == str(ticks), "the record %r is not the run's %d ticks" % (record, ticks))
+
+    def verify(name, ticks, shown, outcome="map finished"):
+        status, said = demoverify(ctx, game, "records/campaign/" + name)
+        expect(status == 0 and ("time %s, %s after %d ticks, digest ok" % (shown, outcome, ticks)) in said,
+               "demoverify on %s: %r" % (name, said))
+    verify(record["demo"], ticks, shown)
+    second = tallies(game, "data/e2e02.bmp")[0]
+    record2 = record_of(game, "e2e02")
+    expect(record2, "no record of the second map: %r\n%s" % (second, game.tail_log()))
+    verify(record2["demo"], int(second[1]), second[2])
+
+    # Slower: the player stands longer first. The record and its demo stay.
+    kept = game.read("records/campaign/e2e01.rec")
+    kept_demo = open(game.path("records/campaign/" + record["demo"]), "rb").read()
+    pause(game)
+    game.tap("Down", "Return")  # Restart
+    wait_playing(game)
+    walk_both_maps(game, 1, stand=3.0)
+    slower = tallies(game, "data/e2e01.bmp")[1]
+    expect(int(slower[1]) > ticks, "the slower run took %s ticks, the first %d" % (slower[1], ticks))
+    expect("Best %s, not beaten" % shown in slower[6], "the slower run's tally said %r" % slower[6])
+    expect(game.read("records/campaign/e2e01.rec") == kept, "the slower run changed the record")
+    expect(open(game.path("records/campaign/" + record["demo"]), "rb").read() == kept_demo,
+           "the slower run changed the record's demo")
+
+    # Faster: no standing still. Both are replaced, the old demo gone.
+    pause(game)
+    game.tap("Down", "Return")
+    wait_playing(game)
+    walk_both_maps(game, 2)
+    faster = tallies(game, "data/e2e01.bmp")[2]
+    expect(int(faster[1]) < ticks, "the faster run took %s ticks, the first %d" % (faster[1], ticks))
+    expect("New best! Was %s" % shown in faster[6], "the faster run's tally said %r" % faster[6])
+    new = record_of(game, "e2e01")
+    expect(new["ticks"] == faster[1] and new["demo"] != record["demo"], "the record after the faster run: %r" % new)
+    expect(not os.path.exists(game.path("records/campaign/" + record["demo"])), "the replaced demo is still there")
+    verify(new["demo"], int(faster[1]), faster[2])
+
+    stats = open(game.path("levelstat.txt")).read().splitlines()
+    expect([line for line in stats if "e2e01" in line] ==
+           ["map data/e2e01.bmp ticks %s time %s retries 0 souls 0/0" % (t[1], t[2])
+            for t in (first[0], slower, faster)], "--levelstat wrote %r" % stats)
+    expect(len(stats) == 6, "--levelstat wrote %d lines for six finished maps" % len(stats))
+    game.process.send_signal(signal.SIGTERM)
+    game.wait_exit()
+
+    # --playdemo plays the kept run back to its end and its time.
+    game.relaunch("--playdemo", "records/campaign/" + new["demo"])
+    expect_clean_exit(game, 120)
+    logged(game, r"Demo played records/campaign/%s: map finished after %s ticks, digest [0-9a-f]{16}; recorded "
+           r"map finished after %s ticks, digest [0-9a-f]{16} \(match\)$" % (re.escape(new["demo"]), faster[1],
+                                                                            faster[1]), "--playdemo's end")
+    logged(game, r"Demo time %s \(%s ticks of play\)$" % (re.escape(faster[2]), faster[1]), "--playdemo's time")
+
+
+@case
+def the_tally_fits_in_every_language_and_fullscreen(ctx):
+    """The tally over the second map's start, in each language in the
+    800x600 window, and fullscreen on a wide screen in German: drawn under
+    the map's number and ending well inside the picture."""
+    for index, (language, language_row) in enumerate(LANGUAGES + [LANGUAGES[-1]]):
+        wide = index == len(LANGUAGES)
+        game = start(ctx, maps=[WALK_DOWN, WALK_UP], **({"screen": WIDE_SCREEN, "args": ["--fullscreen"]}
+                                                          if wide else {}))
+
+        def view():
+            image = game.screenshot(1, WIDE_SCREEN) if wide else game.screenshot()
+            return image, (image.resampled(WIDE_PICTURE, 800, 600) if wide else image)
+
+        def wait_rows(layout, what):
+            wait_for(lambda: menu_rows(view()[1], layout) == layout, 60, "%s: %s" % (language, what), interval=0.2)
+        wait_rows(LANGUAGE, "the language screen")
+        for y in sorted((y for y, state in LANGUAGE.items() if state and language_row <= y < 0.0), reverse=True):
+            game.tap("Down", hold=1.0)
+            wait_rows(with_focus(LANGUAGE, y), "the focus on row %s" % y)
+        game.tap("Return", hold=1.0)
+        wait_rows(MAIN_FRESH, "the main menu")
+        game.tap("Return", hold=1.0)  # Play
+        game.hold_until("w", lambda: game.setting("Level") == "1", 60, "the first portal")
+
+        def shown():
+            image, picture = view()
+            return (image, picture) if picture.count(TALLY, is_white) > 300 else None
+        image, picture = wait_for(shown, 30, "%s: the tally" % language, interval=0.1)
+        what = "%s%s" % (language.lower(), "-fullscreen" if wide else "")
+        save_shot(ctx, game, "tally-" + what, image)
+        expect(picture.count(MAP_NUMBER, is_white) > 40, "%s: no map number over the tally" % what)
+        expect(picture.count(PAST_TALLY, is_white) == 0, "%s: the tally runs on to the right" % what)
+        game.process.send_signal(signal.SIGTERM)
+        game.wait_exit()
+
+
+# The Records screen of two maps, the first with a best run: its caption,
+# a row a map, Back. In play no run can be chosen, so Back has the focus.
+RECORDS = {0.5: "shown", 0.3: "focused", 0.15: "shown", -0.85: "shown"}
+RECORDS_IN_PLAY = {0.5: "shown", 0.3: "shown", 0.15: "shown", -0.85: "focused"}
+ROW_RECORDS_DOWNS = 6  # from Music on the options screen, past Back
+
+
+@case
+def a_best_run_plays_back_from_the_records_screen(ctx):
+    """The Records screen lists each map's best and par (in play, to look
+    at); from the start menu the first map's best run plays back in the
+    window, replays as recorded, and the main menu comes back."""
+    game = start(ctx, maps=[WALK_DOWN, WALK_UP])
+    play_from_menu(game)
+    game.hold_until("w", lambda: game.setting("Level") == "1", 30, "the first portal")
+    wait_for(lambda: record_of(game, "e2e01"), 30, "the first map's record")
+    record = record_of(game, "e2e01")
+    pause(game)
+    game.tap("Down", "Down", "Return")
+    wait_screen(game, OPTIONS, "the options screen")
+    game.tap(*["Down"] * ROW_RECORDS_DOWNS)
+    game.tap("Return")
+    save_shot(ctx, game, "records-in-play", wait_screen(game, RECORDS_IN_PLAY, "the Records screen in play"))
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen again")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED, "the pause menu again")
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+
+    again = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=[WALK_DOWN, WALK_UP])
+    ctx.games.append(again)
+    shutil.copytree(game.path("records"), again.path("records"))
+    again.start()
+    again.find_window()
+    choose_english(again)
+    wait_screen(again, MAIN_FRESH, "the main menu")
+    again.tap("Down", "Return")  # Options: no Restart on a fresh start
+    wait_screen(again, OPTIONS, "the options screen")
+    again.tap(*["Down"] * ROW_RECORDS_DOWNS)
+    again.tap("Return")
+    listed = wait_screen(again, RECORDS, "the Records screen")
+    save_shot(ctx, again, "records", listed)
+    expect(listed.count(RIGHT_EDGE, is_lit) == 0, "the Records screen runs on to the window's right edge")
+    again.tap("Return")
+    wait_for(lambda: "Demo time" in (again.read("debug.txt") or ""), 60, "the best run to play to its end")
+    logged(again, r"Demo played records/campaign/%s: map finished after %s ticks, digest [0-9a-f]{16}; "
+           r"recorded map finished after %s ticks, digest [0-9a-f]{16} \(match\)$"
+           % (re.escape(record["demo"]), record["ticks"], record["ticks"]), "the best run played back")
+    logged(again, r"Demo time %s \(%s ticks of play\)$" % (re.escape(time_text(int(record["ticks"]))),
+                                                         record["ticks"]), "the best run's time")
+    wait_screen(again, MAIN_FRESH, "the main menu after the run")
+    expect(again.setting("Level") is None or again.setting("Level") == "0", "watching moved Level")
+    again.tap("Escape")
+    expect_clean_exit(again)
 
 
 CAPTION = (200, 528, 600, 572)  # the caption's line at the picture's bottom

@@ -27,6 +27,10 @@
 //                      the attempts
 //   --attempts N       the newcomer's attempts at a map (default 3)
 //   --jobs N           newcomer runs side by side in N processes (default 1)
+//   --par              print the maps' par file instead of the tables: per
+//                      map the median of the expert's ticks without waiting,
+//                      in seconds, rounded up to the next 5 s (ParSeconds);
+//                      none for a map finished on fewer than half the seeds
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +51,7 @@ void Usage(FILE* out = stderr)
                  "usage: autoplay [--maps LIST] [--seeds N] [--first-seed S] [--max-ticks T]\n"
                  "                [--no-slack] [--slack-step T] [--slack-limit T] [--min-finished P]\n"
                  "                [--trace MAP:SEED[:WAIT]] [--record MAP:SEED FILE]\n"
-                 "                [--newcomer] [--attempts N] [--jobs N] [MANIFEST]\n"
+                 "                [--newcomer] [--attempts N] [--jobs N] [--par] [MANIFEST]\n"
                  "       autoplay --help\n");
 }
 
@@ -144,7 +148,7 @@ int main(int argc, char** argv)
     std::vector<int> maps;
     int seeds = 20, firstSeed = 1, maxTicks = -1, minFinished = 0;
     int attempts = kNewcomerAttempts, jobs = 1;
-    bool slack = true, newcomer = false;
+    bool slack = true, newcomer = false, par = false;
     SlackGrid grid;
     std::string trace, record, recordFile;
     for (int i = 1; i < argc; ++i) {
@@ -178,6 +182,8 @@ int main(int argc, char** argv)
             ok = value(minFinished) && minFinished <= 100;
         else if (arg == "--newcomer")
             newcomer = true;
+        else if (arg == "--par")
+            par = true;
         else if (arg == "--attempts")
             ok = value(attempts) && attempts > 0;
         else if (arg == "--jobs")
@@ -273,6 +279,18 @@ int main(int argc, char** argv)
                 }
             }
             return status;
+        }
+        if (par) {
+            std::printf("# Par times: the expert's median time without waiting (autoplay --par,\n"
+                        "# %d seeds), rounded up to the next %d s. Made with the data; do not edit.\n",
+                        seeds, kParStepSeconds);
+            for (int map : maps) {
+                MapReport report = SweepMap(manifest, map, static_cast<unsigned>(firstSeed), seeds, maxTicks, false, grid);
+                int seconds = ParSeconds(Summarise(report));
+                if (seconds > 0)
+                    std::printf("%s %d\n", report.file.c_str(), seconds);
+            }
+            return 0;
         }
         std::vector<MapReport> reports;
         for (int map : maps) {

@@ -519,3 +519,13 @@ std::string FormatNewcomerReport(const std::vector<NewcomerReport>& reports, int
     }
     return out.str();
 }
+
+int ParSeconds(const MapSummary& summary)
+{
+    if (summary.seeds == 0 || summary.finished * 2 < summary.seeds)
+        return 0;
+    const long ms = static_cast<long>(summary.medianTicks) * rules::kTickMs;
+    const long step = kParStepSeconds * 1000L;
+    const long rounded = (ms + step - 1) / step * step;
+    return static_cast<int>(std::max(step, rounded) / 1000);
+}

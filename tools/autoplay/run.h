@@ -100,6 +100,12 @@ struct MapSummary {
 };
 MapSummary Summarise(const MapReport& report);
 
+// A map's par time in whole seconds: the median of the expert's ticks of
+// 16 ms, rounded up to the next multiple of kParStepSeconds (at least
+// that); 0 (no par) when fewer than half the seeds finished.
+constexpr int kParStepSeconds = 5;
+int ParSeconds(const MapSummary& summary);
+
 // Markdown: a summary table of the maps, then a table per map with a row
 // per seed.
 std::string FormatReport(const std::vector<MapReport>& reports, const SlackGrid& grid, bool slackMeasured);

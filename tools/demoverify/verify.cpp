@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "demo/demorun.h"
 #include "platform/mapfiles.h"
+#include "sim/attempttime.h"
 #include "sim/digest.h"
 #include "sim/headless.h"
 #include "sim/input.h"
@@ -70,7 +71,8 @@ bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::o
         out << "the replay stopped at tick " << replay.Ticks() << ": " << replay.Error().text << "\n";
         return false;
     }
-    out << DemoOutcomeName(replay.Outcome()) << " after " << replay.Ticks() << " ticks, ";
+    out << "time " << TimeText(replay.TimeTicks()) << ", " << DemoOutcomeName(replay.Outcome()) << " after "
+        << replay.Ticks() << " ticks, ";
     if (!demo.finished) {
         out << "digest " << DigestText(replay.Digest()) << ", not verified: the recording is unfinished\n";
         return false;

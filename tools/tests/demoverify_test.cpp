@@ -91,7 +91,8 @@ TEST_F(DemoTools, ARecordedScriptVerifiesAndEveryFaultIsReported)
 
     Ran ok = Verify(Quote(demo));
     EXPECT_EQ(ok.status, 0) << ok.out;
-    std::string start = demo + " (map 1 of 2, " + dir.file("map1.bmp") + "): map finished after ";
+    // 17 ticks of 16 ms, all played calm: 272 ms, the hundredths cut.
+    std::string start = demo + " (map 1 of 2, " + dir.file("map1.bmp") + "): time 0:00.27, map finished after 17 ";
     EXPECT_EQ(ok.out.substr(0, start.size()), start) << ok.out;
     EXPECT_EQ(ok.out.substr(ok.out.size() - 10), "digest ok\n") << ok.out;
 
