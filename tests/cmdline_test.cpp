@@ -74,11 +74,14 @@ TEST(CommandLine, ModesHelpAndRefusals)
         {{"--record"}, 2, RunMode::Play, "", "", "virus: --record needs a FILE"},
         {{"--playdemo", ""}, 2, RunMode::Play, "", "", "virus: --playdemo needs a FILE"},
         {{"--record", "a", "--timedemo", "b"}, 2, RunMode::Play, "", "",
-         "virus: only one of --record, --playdemo, --timedemo and --map at a time"},
+         "virus: only one of --record, --playdemo, --timedemo, --map and --levels at a time"},
         {{"--map", "mine.bmp", "--window"}, -1, RunMode::PlayMap, "mine.bmp", "", ""},
         {{"--map"}, 2, RunMode::Play, "", "", "virus: --map needs a FILE"},
+        {{"--levels", "packs/mine"}, -1, RunMode::PlayPack, "packs/mine", "", ""},
+        {{"--levels", "mine", "--map", "a.bmp"}, 2, RunMode::Play, "", "",
+         "virus: only one of --record, --playdemo, --timedemo, --map and --levels at a time"},
         {{"--map", "a.bmp", "--record", "b"}, 2, RunMode::Play, "", "",
-         "virus: only one of --record, --playdemo, --timedemo and --map at a time"},
+         "virus: only one of --record, --playdemo, --timedemo, --map and --levels at a time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.args));

@@ -19,6 +19,10 @@ const char* const kUsage =
     "  --map FILE        play the map image FILE at once, in English, without\n"
     "                    the menus or the saved level; reaching its portal ends\n"
     "                    the game with one line: the map, the ticks, the time\n"
+    "  --levels DIR      play the level pack in DIR (a folder holding a\n"
+    "                    level.txt, or that file) from its first map, in\n"
+    "                    English, without the menus or any saved progress;\n"
+    "                    its last portal ends the game with one line\n"
     "  --fullscreen      fill the screen, at the desktop's size\n"
     "  --window          show the game in a window (800x600 unless --scale)\n"
     "  --scale N         show the game in a window N times 800x600 (1 to 16)\n"
@@ -42,6 +46,7 @@ const ModeOption kModes[] = {
     {"--playdemo", RunMode::PlayDemo},
     {"--timedemo", RunMode::TimeDemo},
     {"--map", RunMode::PlayMap},
+    {"--levels", RunMode::PlayPack},
 };
 
 int Refuse(FILE* err, const std::string& reason)
@@ -114,7 +119,7 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         if (!found)
             return Refuse(err, std::string("unknown option '") + arg + "'");
         if (modeSet)
-            return Refuse(err, std::string("only one of --record, --playdemo, --timedemo and --map at a time"));
+            return Refuse(err, std::string("only one of --record, --playdemo, --timedemo, --map and --levels at a time"));
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
             return Refuse(err, std::string(arg) + " needs a FILE");
         options.mode = found->mode;

@@ -14,13 +14,13 @@ const float kFontScale = 16.0f;
 const size_t kPowerFramesNeeded = 2;
 
 // A texture for every frame image of the file, in order.
-void MakeFrames(const char* filename, const AnimFile& file, AnimTextures& textures)
+void MakeFrames(const char* filename, const AnimFile& file, AnimTextures& textures, const NameResolver& resolve)
 {
     textures.frames.clear();
     for (const std::string& image : file.images) {
         // Logged first, so a failing image is the last line in the log.
         debug << LOG_AT << filename << ": " << image << std::endl;
-        textures.frames.push_back(makeTexture(image.c_str()));
+        textures.frames.push_back(makeTexture(resolve ? resolve(image).c_str() : image.c_str()));
     }
 }
 }  // namespace
@@ -37,10 +37,10 @@ unsigned int AnimTextures::Grab(const Anim& anim, int index) const
     return frames[index];
 }
 
-void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures)
+void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures, const NameResolver& resolve)
 {
     AnimFile file = ReadAnimFile(filename);
-    MakeFrames(filename, file, textures);
+    MakeFrames(filename, file, textures, resolve);
     anim.Start(file);
 }
 
@@ -76,11 +76,16 @@ void Assets::Load(const char* manifest, Level& world)
     names_ = ReadManifest(manifest, [&](const std::string& name) {
         Anim anim;
         AnimTextures textures;
-        LoadAnim(name.c_str(), anim, textures);
+        LoadAnim(Named(name).c_str(), anim, textures, resolve);
         world.monsterAnims.push_back(anim);
         monsterFrames.push_back(textures);
     });
     world.maps = names_.maps;
+    // Every map is found before play starts, so a missing one is told at once.
+    if (resolve) {
+        for (std::string& map : world.maps)
+            map = resolve(map);
+    }
     MakeTextures(&world);
     loaded_ = true;
 }
@@ -89,23 +94,30 @@ void Assets::Load(const char* manifest, Level& world)
 // The world's animations start only when there is a world (the first load).
 void Assets::MakeTextures(Level* world)
 {
-    auto anim = [&](const std::string& name, Anim Level::*timing, AnimTextures& textures) {
+    auto anim = [&](const std::string& written, Anim Level::*timing, AnimTextures& textures) {
+        std::string name = Named(written);
         if (world)
-            LoadAnim(name.c_str(), world->*timing, textures);
+            LoadAnim(name.c_str(), world->*timing, textures, resolve);
         else
-            MakeFrames(name.c_str(), ReadAnimFile(name.c_str()), textures);
+            MakeFrames(name.c_str(), ReadAnimFile(name.c_str()), textures, resolve);
     };
-    floorTexture = makeTexture(names_.floor.c_str());
-    wallTexture = makeTexture(names_.wall.c_str());
-    burstTexture = makeTexture(names_.burst.c_str());
+    auto texture = [&](const std::string& written) { return makeTexture(Named(written).c_str()); };
+    floorTexture = texture(names_.floor);
+    wallTexture = texture(names_.wall);
+    burstTexture = texture(names_.burst);
     anim(names_.portalAnim, &Level::portalAnim, portalFrames);
-    virusTexture = makeTexture(names_.virus.c_str());
+    virusTexture = texture(names_.virus);
     anim(names_.pillAnim, &Level::pillAnim, pillFrames);
     anim(names_.powerAnim, &Level::powerAnim, powerFrames);
     if (powerFrames.frames.size() < kPowerFramesNeeded)
         throw FatalError("The power-up animation needs at least two frames: its first two are the weapon icons");
-    weakWallTexture = makeTexture(names_.weakWall.c_str());
-    shotTexture = makeTexture(names_.shot.c_str());
+    weakWallTexture = texture(names_.weakWall);
+    shotTexture = texture(names_.shot);
+}
+
+std::string Assets::Named(const std::string& written) const
+{
+    return resolve ? resolve(written) : written;
 }
 
 void Assets::ForgetTextures()
@@ -130,8 +142,8 @@ void Assets::Reload()
     font = nullptr;
     MakeFont();
     for (size_t i = 0; i < monsterFrames.size(); ++i) {
-        const std::string& name = names_.monsterAnims[i];
-        MakeFrames(name.c_str(), ReadAnimFile(name.c_str()), monsterFrames[i]);
+        std::string name = Named(names_.monsterAnims[i]);
+        MakeFrames(name.c_str(), ReadAnimFile(name.c_str()), monsterFrames[i], resolve);
     }
     MakeTextures(nullptr);
 }

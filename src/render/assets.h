@@ -4,6 +4,7 @@
 // whole when the GL context is made anew, without touching the world.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,15 @@ struct AnimTextures {
     unsigned int Grab(const Anim& anim, int index) const;
 };
 
+// The file a name of the level list (or of an animation in it) stands for;
+// none for the campaign, whose names are the files' own.
+using NameResolver = std::function<std::string(const std::string&)>;
+
 // Reads an animation description file (delay, count, image names), makes a
 // texture of every frame image and starts the animation's timing. Throws
 // "Failed to load anim file"; lets "failed to load texture" through, and
 // the animation stays unloaded then.
-void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures);
+void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures, const NameResolver& resolve = nullptr);
 
 class Assets {
 public:
@@ -47,6 +52,10 @@ public:
     // for a GL context made anew: call it before anything else makes a
     // texture there. The sounds and the world stay as they are.
     void Reload();
+
+    // Set before Load: how every name of the list, its animations' images
+    // and its maps become files (a level pack's).
+    NameResolver resolve;
 
     FONT* font = nullptr;
     SAMPLE* hitSample = nullptr;   // a burst hits a monster
@@ -66,6 +75,7 @@ private:
     void MakeFont();
     void MakeTextures(Level* world);
     void ForgetTextures();
+    std::string Named(const std::string& written) const;
 
     ManifestNames names_;
     bool loaded_ = false;
