@@ -301,7 +301,7 @@ int main(int argc, char** argv)
     const bool onePack = options.mode == RunMode::PlayPack;
     if (oneMap && (status = CheckMapForPlay(options.file)) != 0)
         return status;
-    // The result names the map as the player did.
+    // The result names the map (or the pack) as the player did.
     const std::string mapName = options.file;
 
     // Where the data are and where the settings and the log go; the log is
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
         options.file = FromWorkingDir(options.file, clues.workingDir);
     // A pack given to --levels is looked through before any window opens.
     Pack commandPack;
-    if (onePack && (status = CheckPackForPlay(options.file, found ? places.root : "", commandPack)) != 0)
+    if (onePack && (status = CheckPackForPlay(options.file, mapName, found ? places.root : "", commandPack)) != 0)
         return status;
     std::unique_ptr<PackPlay> packPlay;
     Demo demo;

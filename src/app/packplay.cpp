@@ -118,11 +118,11 @@ const Pack* ChosenPack(int menuResult, const std::vector<Pack>& packs)
     return row >= 1 && row <= static_cast<int>(packs.size()) ? &packs[row - 1] : nullptr;
 }
 
-int CheckPackForPlay(const std::string& path, const std::string& gameRoot, Pack& pack)
+int CheckPackForPlay(const std::string& path, const std::string& given, const std::string& gameRoot, Pack& pack)
 {
     std::string why;
     if (!OpenPack(path, pack, why)) {
-        fprintf(stderr, "virus: %s: not a level pack: %s\n", path.c_str(), why.c_str());
+        fprintf(stderr, "virus: %s: not a level pack: %s\n", given.c_str(), why.c_str());
         return 2;
     }
     // Without the game's data the start-up says what is wrong with them.

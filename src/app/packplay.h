@@ -53,5 +53,5 @@ std::vector<LevelsRow> LevelsRows(const std::string& levels, const std::vector<P
 const Pack* ChosenPack(int menuResult, const std::vector<Pack>& packs);
 
 // For --levels: the pack at `path` and every name of its list found, or
-// the reason on standard error and 2.
-int CheckPackForPlay(const std::string& path, const std::string& gameRoot, Pack& pack);
+// the reason on standard error (naming the folder as `given`) and 2.
+int CheckPackForPlay(const std::string& path, const std::string& given, const std::string& gameRoot, Pack& pack);

@@ -146,7 +146,8 @@ std::vector<Pack> FindPacks(const std::vector<std::string>& folders)
             bool known = std::any_of(packs.begin(), packs.end(), [&](const Pack& p) { return p.name == name; });
             Pack pack;
             std::string why;
-            if (!known && OpenPack(folder + "/" + name, pack, why)) {
+            // Only a folder holding a level list is a pack; a stray file is not.
+            if (!known && OpenPack(folder + "/" + name + "/" + kLevelList, pack, why)) {
                 // A link to a pack keeps the name it is installed under.
                 pack.name = name;
                 packs.push_back(pack);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "base/debug.h"
 #include "ui/screen.h"
 
 namespace {
@@ -54,10 +55,14 @@ int RunLevels(FONT* font)
         MenuScreen screen;
         screen.Add<Text>("levels", kColumn, kCaptionRow, font);
         std::vector<std::string> labels;
+        // The rows in the log too, for whoever cannot read the picture.
+        debug << LOG_AT << "Levels:";
         for (size_t i = first; i < offered.size() && i < first + kRowsPerPage; ++i) {
             labels.push_back(LevelsLabel(offered[i]));
             screen.Add<Link>(labels.back(), kColumn, kFirstRow - static_cast<float>(i - first) * kRowStep, font);
+            debug << " [" << labels.back() << "]";
         }
+        debug << std::endl;
         bool paged = offered.size() > kRowsPerPage;
         if (paged)
             screen.Add<Link>("More", kColumn, kMoreRow, font);
@@ -103,6 +108,7 @@ std::vector<std::string> WrapText(const std::string& text, size_t width)
 
 void RunNotice(FONT* font, const std::string& text)
 {
+    debug << LOG_AT << "Notice: " << text << std::endl;
     MenuScreen screen;
     std::vector<std::string> lines = WrapText(text, kLabelWidth);
     if (lines.size() > kNoticeLines) {
