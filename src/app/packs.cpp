@@ -92,6 +92,9 @@ std::string PackFiles::Find(const std::string& name)
         if (found.empty() || !Inside(found, data_))
             throw PackError(pack_.name, name, "missing: neither in the pack nor in the game's data");
     }
+    struct stat target;
+    if (!IsFile(found, target))
+        throw PackError(pack_.name, name, "not a file");
     written_[found] = name;
     return found;
 }
