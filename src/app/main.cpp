@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -359,7 +360,7 @@ int main(int argc, char** argv)
 
         // The level packs installed, for the start menu's Levels screen.
         std::vector<Pack> packs;
-        if (options.mode == RunMode::Play)
+        if (options.mode == RunMode::Play || options.mode == RunMode::Record)
             packs = FindPacks(places.packFolders);
         OfferLevels(LevelsRows(places.levels, packs));
         int choice = 1;
@@ -411,8 +412,11 @@ int main(int argc, char** argv)
                     // past the last map is won at once.
                     int first = oneMap ? 1 : packPlay ? packPlay->StartMap() : ReadSetting("Level") + 1;
                     won = !level->EnterMap(first);
-                    if (!won && options.mode == RunMode::Record)
+                    if (!won && options.mode == RunMode::Record) {
+                        // The demo names the data it was played on.
+                        recorder.data = packPlay ? packPlay->Data() : DemoData();
                         recorder.Start(options.file, *level);
+                    }
                 }
                 logic = 0;
                 if (playback)

@@ -15,6 +15,7 @@
 
 namespace {
 const char* const kCampaignManifest = "data/level.txt";
+const char* const kLevelList = "level.txt";
 
 std::string Because(const std::string& file, int maxSide, const std::string& otherwise)
 {
@@ -25,26 +26,61 @@ std::string Because(const std::string& file, int maxSide, const std::string& oth
 }
 }  // namespace
 
-// The game's map reader, with a map that cannot be read told as the pack's.
-class PackPlay::Reader : public MapReader {
-public:
-    explicit Reader(const PackFiles& files) : files_(files) {}
-    void Read(const char* filename, MapImage& image) const override
-    {
-        try {
-            SharedMapFiles().Read(filename, image);
-        } catch (const GameError&) {
-            throw PackError(files_.pack().name, files_.AsWritten(filename),
-                            "not a map the game can read: " + Because(filename, kMaxMapSide, kNotAnImage));
-        }
+void PackMapReader::Read(const char* filename, MapImage& image) const
+{
+    std::string found = files_.Find(filename);
+    try {
+        SharedMapFiles().Read(found.c_str(), image);
+    } catch (const GameError&) {
+        throw PackError(files_.pack().name, filename,
+                        "not a map the game can read: " + Because(found, kMaxMapSide, kNotAnImage));
     }
+}
 
-private:
-    const PackFiles& files_;
-};
+DemoData PackData(PackFiles& files)
+{
+    DemoData data;
+    data.kind = DEMO_DATA_PACK;
+    data.name = files.pack().name;
+    std::string manifest = files.pack().folder + "/" + kLevelList;
+    std::vector<std::string> names;
+    std::ifstream in(manifest);
+    ManifestNames listed = ReadManifest(in, [&](const std::string& name) { names.push_back(name); });
+    for (const std::string* name : {&listed.floor, &listed.wall, &listed.burst, &listed.portalAnim, &listed.virus,
+                                    &listed.pillAnim, &listed.powerAnim, &listed.weakWall, &listed.shot})
+        names.push_back(*name);
+    names.insert(names.end(), listed.maps.begin(), listed.maps.end());
+    auto add = [&](const std::string& name, const std::string& path) {
+        for (const DemoDataFile& known : data.files) {
+            if (known.name == name)
+                return;
+        }
+        DemoDataFile file;
+        file.name = name;
+        if (!FileDigest(path, file.digest))
+            throw PackError(data.name, name, "cannot be read");
+        data.files.push_back(file);
+    };
+    add(kLevelList, manifest);
+    for (const std::string& name : names)
+        add(name, files.Find(name));
+    return data;
+}
+
+DemoData MapData(const std::string& map)
+{
+    DemoData data;
+    data.kind = DEMO_DATA_MAP;
+    data.name = map.substr(map.rfind('/') + 1);
+    DemoDataFile file;
+    file.name = map;
+    if (FileDigest(map, file.digest))
+        data.files.push_back(file);
+    return data;
+}
 
 PackPlay::PackPlay(const Pack& pack, const std::string& gameRoot, const std::string& levels)
-    : files_(pack, gameRoot), levels_(levels), reader_(new Reader(files_))
+    : files_(pack, gameRoot), levels_(levels), reader_(files_)
 {
 }
 
@@ -65,7 +101,7 @@ void PackPlay::Load(Assets& assets, Level& world)
     }
     if (world.maps.empty())
         throw PackError(pack().name, "level.txt", "it lists no maps");
-    world.mapReader = reader_.get();
+    world.mapReader = &reader_;
     debug << LOG_AT << "Level pack " << pack().name << " from " << pack().folder << ", " << world.maps.size()
           << " maps" << std::endl;
 }

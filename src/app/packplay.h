@@ -3,15 +3,34 @@
 // progress kept in a file of its own, never in "Level".
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/packs.h"
+#include "demo/demo.h"
 #include "sim/level.h"
 #include "sim/mapimage.h"
 
 class Assets;
+
+// The game's map reader for a pack's maps: the name found in the pack (or
+// the game's data), and a map that cannot be read told as the pack's.
+class PackMapReader : public MapReader {
+public:
+    explicit PackMapReader(PackFiles& files) : files_(files) {}
+    void Read(const char* filename, MapImage& image) const override;
+
+private:
+    PackFiles& files_;
+};
+
+// What a demo recorded on the pack names: the pack, and the digests of its
+// level list and of every file the list names. Throws the pack's drop for
+// a name it cannot find.
+DemoData PackData(PackFiles& files);
+
+// What a demo of one map played alone names: the map and its digest.
+DemoData MapData(const std::string& map);
 
 class PackPlay {
 public:
@@ -34,13 +53,13 @@ public:
     // Back to the first map: the pause menu's Restart.
     void Restart();
     const Pack& pack() const { return files_.pack(); }
+    DemoData Data() { return PackData(files_); }
     std::string ManifestPath() const { return pack().folder + "/level.txt"; }
 
 private:
-    class Reader;
     PackFiles files_;
     std::string levels_;
-    std::unique_ptr<Reader> reader_;
+    PackMapReader reader_;
 };
 
 struct LevelsRow;

@@ -80,9 +80,20 @@ struct DemoCheckpoint {
 // The versions the reader takes: 1 (keys held, and an end digest only,
 // taken after the tick that ended the attempt, the next map loaded), 2
 // (actions, checkpoints, and the end print taken where the attempt ended,
-// before the map changed) and 3 (as 2, without the frame marks).
+// before the map changed), 3 (as 2, without the frame marks) and 5 (as 3,
+// and the header names the data played on).
 constexpr uint16_t kDemoFirstVersion = 1;
-constexpr uint16_t kDemoVersion = 3;
+constexpr uint16_t kDemoVersion = 5;
+// Whether this game reads a version: 4 is none it knows.
+constexpr bool DemoVersionRead(uint16_t version)
+{
+    return version >= kDemoFirstVersion && version <= kDemoVersion && version != 4;
+}
+// Whether a version's header names the data the run was played on.
+constexpr bool DemoNamesData(uint16_t version)
+{
+    return version >= 5;
+}
 // Whether a version marks where the recording game drew a frame.
 constexpr bool DemoMarksFrames(uint16_t version)
 {
@@ -90,12 +101,40 @@ constexpr bool DemoMarksFrames(uint16_t version)
 }
 constexpr uint32_t kDemoCheckpointTicks = 35;
 
+// What a run was played on.
+enum DemoDataKind : uint8_t {
+    DEMO_DATA_CAMPAIGN = 0,  // the game's own level list
+    DEMO_DATA_PACK = 1,      // a level pack, by its folder's name
+    DEMO_DATA_MAP = 2,       // one map played alone (--map)
+};
+
+// A file the run was played with, by the name its list gave it, and a
+// digest of its bytes (DataDigest).
+struct DemoDataFile {
+    std::string name;
+    uint64_t digest = 0;
+};
+
+struct DemoData {
+    DemoDataKind kind = DEMO_DATA_CAMPAIGN;
+    std::string name;  // the pack's name, or the map's; empty for the campaign
+    // A pack's level list first, then every file it names; the one map of
+    // --map. None for the campaign, whose data ship with its demos.
+    std::vector<DemoDataFile> files;
+};
+
+// 64-bit FNV-1a of the bytes: the data's digest in a demo.
+uint64_t DataDigest(const std::string& bytes);
+// The digest of a file's bytes; false when it cannot be read.
+bool FileDigest(const std::string& path, uint64_t& digest);
+
 struct Demo {
     uint16_t version = kDemoVersion;
     uint32_t seed = 0;         // the world's generator's seed right before the first tick
     int32_t savedLevel = 0;    // the "Level" setting the run started from
     int32_t sensitivity = 0;   // the "Sensitivity" setting at the start
     std::vector<std::string> maps;  // the manifest's map list
+    DemoData data;  // from version 5; the campaign before it
     std::vector<DemoRun> runs;
     uint32_t tickCount = 0;    // the sum of the runs' counts
     std::vector<DemoEvent> events;  // in the order they happened
@@ -114,6 +153,7 @@ struct Demo {
 constexpr size_t kDemoMaxFileBytes = 64u << 20;
 constexpr size_t kDemoMaxMaps = 1024;
 constexpr size_t kDemoMaxMapName = 255;
+constexpr size_t kDemoMaxDataFiles = 4096;
 constexpr uint32_t kDemoMaxTicks = 1u << 22;  // about 18 hours
 constexpr size_t kDemoMaxEvents = 100000;
 constexpr size_t kDemoMaxCheckpoints = kDemoMaxTicks / kDemoCheckpointTicks + 1;

@@ -238,6 +238,7 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     header.savedLevel = std::max(0, level.MapNumber() - 1);
     header.sensitivity = level.sensitivity;
     header.maps.assign(level.maps.begin(), level.maps.end());
+    header.data = data;
     std::string error;
     if (!writer_.Open(path, header, error))
         throw FatalError("Can't write the demo " + path + ": " + error);

@@ -81,10 +81,12 @@ void Assets::Load(const char* manifest, Level& world)
         monsterFrames.push_back(textures);
     });
     world.maps = names_.maps;
-    // Every map is found before play starts, so a missing one is told at once.
+    // Every map is looked for before play starts, so a missing one is told
+    // at once; the list keeps the names as written, which the map reader
+    // finds (and demos record).
     if (resolve) {
-        for (std::string& map : world.maps)
-            map = resolve(map);
+        for (const std::string& map : world.maps)
+            resolve(map);
     }
     MakeTextures(&world);
     loaded_ = true;

@@ -53,8 +53,9 @@ public:
     // texture there. The sounds and the world stay as they are.
     void Reload();
 
-    // Set before Load: how every name of the list, its animations' images
-    // and its maps become files (a level pack's).
+    // Set before Load: how every name of the list and of its animations
+    // becomes a file (a level pack's). The maps are only looked for: the
+    // world's map reader finds them.
     NameResolver resolve;
 
     FONT* font = nullptr;

@@ -9,13 +9,15 @@ namespace {
 const int kPowerFramesNeeded = 2;
 }  // namespace
 
-void LoadHeadless(Level& level, const char* manifest, const MapReader& maps)
+void LoadHeadless(Level& level, const char* manifest, const MapReader& maps,
+                  const std::function<std::string(const std::string&)>& resolve)
 {
+    auto named = [&resolve](const std::string& name) { return resolve ? resolve(name) : name; };
     level.mapReader = &maps;
     level.monsterAnims.clear();
-    ManifestNames names = ReadManifest(manifest, [&level](const std::string& name) {
+    ManifestNames names = ReadManifest(manifest, [&level, &named](const std::string& name) {
         Anim anim;
-        anim.LoadTiming(name.c_str());
+        anim.LoadTiming(named(name).c_str());
         level.monsterAnims.push_back(anim);
     });
     level.maps = names.maps;
@@ -23,9 +25,9 @@ void LoadHeadless(Level& level, const char* manifest, const MapReader& maps)
     level.portalAnim = Anim();
     level.pillAnim = Anim();
     level.powerAnim = Anim();
-    level.portalAnim.LoadTiming(names.portalAnim.c_str());
-    level.pillAnim.LoadTiming(names.pillAnim.c_str());
-    level.powerAnim.LoadTiming(names.powerAnim.c_str());
+    level.portalAnim.LoadTiming(named(names.portalAnim).c_str());
+    level.pillAnim.LoadTiming(named(names.pillAnim).c_str());
+    level.powerAnim.LoadTiming(named(names.powerAnim).c_str());
     if (level.powerAnim.frameCount < kPowerFramesNeeded)
         throw FatalError("The power-up animation needs at least two frames: its first two are the weapon icons");
 }

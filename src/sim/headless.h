@@ -3,6 +3,9 @@
 // from.
 #pragma once
 
+#include <functional>
+#include <string>
+
 class Level;
 class MapReader;
 
@@ -11,4 +14,7 @@ class MapReader;
 // frames (the frames get no textures). Nothing is heard. The maps are read
 // with `maps`. Throws the game's texts for a missing manifest or a broken
 // animation file.
-void LoadHeadless(Level& level, const char* manifest, const MapReader& maps);
+// With `resolve`, every animation named is the file it gives (a level
+// pack's names).
+void LoadHeadless(Level& level, const char* manifest, const MapReader& maps,
+                  const std::function<std::string(const std::string&)>& resolve = nullptr);
