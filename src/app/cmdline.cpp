@@ -11,7 +11,8 @@ const char* const kUsage =
     "Usage: virus [OPTION]\n"
     "Without an option the game starts as always.\n"
     "\n"
-    "  --record FILE     play and record the run as a demo in FILE\n"
+    "  --record FILE     play and record the run as a demo in FILE; with --map\n"
+    "                    or --levels, the run on that map or pack\n"
     "  --playdemo FILE   play the demo back in the window at normal speed;\n"
     "                    Escape stops it\n"
     "  --timedemo FILE   play the demo back one frame per tick, as fast as\n"
@@ -118,12 +119,22 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         }
         if (!found)
             return Refuse(err, std::string("unknown option '") + arg + "'");
-        if (modeSet)
-            return Refuse(err, std::string("only one of --record, --playdemo, --timedemo, --map and --levels at a time"));
+        // A map or a pack played alone may be recorded too.
+        const bool alone = found->mode == RunMode::PlayMap || found->mode == RunMode::PlayPack;
+        const bool record = found->mode == RunMode::Record;
+        const bool playsAlone = options.mode == RunMode::PlayMap || options.mode == RunMode::PlayPack;
+        if (modeSet && !(record && options.record.empty() && playsAlone) && !(alone && options.mode == RunMode::Record))
+            return Refuse(err, std::string("only one of --record, --playdemo, --timedemo, --map and --levels at a "
+                                           "time, or --record with --map or --levels"));
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
             return Refuse(err, std::string(arg) + " needs a FILE");
-        options.mode = found->mode;
-        options.file = argv[++i];
+        const std::string value = argv[++i];
+        if (record)
+            options.record = value;
+        if (!record || !modeSet) {
+            options.mode = found->mode;
+            options.file = value;
+        }
         modeSet = true;
     }
     return -1;

@@ -17,6 +17,7 @@ enum class RunMode {
 struct CommandLine {
     RunMode mode = RunMode::Play;
     std::string file;  // the demo, the map or the pack, for every mode but Play
+    std::string record;  // --record FILE: the demo to record, also with --map or --levels
     // -1 when not given: the remembered choice holds.
     int fullscreen = -1;  // --fullscreen 1, --window 0
     int scale = -1;       // --scale N: a window N times 800x600

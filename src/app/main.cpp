@@ -312,8 +312,10 @@ int main(int argc, char** argv)
     const bool found = FindPlaces(clues, places);
     MakePlaceFolders(places);
     OpenLog(places.log);
-    if (!places.portable)
+    if (!places.portable) {
         options.file = FromWorkingDir(options.file, clues.workingDir);
+        options.record = FromWorkingDir(options.record, clues.workingDir);
+    }
     // A pack given to --levels is looked through before any window opens.
     Pack commandPack;
     if (onePack && (status = CheckPackForPlay(options.file, mapName, found ? places.root : "", commandPack)) != 0)
@@ -412,10 +414,10 @@ int main(int argc, char** argv)
                     // past the last map is won at once.
                     int first = oneMap ? 1 : packPlay ? packPlay->StartMap() : ReadSetting("Level") + 1;
                     won = !level->EnterMap(first);
-                    if (!won && options.mode == RunMode::Record) {
+                    if (!won && !options.record.empty()) {
                         // The demo names the data it was played on.
-                        recorder.data = packPlay ? packPlay->Data() : DemoData();
-                        recorder.Start(options.file, *level);
+                        recorder.data = packPlay ? packPlay->Data() : oneMap ? MapData(options.file) : DemoData();
+                        recorder.Start(options.record, *level);
                     }
                 }
                 logic = 0;

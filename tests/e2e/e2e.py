@@ -2334,6 +2334,57 @@ def levels_option_plays_a_pack_and_refuses_one_leaving_its_folder(ctx):
         expect(re.search(said, log, re.M), "no refusal for %s:\n%s" % (folder, log))
 
 
+def installed_demoverify(ctx, game, *args):
+    tool = os.path.join(os.path.dirname(ctx.installed), "virus-demoverify")
+    return subprocess.run([tool] + list(args), cwd=game.cwd, env=game.env, capture_output=True, text=True, timeout=120)
+
+
+@case
+def demo_of_a_pack_names_its_data(ctx):
+    """A run recorded on a pack chosen in the Levels screen verifies with the
+    installed virus-demoverify, which finds the pack installed; with one
+    pixel of the pack's map changed it is refused, naming the map. A run
+    recorded on a map played alone verifies likewise."""
+    game = pack_game(ctx, args=["--record", "pack.demo"])
+    folder = install_pack(game, "mine", [WALK_DOWN])
+    game.start()
+    game.find_window()
+    choose_english(game)
+    open_levels(game, MAIN_FRESH_LEVELS, ROW_LEVELS_FRESH, 2, "")
+    choose_row(game, 2, 1, "for mine")
+    wait_playing(game)
+    game.hold_until("w", lambda: progress(game, "mine") == "1", 30, "mine's progress at 1")
+    wait_screen(game, NOTICE, "the notice that mine is finished")
+    game.tap("Return", "Escape")
+    wait_screen(game, MAIN_FRESH_LEVELS, "the main menu")
+    game.tap("Escape")
+    expect_clean_exit(game)
+
+    result = installed_demoverify(ctx, game, "pack.demo")
+    expect(result.returncode == 0 and re.match(r"pack\.demo \(map 1 of 1, map1\.bmp\): game won after \d+ "
+                                               r"ticks, digest ok$", result.stdout),
+           "demoverify said (status %d) %r %r" % (result.returncode, result.stdout, result.stderr))
+    with open(os.path.join(folder, "map1.bmp"), "r+b") as f:
+        f.seek(54)  # the first pixel: the bottom left wall, now red
+        f.write(bytes([0, 0, 255]))
+    result = installed_demoverify(ctx, game, "pack.demo")
+    expect(result.returncode == 1 and result.stdout.rstrip().endswith(
+        "recorded on other data: level pack mine's map1.bmp differs from the one it was recorded on"),
+        "demoverify on the changed pack said (status %d) %r" % (result.returncode, result.stdout))
+
+    write_map(game.path("work/alone.bmp"), WALK_DOWN)
+    game.relaunch("--map", "alone.bmp", "--record", "map.demo")
+    game.find_window()
+    wait_playing(game)
+    game.hold_until("w", lambda: not game.running(), 30, "the end of the game at the portal")
+    expect_clean_exit(game)
+    result = installed_demoverify(ctx, game, "map.demo")
+    expect(result.returncode == 0 and result.stdout.rstrip().endswith("game won after %s ticks, digest ok"
+                                                                       % re.search(r"after (\d+) ticks",
+                                                                                   game.read("game.log")).group(1)),
+           "demoverify on the map's demo said (status %d) %r" % (result.returncode, result.stdout))
+
+
 @case
 def no_pack_leaves_the_main_menu_as_it_was(ctx):
     """Installed packs' folders that hold no pack (a folder without a level

@@ -1,6 +1,7 @@
 #include "verify.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -128,7 +129,15 @@ bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::o
             if (demo.data.kind == DEMO_DATA_MAP &&
                 !SameData(demo.data, [](const std::string& name) { return name; }, out))
                 return false;
-            LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+            if (demo.data.kind == DEMO_DATA_MAP && !std::ifstream(manifest) && places.gameRoot != ".") {
+                // A map played alone names itself in full; the game's own
+                // animations are found where the game found them.
+                const std::string root = places.gameRoot;
+                LoadHeadless(level, (root + "/data/level.txt").c_str(), SharedMapFiles(),
+                             [&root](const std::string& name) { return root + "/" + name; });
+            } else {
+                LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+            }
             // A map played alone, with the game's textures and animations.
             if (demo.data.kind == DEMO_DATA_MAP)
                 level.maps.assign(demo.maps.begin(), demo.maps.end());
