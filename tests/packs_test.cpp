@@ -155,7 +155,8 @@ TEST(Packs, OnlyFoldersWithALevelListAreFoundAndTheFirstOfANameWins)
     std::vector<std::string> names;
     for (const Pack& p : packs)
         names.push_back(p.name + ":" + std::to_string(p.maps));
-    EXPECT_EQ(names, (std::vector<std::string>{"alpha:1", "beta:3", "gamma:2"}));
+    // The huge one is listed, to say what is wrong with it when chosen.
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha:1", "beta:3", "gamma:2", "huge:0"}));
     EXPECT_EQ(packs[0].folder, Real(dir.file("home/alpha")));
 
     // Given on the command line: the folder or its level list alike.

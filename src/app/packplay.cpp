@@ -88,6 +88,12 @@ PackPlay::~PackPlay() = default;
 
 void PackPlay::Load(Assets& assets, Level& world)
 {
+    std::ifstream list(ManifestPath(), std::ios::binary | std::ios::ate);
+    if (!list)
+        throw PackError(pack().name, kLevelList, "cannot be opened");
+    if (static_cast<long>(list.tellg()) > kMaxPackManifestBytes)
+        throw PackError(pack().name, kLevelList,
+                        "larger than " + std::to_string(kMaxPackManifestBytes) + " bytes, which no level list is");
     assets.resolve = [this](const std::string& name) { return files_.Find(name); };
     try {
         assets.Load(ManifestPath().c_str(), world);

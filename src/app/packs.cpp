@@ -149,12 +149,20 @@ std::vector<Pack> FindPacks(const std::vector<std::string>& folders)
             bool known = std::any_of(packs.begin(), packs.end(), [&](const Pack& p) { return p.name == name; });
             Pack pack;
             std::string why;
-            // Only a folder holding a level list is a pack; a stray file is not.
-            if (!known && OpenPack(folder + "/" + name + "/" + kLevelList, pack, why)) {
-                // A link to a pack keeps the name it is installed under.
-                pack.name = name;
-                packs.push_back(pack);
+            // Only a folder holding a level list is a pack; a stray file is
+            // not. One whose list is too large is listed all the same, so
+            // that choosing it says what is wrong.
+            std::string manifest = folder + "/" + name + "/" + kLevelList;
+            struct stat info;
+            if (known || !IsFile(manifest, info))
+                continue;
+            if (!OpenPack(manifest, pack, why)) {
+                pack.folder = Real(folder + "/" + name);
+                pack.maps = 0;
             }
+            // A link to a pack keeps the name it is installed under.
+            pack.name = name;
+            packs.push_back(pack);
         }
     }
     return packs;

@@ -2248,8 +2248,8 @@ def level_pack_plays_from_the_levels_screen_and_keeps_its_progress(ctx):
 @case
 def bad_level_packs_lead_back_to_the_levels_screen(ctx):
     """Packs that cannot be played: one whose second map is missing, one
-    naming a map through "../", one whose map is a link out of the pack and
-    one whose map is not an image. Each, chosen in the Levels screen, shows
+    naming a map through "../", one whose map is a link out of the pack, one
+    whose map is not an image and one whose level list is too large. Each, chosen in the Levels screen, shows
     one notice naming the pack and the file, then the Levels screen again;
     nothing of the campaign's, the settings' or another pack's changes, and
     the game still plays the good pack afterwards."""
@@ -2264,39 +2264,44 @@ def bad_level_packs_lead_back_to_the_levels_screen(ctx):
     broken = install_pack(game, "broken", [WALK_DOWN])
     with open(os.path.join(broken, "map1.bmp"), "wb") as f:
         f.write(b"BM not an image")
+    huge = install_pack(game, "huge", [WALK_DOWN])
+    with open(os.path.join(huge, "level.txt"), "a") as f:
+        f.write(" " * 70000)
     os.makedirs(game.path("xdg/state/virus/levels/good"))
     with open(game.path("xdg/state/virus/levels/good/progress"), "w") as f:
         f.write("0\n")
     game.start()
     game.find_window()
     choose_english(game)
-    open_levels(game, MAIN_FRESH_LEVELS, ROW_LEVELS_FRESH, 6, "")
+    open_levels(game, MAIN_FRESH_LEVELS, ROW_LEVELS_FRESH, 7, "")
     settings_before = settings_bytes(game)
     order = levels_logged(game)
-    expect([row.split("  ")[0] for row in order] == ["The campaign", "broken", "good", "holed", "leaving", "linked"],
+    expect([row.split("  ")[0] for row in order] == ["The campaign", "broken", "good", "holed", "huge", "leaving",
+                                                      "linked"],
            "the Levels screen listed %r" % order)
     expected = {
         "broken": r"Level pack broken: map1\.bmp: not a map the game can read: ",
         "holed": r"Level pack holed: map2\.bmp: missing: ",
+        "huge": r"Level pack huge: level\.txt: larger than 65536 bytes",
         "leaving": r"Level pack leaving: \.\./outside\.bmp: refused: ",
         "linked": r"Level pack linked: map1\.bmp: refused: it links to a file outside",
     }
-    for index, name in ((1, "broken"), (3, "holed"), (4, "leaving"), (5, "linked")):
-        choose_row(game, 6, index, "for " + name)
+    for index, name in ((1, "broken"), (3, "holed"), (4, "huge"), (5, "leaving"), (6, "linked")):
+        choose_row(game, 7, index, "for " + name)
         wait_screen(game, NOTICE, "the notice for " + name)
         notices = re.findall(r"Notice: (.*)$", game.read("debug.txt"), re.M)
         expect(re.match(expected[name], notices[-1]), "%s: the notice said %r" % (name, notices[-1]))
         game.tap("Return")
-        wait_screen(game, levels_screen(6), "the Levels screen after " + name)
+        wait_screen(game, levels_screen(7), "the Levels screen after " + name)
     expect(settings_bytes(game) == settings_before, "the settings changed")
     expect(progress(game, "good") == "0", "good's progress is %r" % progress(game, "good"))
     expect(not os.path.exists(game.path("xdg/state/virus/levels/holed/progress")), "holed got progress")
-    choose_row(game, 6, 2, "for good")
+    choose_row(game, 7, 2, "for good")
     wait_playing(game)
     game.hold_until("w", lambda: progress(game, "good") == "1", 30, "good's progress at 1")
     wait_screen(game, NOTICE, "the notice that good is finished")
     game.tap("Return")
-    wait_screen(game, levels_screen(6), "the Levels screen after good")
+    wait_screen(game, levels_screen(7), "the Levels screen after good")
     game.tap("Escape")
     wait_screen(game, MAIN_FRESH_LEVELS, "the main menu")
     game.tap("Escape")
