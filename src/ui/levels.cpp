@@ -43,7 +43,9 @@ const std::vector<LevelsRow>& OfferedLevels()
 std::string LevelsLabel(const LevelsRow& row)
 {
     std::string progress = "  " + std::to_string(row.finished) + " of " + std::to_string(row.maps);
-    size_t room = kLabelWidth - std::min(progress.size(), kProgressWidth);
+    // The name's room is the same whatever the count, so that a name of
+    // wide letters fits beside the widest count.
+    size_t room = kLabelWidth - kProgressWidth;
     std::string name = row.name.size() > room ? row.name.substr(0, room - 2) + ".." : row.name;
     return name + progress;
 }
