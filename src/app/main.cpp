@@ -321,6 +321,7 @@ int main(int argc, char** argv)
     if (onePack && (status = CheckPackForPlay(options.file, mapName, found ? places.root : "", commandPack)) != 0)
         return status;
     std::unique_ptr<PackPlay> packPlay;
+    bool recorded = false;
     Demo demo;
     DemoRecorder& recorder = recording;
     EndWhenDisplayLost(EndRecordingAfterLoss);
@@ -414,10 +415,12 @@ int main(int argc, char** argv)
                     // past the last map is won at once.
                     int first = oneMap ? 1 : packPlay ? packPlay->StartMap() : ReadSetting("Level") + 1;
                     won = !level->EnterMap(first);
-                    if (!won && !options.record.empty()) {
+                    // One attempt is recorded: the first one played.
+                    if (!won && !options.record.empty() && !recorded) {
                         // The demo names the data it was played on.
                         recorder.data = packPlay ? packPlay->Data() : oneMap ? MapData(options.file) : DemoData();
                         recorder.Start(options.record, *level);
+                        recorded = true;
                     }
                 }
                 logic = 0;
