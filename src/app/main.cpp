@@ -167,6 +167,8 @@ struct Game {
     long ticks = 0;
     // False for a map played alone: the pause menu's Restart keeps "Level".
     bool campaign = true;
+    // The row the pause menu's Levels screen chose, which play leaves for.
+    int levelsChosen = -1;
 };
 
 // Runs until the player quits (false) or wins the game (true); returns
@@ -210,6 +212,10 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             al_pause_duh(player);
             WaitForEscapeRelease();
             int choice = Menu(true, game.campaign && !packPlay);
+            if (choice == kMenuLevels) {
+                game.levelsChosen = ChosenLevels();
+                return false;
+            }
             if (choice == 0 || closeRequested)
                 return false;
             DemoRecorder::Holding hold = recorder.Hold();
@@ -428,9 +434,15 @@ int main(int argc, char** argv)
                     PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
                 else if (!won)
                     won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft(), packPlay.get());
-                if (!won || !pack || onePack)
+                // The pause menu's Levels screen chose what to play next.
+                if (!won && game->levelsChosen >= 0) {
+                    recorder.Quit(game->level);
+                    notice.clear();
+                } else if (!won || !pack || onePack) {
                     break;
-                notice = "Level pack " + pack->name + ": all " + std::to_string(pack->maps) + " maps finished.";
+                } else {
+                    notice = "Level pack " + pack->name + ": all " + std::to_string(pack->maps) + " maps finished.";
+                }
             } catch (const GameError& error) {
                 // Only a pack's own trouble leads back; --levels has no
                 // Levels screen to go back to.
@@ -446,7 +458,9 @@ int main(int argc, char** argv)
             player = nullptr;
             won = false;
             OfferLevels(LevelsRows(places.levels, packs));
-            if ((choice = LevelsMenu(notice)) == 0 || closeRequested)
+            if (notice.empty())
+                choice = kMenuLevels;
+            else if ((choice = LevelsMenu(notice)) == 0 || closeRequested)
                 break;
             pack = ChosenPack(choice, packs);
         }

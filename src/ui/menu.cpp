@@ -166,9 +166,9 @@ bool RunMain(FONT* font, bool inGame, std::string& chosen)
         screen.Add<Link>("Play", kColumn, 0.0f, font);
     }
     screen.Add<Text>(title, kColumn, kCaptionRow, font);
-    // With level packs installed the start menu leads to them too: in the
-    // row Restart leaves free, or with the rows below closer together.
-    bool levels = !inGame && OfferedLevels().size() > 1;
+    // With level packs installed the menu leads to them too: in the row
+    // Restart leaves free, or with the rows below closer together.
+    bool levels = OfferedLevels().size() > 1;
     const float* rows = kPlainRows;
     if (levels) {
         rows = saved ? kCloseRows : kPlainRows;

@@ -3,8 +3,9 @@
 
 #include <string>
 
-// Menu's result when a row of the Levels screen was chosen: ChosenLevels()
-// says which (0 the campaign, then the packs as offered, see ui/levels.h).
+// Menu's result when a row of the Levels screen was chosen, from the start
+// menu or the pause menu: ChosenLevels() says which (0 the campaign, then
+// the packs as offered, see ui/levels.h).
 const int kMenuLevels = 2;
 
 // Returns 1 to play or continue, -1 to restart from the first map, 0 to quit,

@@ -2203,7 +2203,9 @@ def level_pack_plays_from_the_levels_screen_and_keeps_its_progress(ctx):
     $XDG_DATA_HOME/virus/levels/ (and a folder there that holds no pack): the
     start menu gains Levels, whose screen lists the campaign and both packs
     with their progress; a pack chosen there plays from its first map, its
-    first portal is counted in the pack's own progress, and "Level" stays 1.
+    first portal is counted in the pack's own progress, and "Level" stays 1;
+    the pause menu's Levels leads on to the other pack, whose end leads back
+    to the Levels screen.
     Started again, the screen shows "1 of 2" and the pack goes on at its
     second map; finishing it says so and leads back to the Levels screen."""
     game = pack_game(ctx, settings={"Level": 1})
@@ -2219,9 +2221,22 @@ def level_pack_plays_from_the_levels_screen_and_keeps_its_progress(ctx):
     choose_row(game, 3, 1, "for alpha")
     wait_playing(game)
     game.hold_until("w", lambda: progress(game, "alpha") == "1", 30, "alpha's progress at 1 after its first map")
-    quit_from_pause_menu(game)
-    expect(game.setting("Level") == "1", "Level changed: %r" % game.settings())
     expect(progress(game, "beta") is None, "beta has progress: %r" % progress(game, "beta"))
+    # The pause menu leads to the Levels screen too, and on to another pack.
+    game.tap("Escape")
+    open_levels(game, MAIN_SAVED_LEVELS, ROW_LEVELS_SAVED, 3, "in the pause menu")
+    choose_row(game, 3, 2, "for beta")
+    wait_playing(game)
+    game.hold_until("a", lambda: progress(game, "beta") == "1", 30, "beta's progress at 1")
+    wait_screen(game, NOTICE, "the notice that beta is finished")
+    game.tap("Return")
+    wait_screen(game, levels_screen(3), "the Levels screen after beta")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED_LEVELS, "the main menu after the Levels screen")
+    game.tap("Escape")
+    expect_clean_exit(game)
+    expect(game.setting("Level") == "1", "Level changed: %r" % game.settings())
+    expect(progress(game, "alpha") == "1", "alpha's progress is %r" % progress(game, "alpha"))
 
     game.relaunch()
     game.find_window()
