@@ -38,6 +38,18 @@ void LoadMap(Level& level, int map)
     level.EnterMap(map);
 }
 
+// The run's world, at the start of its map.
+void LoadRun(Level& level, const RunSetup& setup)
+{
+    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
+    if (!setup.mapFile.empty()) {
+        level.maps.assign(1, setup.mapFile);
+        LoadMap(level, 1);
+    } else {
+        LoadMap(level, setup.map);
+    }
+}
+
 // A run plays one map and ends at its portal: the map after it is never
 // loaded, so a run does not depend on it.
 class OneMap : public Progression {
@@ -81,8 +93,7 @@ T Median(std::vector<T> values)
 RunResult PlayMap(const RunSetup& setup, const TickHook& hook)
 {
     Level level;
-    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
-    LoadMap(level, setup.map);
+    LoadRun(level, setup);
     level.random.Seed(setup.seed);
 
     Bot bot;
@@ -137,8 +148,7 @@ bool RecordDemo(const RunSetup& setup, const std::string& path, std::string& err
     // game resumes a saved game in. The bot decided from the world alone,
     // so the second run goes where the first went.
     Level level;
-    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
-    LoadMap(level, setup.map);
+    LoadRun(level, setup);
     DemoRecorder recorder;
     Progression progression;
     recorder.Start(path, level, setup.seed);
@@ -289,8 +299,7 @@ std::string FormatReport(const std::vector<MapReport>& reports, const SlackGrid&
 NewcomerResult PlayNewcomer(const RunSetup& setup, int attempts, const NewcomerHook& hook)
 {
     Level level;
-    LoadHeadless(level, setup.manifest.c_str(), SharedMapFiles());
-    LoadMap(level, setup.map);
+    LoadRun(level, setup);
     level.random.Seed(setup.seed);
 
     Newcomer newcomer(setup.seed);

@@ -28,6 +28,9 @@ struct RunSetup {
     unsigned seed = 1;      // srand() right before the map's first tick
     int waitTicks = 0;      // ticks of standing still, holding nothing, first
     int maxTicks = 3750;    // ticks of play after the wait before giving up (60 s)
+    // A map image played alone in place of the manifest's list (map is
+    // then 1), with the manifest's animations, as the game's --map plays it.
+    std::string mapFile;
 };
 
 struct RunResult {
