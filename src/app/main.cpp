@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -169,6 +170,8 @@ struct Game {
     bool campaign = true;
     // The row the pause menu's Levels screen chose, which play leaves for.
     int levelsChosen = -1;
+    // Brings the Levels screen's progress up to date before the pause menu.
+    std::function<void()> beforePause;
 };
 
 // Runs until the player quits (false) or wins the game (true); returns
@@ -211,6 +214,8 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             LetPointerGo();
             al_pause_duh(player);
             WaitForEscapeRelease();
+            if (game.beforePause)
+                game.beforePause();
             int choice = Menu(true, game.campaign && !packPlay);
             if (choice == kMenuLevels) {
                 game.levelsChosen = ChosenLevels();
@@ -388,6 +393,7 @@ int main(int argc, char** argv)
                 packPlay.reset(pack ? new PackPlay(*pack, places.root, onePack ? "" : places.levels) : nullptr);
                 game = new Game(!playback && !oneMap);
                 game->campaign = !oneMap && !pack;
+                game->beforePause = [&places, &packs]() { OfferLevels(LevelsRows(places.levels, packs)); };
                 if (packPlay) {
                     PackPlay* counting = packPlay.get();
                     game->events.countFinished = [counting](const Level& l, TickResult how) { counting->Count(l, how); };

@@ -78,8 +78,10 @@ int RunLevels(FONT* font)
             continue;
         }
         for (size_t i = 0; i < labels.size(); ++i) {
-            if (labels[i] == screen.Last())
+            if (labels[i] == screen.Last()) {
+                debug << LOG_AT << "Levels: chose " << labels[i] << std::endl;
                 return static_cast<int>(first + i);
+            }
         }
     }
 }

@@ -2225,6 +2225,7 @@ def level_pack_plays_from_the_levels_screen_and_keeps_its_progress(ctx):
     # The pause menu leads to the Levels screen too, and on to another pack.
     game.tap("Escape")
     open_levels(game, MAIN_SAVED_LEVELS, ROW_LEVELS_SAVED, 3, "in the pause menu")
+    expect(levels_logged(game)[1] == "alpha  1 of 2", "the pause's Levels screen listed %r" % levels_logged(game))
     choose_row(game, 3, 2, "for beta")
     wait_playing(game)
     game.hold_until("a", lambda: progress(game, "beta") == "1", 30, "beta's progress at 1")
