@@ -9,6 +9,7 @@
 #include "platform/mapfiles.h"
 #include "platform/settings.h"
 #include "render/assets.h"
+#include "sim/anim.h"
 #include "sim/manifest.h"
 #include "ui/levels.h"
 #include "ui/menu.h"
@@ -64,6 +65,15 @@ DemoData PackData(PackFiles& files)
     add(kLevelList, manifest);
     for (const std::string& name : names)
         add(name, files.Find(name));
+    // And the frames the animations name, which are textures too.
+    for (const std::string* anim : {&listed.portalAnim, &listed.pillAnim, &listed.powerAnim}) {
+        for (const std::string& image : ReadAnimFile(files.Find(*anim).c_str()).images)
+            add(image, files.Find(image));
+    }
+    for (const std::string& anim : listed.monsterAnims) {
+        for (const std::string& image : ReadAnimFile(files.Find(anim).c_str()).images)
+            add(image, files.Find(image));
+    }
     return data;
 }
 
@@ -101,12 +111,12 @@ void PackPlay::Load(Assets& assets, Level& world)
         if (error.severity == Severity::Drop)
             throw;
         // The name asked for last is the file whose load failed.
-        std::string file = files_.Last().empty() ? std::string("level.txt") : files_.Last();
+        std::string file = files_.Last().empty() ? std::string(kLevelList) : files_.Last();
         std::string found = files_.Last().empty() ? ManifestPath() : files_.Find(file);
         throw PackError(pack().name, file, error.text + ": " + Because(found, kMaxTextureSide, "damaged"));
     }
     if (world.maps.empty())
-        throw PackError(pack().name, "level.txt", "it lists no maps");
+        throw PackError(pack().name, kLevelList, "it lists no maps");
     world.mapReader = &reader_;
     debug << LOG_AT << "Level pack " << pack().name << " from " << pack().folder << ", " << world.maps.size()
           << " maps" << std::endl;

@@ -25,8 +25,8 @@ private:
 };
 
 // What a demo recorded on the pack names: the pack, and the digests of its
-// level list and of every file the list names. Throws the pack's drop for
-// a name it cannot find.
+// level list, of every file the list names and of the frames its
+// animations name. Throws the pack's drop for a name it cannot find.
 DemoData PackData(PackFiles& files);
 
 // What a demo of one map played alone names: the map and its digest.
