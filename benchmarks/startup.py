@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time and peak memory of the real game, as a player meets them.
 
-    startup.py --game BIN --data DIR --helper BIN --clock LIB [--runs N] [--map MAP]
+    startup.py --game BIN --data DIR --helper BIN --clock LIB [--runs N] [--map MAP] [--packs N]
 
 Each run starts the game on an X server of its own (the end-to-end
 harness), with a frame clock (frame_clock.c) preloaded and /usr/bin/time
@@ -18,7 +18,12 @@ It prints one line per run and the medians.
 With --map, each run is followed by one of `virus --map MAP` (MAP relative
 to the data's folder, e.g. data/map01.bmp), timed from launch, and from the
 window being found, to its first frame of play, so the two starts are
-measured side by side in the same minute."""
+measured side by side in the same minute.
+
+With --packs N, each run is followed by one with N level packs installed
+in its $XDG_DATA_HOME (the game scans them at start-up for the Levels
+screen), timed from launch to the first menu frame, beside the run
+without any."""
 
 import argparse
 import os
@@ -64,8 +69,23 @@ def peak_rss_kb(path):
     return None
 
 
-def one_run(args):
+def install_packs(game, count, data):
+    """`count` packs of two maps each, named after the shipped ones."""
+    with open(os.path.join(data, "level.txt")) as f:
+        tokens = f.read().split()
+    resources = tokens[:3 + int(tokens[2]) + 7]
+    for i in range(count):
+        folder = game.path("xdg/data/virus/levels/pack%03d" % i)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "level.txt"), "w") as f:
+            f.write("\n".join(resources + ["data/map01.bmp", "data/map02.bmp"]) + "\n")
+    game.env_extra["XDG_DATA_HOME"] = game.path("xdg/data")
+
+
+def one_run(args, packs=0):
     game = Game(args.game, args.data, args.helper)
+    if packs:
+        install_packs(game, packs, args.data)
     clock_log = game.path("frame_clock.log")
     time_log = game.path("time.log")
     failed = True
@@ -133,9 +153,10 @@ def main():
     parser.add_argument("--clock", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--map", help="also time --map MAP after each run")
+    parser.add_argument("--packs", type=int, default=0, help="also time a start with this many packs installed")
     args = parser.parse_args()
     args.game, args.clock = os.path.abspath(args.game), os.path.abspath(args.clock)
-    rows, maps = [], []
+    rows, maps, packed = [], [], []
     try:
         for i in range(args.runs):
             menu, play, rss = one_run(args)
@@ -147,6 +168,11 @@ def main():
                 maps.append((from_launch, from_window))
                 print("run %d: --map first frame of play %.3f s after launch, %.3f s after the window was found"
                       % (i + 1, from_launch, from_window), flush=True)
+            if args.packs:
+                menu_packed = one_run(args, args.packs)[0]
+                packed.append(menu_packed)
+                print("run %d: with %d packs installed, first menu frame %.3f s after launch"
+                      % (i + 1, args.packs, menu_packed), flush=True)
     except Failure as failure:
         print("failed: %s" % failure, file=sys.stderr)
         return 1
@@ -159,6 +185,11 @@ def main():
         print("median of %d: --map first frame of play %.3f s after launch (%.2f x the campaign's first menu "
               "frame), %.3f s after the window was found" % (len(maps), launch, launch / menu,
                                                               statistics.median(m[1] for m in maps)))
+    if packed:
+        menu = statistics.median(r[0] for r in rows)
+        with_packs = statistics.median(packed)
+        print("median of %d: with %d packs installed, first menu frame %.3f s after launch (%.2f x without)"
+              % (len(packed), args.packs, with_packs, with_packs / menu))
     with open("/proc/loadavg") as f:
         print("load average at end: %s" % " ".join(f.read().split()[:3]))
     return 0

@@ -52,6 +52,9 @@ std::string Joined(const std::vector<const char*>& args)
 
 TEST(CommandLine, ModesHelpAndRefusals)
 {
+    const char* const kOnlyOne =
+        "virus: only one of --record, --playdemo, --timedemo, --map and --levels at a time, or --record with --map "
+        "or --levels";
     struct Case {
         std::vector<const char*> args;
         int status;
@@ -60,9 +63,10 @@ TEST(CommandLine, ModesHelpAndRefusals)
         const char* out;  // start of stdout, or "" for none
         const char* err;  // first line of stderr, or "" for none
         bool version = false;  // stdout is the version line, not the usage
+        const char* record = "";  // the demo --record names
     } cases[] = {
         {{}, -1, RunMode::Play, "", "", ""},
-        {{"--record", "run.demo"}, -1, RunMode::Record, "run.demo", "", ""},
+        {{"--record", "run.demo"}, -1, RunMode::Record, "run.demo", "", "", false, "run.demo"},
         {{"--playdemo", "a b.demo"}, -1, RunMode::PlayDemo, "a b.demo", "", ""},
         {{"--timedemo", "--help"}, -1, RunMode::TimeDemo, "--help", "", ""},
         {{"--help"}, 0, RunMode::Play, "", "Usage: virus [OPTION]", ""},
@@ -74,11 +78,18 @@ TEST(CommandLine, ModesHelpAndRefusals)
         {{"--record"}, 2, RunMode::Play, "", "", "virus: --record needs a FILE"},
         {{"--playdemo", ""}, 2, RunMode::Play, "", "", "virus: --playdemo needs a FILE"},
         {{"--record", "a", "--timedemo", "b"}, 2, RunMode::Play, "", "",
-         "virus: only one of --record, --playdemo, --timedemo and --map at a time"},
+         kOnlyOne},
         {{"--map", "mine.bmp", "--window"}, -1, RunMode::PlayMap, "mine.bmp", "", ""},
         {{"--map"}, 2, RunMode::Play, "", "", "virus: --map needs a FILE"},
-        {{"--map", "a.bmp", "--record", "b"}, 2, RunMode::Play, "", "",
-         "virus: only one of --record, --playdemo, --timedemo and --map at a time"},
+        {{"--levels", "packs/mine"}, -1, RunMode::PlayPack, "packs/mine", "", ""},
+        {{"--levels", "mine", "--map", "a.bmp"}, 2, RunMode::Play, "", "",
+         kOnlyOne},
+        // A map or a pack played alone may be recorded, either way round, once.
+        {{"--map", "a.bmp", "--record", "b"}, -1, RunMode::PlayMap, "a.bmp", "", "", false, "b"},
+        {{"--record", "b", "--levels", "p"}, -1, RunMode::PlayPack, "p", "", "", false, "b"},
+        {{"--record", "b", "--levels", "p", "--record", "c"}, 2, RunMode::Play, "", "", kOnlyOne},
+        {{"--map", "a", "--levels", "p"}, 2, RunMode::Play, "", "", kOnlyOne},
+        {{"--record", "b", "--playdemo", "c"}, 2, RunMode::Play, "", "", kOnlyOne},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -90,6 +101,7 @@ TEST(CommandLine, ModesHelpAndRefusals)
         if (status == -1) {
             EXPECT_EQ(options.mode, c.mode);
             EXPECT_EQ(options.file, c.file);
+            EXPECT_EQ(options.record, c.record);
         }
         EXPECT_EQ(said.substr(0, std::string(c.out).size()), c.out);
         EXPECT_EQ(said.empty(), *c.out == '\0');

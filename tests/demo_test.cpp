@@ -90,6 +90,12 @@ Demo SampleDemo(uint16_t version = kDemoVersion)
     demo.savedLevel = 1;
     demo.sensitivity = older ? kDemoMaxSensitivity : 0;
     demo.maps = {"data/a.bmp", "data/b b.bmp", std::string(kDemoMaxMapName, 'x')};
+    if (DemoNamesData(version)) {
+        demo.data.kind = DEMO_DATA_PACK;
+        demo.data.name = "my pack";
+        demo.data.files = {{"level.txt", 0x0102030405060708ULL}, {"data/a.bmp", ~0ULL},
+                           {std::string(kDemoMaxMapName, 'y'), 0}};
+    }
     const int32_t most = older ? kDemoMaxMickeys : kDemoMaxTurn;
     demo.runs = {MakeRun(ACTION_FORWARD, 0, f, 5), MakeRun(ACTION_FORWARD | ACTION_FIRE, turn(-7), false, 1),
                  MakeRun(kAllActions, turn(-most), f, 200), MakeRun(0, turn(most), false, 1)};
@@ -122,6 +128,13 @@ void ExpectSame(const Demo& a, const Demo& b)
     EXPECT_EQ(a.savedLevel, b.savedLevel);
     EXPECT_EQ(a.sensitivity, b.sensitivity);
     EXPECT_EQ(a.maps, b.maps);
+    EXPECT_EQ(a.data.kind, b.data.kind);
+    EXPECT_EQ(a.data.name, b.data.name);
+    ASSERT_EQ(a.data.files.size(), b.data.files.size());
+    for (size_t i = 0; i < a.data.files.size(); ++i) {
+        EXPECT_EQ(a.data.files[i].name, b.data.files[i].name);
+        EXPECT_EQ(a.data.files[i].digest, b.data.files[i].digest);
+    }
     EXPECT_EQ(a.tickCount, b.tickCount);
     EXPECT_TRUE(Expand(a) == Expand(b));
     EXPECT_TRUE(SameEvents(a, b));
@@ -190,8 +203,17 @@ TEST(DemoFormat, ACutFileIsRefusedExceptBetweenBlocks)
     const std::string bytes = EncodeDemo(SampleDemo());
     std::vector<size_t> boundaries;
     size_t at = 16;  // the fixed header, then the three map names
+    auto skipName = [&]() { at += 2 + static_cast<uint8_t>(bytes[at]) + 256 * static_cast<uint8_t>(bytes[at + 1]); };
     for (int i = 0; i < 3; ++i)
-        at += 2 + static_cast<uint8_t>(bytes[at]) + 256 * static_cast<uint8_t>(bytes[at + 1]);
+        skipName();
+    // The data: its kind, its name, then the files with their digests.
+    at += 1;
+    skipName();
+    at += 2;
+    for (int i = 0; i < 3; ++i) {
+        skipName();
+        at += 8;
+    }
     while (at < bytes.size()) {
         boundaries.push_back(at);
         uint32_t length = 0;
@@ -377,9 +399,22 @@ TEST(DemoFormat, RefusesMalformedFilesWithAReason)
     } cases[] = {
         {"empty", "", "shorter than its magic word"},
         {"wrong magic", "VDEX" + Header().s.substr(4), "wrong magic word"},
-        {"version 5", Header(5).s, "demo version 5, this game reads versions 1 to 4"},
-        {"version 0", Header(0).s, "demo version 0, this game reads versions 1 to 4"},
+        {"version 7", Header(7).s, "demo version 7, this game reads versions 1 to 6"},
+        {"version 0", Header(0).s, "demo version 0, this game reads versions 1 to 6"},
         {"version 4 header cut", Header(4).s.substr(0, 15), "truncated in the header"},
+        // Version 5 names the data after the maps.
+        {"no data in version 5", Header(5).s, "truncated in the data's name"},
+        {"unknown data", Header(5).u8(3).s, "unknown kind of data 3"},
+        {"a named campaign", Header(5).u8(DEMO_DATA_CAMPAIGN).u16(1).raw("x").u16(0).s,
+         "the campaign's data with a name"},
+        {"a pack without a name", Header(5).u8(DEMO_DATA_PACK).u16(0).u16(0).s, "the data's name of 0 bytes"},
+        {"a control character in the pack's name", Header(5).u8(DEMO_DATA_PACK).u16(2).raw("a\n").u16(0).s,
+         "the data's name holds a control character"},
+        {"too many data files", Header(5).u8(DEMO_DATA_PACK).u16(1).raw("p").u16(4097).s, "4097 data files"},
+        {"a data file cut", Header(5).u8(DEMO_DATA_PACK).u16(1).raw("p").u16(1).u16(1).raw("f").u32(0).s,
+         "truncated in the data's files"},
+        {"a data file without a name", Header(5).u8(DEMO_DATA_PACK).u16(1).raw("p").u16(1).u16(0).u64(0).s,
+         "a data file's name of 0 bytes"},
         {"header cut", Header().s.substr(0, 12), "truncated in the header"},
         {"no maps", Header(1, 0).s, "0 maps"},
         {"too many maps", Header(1, 1025).s, "1025 maps"},

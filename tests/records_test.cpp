@@ -244,15 +244,15 @@ TEST(StartBlock, OnlyVersionSixHasOneAndItSurvivesTheFile)
     EXPECT_EQ(read.start, demo.start);
     EXPECT_EQ(read.tickCount, 3u);
 
-    // The same bytes called version 4, whose header is laid out alike:
+    // The same bytes called version 5, whose header is laid out alike:
     // the start block is no block of it.
     std::string old = bytes;
-    old[4] = 4;
+    old[4] = 5;
     EXPECT_FALSE(ParseDemo(reinterpret_cast<const uint8_t*>(old.data()), old.size(), read, error));
     // Version 6 without its start block.
     demo.start.clear();
     Demo bare = demo;
-    bare.version = 4;
+    bare.version = 5;
     std::string none = EncodeDemo(bare);
     none[4] = kDemoStartVersion;
     EXPECT_FALSE(ParseDemo(reinterpret_cast<const uint8_t*>(none.data()), none.size(), read, error));

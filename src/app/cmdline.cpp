@@ -11,7 +11,8 @@ const char* const kUsage =
     "Usage: virus [OPTION]\n"
     "Without an option the game starts as always.\n"
     "\n"
-    "  --record FILE     play and record the run as a demo in FILE\n"
+    "  --record FILE     play and record the run as a demo in FILE; with --map\n"
+    "                    or --levels, the run on that map or pack\n"
     "  --playdemo FILE   play the demo back in the window at normal speed;\n"
     "                    Escape stops it\n"
     "  --timedemo FILE   play the demo back one frame per tick, as fast as\n"
@@ -19,6 +20,10 @@ const char* const kUsage =
     "  --map FILE        play the map image FILE at once, in English, without\n"
     "                    the menus or the saved level; reaching its portal ends\n"
     "                    the game with one line: the map, the ticks, the time\n"
+    "  --levels DIR      play the level pack in DIR (a folder holding a\n"
+    "                    level.txt, or that file) from its first map, in\n"
+    "                    English, without the menus or any saved progress;\n"
+    "                    its last portal ends the game with one line\n"
     "  --fullscreen      fill the screen, at the desktop's size\n"
     "  --window          show the game in a window (800x600 unless --scale)\n"
     "  --scale N         show the game in a window N times 800x600 (1 to 16)\n"
@@ -44,6 +49,7 @@ const ModeOption kModes[] = {
     {"--playdemo", RunMode::PlayDemo},
     {"--timedemo", RunMode::TimeDemo},
     {"--map", RunMode::PlayMap},
+    {"--levels", RunMode::PlayPack},
 };
 
 int Refuse(FILE* err, const std::string& reason)
@@ -121,12 +127,22 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
         }
         if (!found)
             return Refuse(err, std::string("unknown option '") + arg + "'");
-        if (modeSet)
-            return Refuse(err, std::string("only one of --record, --playdemo, --timedemo and --map at a time"));
+        // A map or a pack played alone may be recorded too.
+        const bool alone = found->mode == RunMode::PlayMap || found->mode == RunMode::PlayPack;
+        const bool record = found->mode == RunMode::Record;
+        const bool playsAlone = options.mode == RunMode::PlayMap || options.mode == RunMode::PlayPack;
+        if (modeSet && !(record && options.record.empty() && playsAlone) && !(alone && options.mode == RunMode::Record))
+            return Refuse(err, std::string("only one of --record, --playdemo, --timedemo, --map and --levels at a "
+                                           "time, or --record with --map or --levels"));
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
             return Refuse(err, std::string(arg) + " needs a FILE");
-        options.mode = found->mode;
-        options.file = argv[++i];
+        const std::string value = argv[++i];
+        if (record)
+            options.record = value;
+        if (!record || !modeSet) {
+            options.mode = found->mode;
+            options.file = value;
+        }
         modeSet = true;
     }
     return -1;

@@ -11,11 +11,13 @@ enum class RunMode {
     PlayDemo,  // --playdemo FILE
     TimeDemo,  // --timedemo FILE
     PlayMap,   // --map FILE: that map image alone, no menus, no progress
+    PlayPack,  // --levels DIR: a level pack from its first map, no menus
 };
 
 struct CommandLine {
     RunMode mode = RunMode::Play;
-    std::string file;  // the demo or the map, for every mode but Play
+    std::string file;  // the demo, the map or the pack, for every mode but Play
+    std::string record;  // --record FILE: the demo to record, also with --map or --levels
     // -1 when not given: the remembered choice holds.
     int fullscreen = -1;  // --fullscreen 1, --window 0
     int scale = -1;       // --scale N: a window N times 800x600

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "app/cmdline.h"
 #include "app/demoplay.h"
 #include "app/fatal.h"
+#include "app/packplay.h"
 #include "app/places.h"
 #include "app/progress.h"
 #include "app/recordscreen.h"
@@ -43,6 +46,7 @@
 #include "render/renderer.h"
 #include "sim/level.h"
 #include "ui/global.h"
+#include "ui/levels.h"
 #include "ui/menu.h"
 
 namespace {
@@ -159,12 +163,17 @@ struct Game {
     bool campaign = true;
     // Times every attempt, and keeps the best runs where they count.
     AttemptLog* attempts = nullptr;
+    // The row the pause menu's Levels screen chose, which play leaves for.
+    int levelsChosen = -1;
+    // Brings the Levels screen's progress up to date before the pause menu.
+    std::function<void()> beforePause;
 };
 
 // Runs until the player quits (false) or wins the game (true); returns
 // normally to tear down. The recorder sees every tick and pause (and just
 // runs the ticks when idle).
-bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePacer& pacer, bool pauseWhenLeft)
+bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePacer& pacer, bool pauseWhenLeft,
+              PackPlay* packPlay)
 {
     Level& level = game.level;
     // Every way out of play gives the pointer back to the desktop.
@@ -211,7 +220,13 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             al_pause_duh(player);
             attempts.PauseStarted();
             WaitForEscapeRelease();
-            int choice = Menu(true, game.campaign);
+            if (game.beforePause)
+                game.beforePause();
+            int choice = Menu(true, game.campaign && !packPlay);
+            if (choice == kMenuLevels) {
+                game.levelsChosen = ChosenLevels();
+                return false;
+            }
             if (choice == 0 || closeRequested)
                 return false;
             DemoRecorder::Holding hold = recorder.Hold();
@@ -221,6 +236,8 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             attempts.PauseEnded(choice, level, recorder.Active(), seed);
             recorder.PauseEnded(choice, level, seed);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
+            if (choice == -1 && packPlay)
+                packPlay->Restart();
             if (choice == -1 && !level.RestartMap())
                 return true;
             hold.unlock();
@@ -298,9 +315,10 @@ int main(int argc, char** argv)
     const bool playback = options.mode == RunMode::PlayDemo || options.mode == RunMode::TimeDemo;
     const bool timed = options.mode == RunMode::TimeDemo;
     const bool oneMap = options.mode == RunMode::PlayMap;
+    const bool onePack = options.mode == RunMode::PlayPack;
     if (oneMap && (status = CheckMapForPlay(options.file)) != 0)
         return status;
-    // The result names the map as the player did.
+    // The result names the map (or the pack) as the player did.
     const std::string mapName = options.file;
     FILE* levelStat = OpenLevelStat(options.levelStat);
     if (!options.levelStat.empty() && !levelStat)
@@ -313,8 +331,16 @@ int main(int argc, char** argv)
     const bool found = FindPlaces(clues, places);
     MakePlaceFolders(places);
     OpenLog(places.log);
-    if (!places.portable)
+    if (!places.portable) {
         options.file = FromWorkingDir(options.file, clues.workingDir);
+        options.record = FromWorkingDir(options.record, clues.workingDir);
+    }
+    // A pack given to --levels is looked through before any window opens.
+    Pack commandPack;
+    if (onePack && (status = CheckPackForPlay(options.file, mapName, found ? places.root : "", commandPack)) != 0)
+        return status;
+    std::unique_ptr<PackPlay> packPlay;
+    bool recorded = false;
     Demo demo;
     DemoRecorder& recorder = recording;
     EndWhenDisplayLost(EndRecordingAfterLoss);
@@ -354,58 +380,122 @@ int main(int argc, char** argv)
         LOCK_FUNCTION(closeButton);
         set_close_button_callback(closeButton);
 
+        // The level packs installed, for the start menu's Levels screen.
+        std::vector<Pack> packs;
+        if (options.mode == RunMode::Play || options.mode == RunMode::Record)
+            packs = FindPacks(places.packFolders);
+        OfferLevels(LevelsRows(places.levels, packs));
+        int choice = 1;
         if (playback)
             PrepareDemoPlayback(options.file, demo, timed);
-        else if (oneMap)
+        else if (oneMap || onePack)
             g_english = true;
         else {
             OfferRecords(kManifest, RecordFolder(places.records, kCampaignCollection));
-            quit = !RunStartMenu(kManifest, pacer);
+            quit = (choice = RunStartMenu(kManifest, pacer)) == 0 || closeRequested;
         }
-        game = new Game(!playback && !oneMap);
-        game->campaign = !oneMap;
-        LoadGame(kManifest, game->level, SharedMapFiles(), game->assets);
-        // The shipped textures and animations, and only the map given.
-        if (oneMap)
-            game->level.maps.assign(1, options.file);
-        Level* level = &game->level;
-        level->random.Seed(static_cast<uint32_t>(time(nullptr)));
-        if (!quit && !timed) {
-            module = dumb_load_it(kSoundtrack);
-            if (!module)
-                throw FatalError("Can't load clouds.it");
-            player = StartMusic(module, kMusicChannels, 0, ReadSetting("Music") * kMusicVolumePerStep,
-                                  kMusicBufferSamples, kMusicRate);
-            if (!player)
-                throw FatalError("Can't load dp");
+        const Pack* pack = onePack ? &commandPack : ChosenPack(choice, packs);
+        // Each turn plays the campaign or a pack; a pack that cannot go on
+        // (or is finished) leads back to the Levels screen for another.
+        for (;;) {
+            std::string notice;
+            try {
+                packPlay.reset(pack ? new PackPlay(*pack, places.root, onePack ? "" : places.levels) : nullptr);
+                game = new Game(!playback && !oneMap);
+                game->campaign = !oneMap && !pack;
+                game->beforePause = [&places, &packs]() { OfferLevels(LevelsRows(places.levels, packs)); };
+                if (packPlay) {
+                    PackPlay* counting = packPlay.get();
+                    game->events.countFinished = [counting](const Level& l, TickResult how) { counting->Count(l, how); };
+                    packPlay->Load(game->assets, game->level);
+                } else {
+                    LoadGame(kManifest, game->level, SharedMapFiles(), game->assets);
+                }
+                // The shipped textures and animations, and only the map given.
+                if (oneMap)
+                    game->level.maps.assign(1, options.file);
+                Level* level = &game->level;
+                level->random.Seed(static_cast<uint32_t>(time(nullptr)));
+                // Quitting at the start menu still built the world first.
+                if (quit)
+                    break;
+                if (!timed) {
+                    if (!module)
+                        module = dumb_load_it(kSoundtrack);
+                    if (!module)
+                        throw FatalError("Can't load clouds.it");
+                    player = StartMusic(module, kMusicChannels, 0, ReadSetting("Music") * kMusicVolumePerStep,
+                                        kMusicBufferSamples, kMusicRate);
+                    if (!player)
+                        throw FatalError("Can't load dp");
+                }
+                if (playback) {
+                    StartDemoRun(*level, demo);
+                } else {
+                    // Resume at the map after the ones finished; a saved game
+                    // past the last map is won at once.
+                    int first = oneMap ? 1 : packPlay ? packPlay->StartMap() : ReadSetting("Level") + 1;
+                    won = !level->EnterMap(first);
+                    // One attempt is recorded: the first one played.
+                    if (!won && !options.record.empty() && !recorded) {
+                        // The demo names the data it was played on.
+                        recorder.data = packPlay ? packPlay->Data() : oneMap ? MapData(options.file) : DemoData();
+                        recorder.Start(options.record, *level);
+                        recorded = true;
+                    }
+                }
+                logic = 0;
+                if (playback)
+                    PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
+                else if (!won) {
+                    // Best times are kept for the campaign; a pack's and a
+                    // lone map's attempts are timed and tallied all the same.
+                    AttemptLog attempts(RecordsSetup(places, packPlay ? packPlay->ManifestPath() : kManifest,
+                                                     game->campaign, levelStat));
+                    game->attempts = &attempts;
+                    won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft(), packPlay.get());
+                    game->attempts = nullptr;
+                }
+                // The pause menu's Levels screen chose what to play next.
+                if (!won && game->levelsChosen >= 0) {
+                    recorder.Quit(game->level);
+                    notice.clear();
+                } else if (!won || !pack || onePack) {
+                    break;
+                } else {
+                    notice = "Level pack " + pack->name + ": all " + std::to_string(pack->maps) + " maps finished.";
+                }
+            } catch (const GameError& error) {
+                // Only a pack's own trouble leads back; --levels has no
+                // Levels screen to go back to.
+                if (error.severity != Severity::Drop || onePack)
+                    throw;
+                debug << LOG_AT << error.text << std::endl;
+                notice = error.text;
+            }
+            recorder.Abandon();
+            delete game;
+            game = nullptr;
+            al_stop_duh(player);
+            player = nullptr;
+            won = false;
+            OfferLevels(LevelsRows(places.levels, packs));
+            if (notice.empty())
+                choice = kMenuLevels;
+            else if ((choice = LevelsMenu(notice)) == 0 || closeRequested)
+                break;
+            pack = ChosenPack(choice, packs);
         }
-        if (!quit && playback) {
-            StartDemoRun(*level, demo);
-        } else if (!quit) {
-            // Resume at the map after the ones finished; a saved game past
-            // the last map is won at once.
-            won = !level->EnterMap(oneMap ? 1 : ReadSetting("Level") + 1);
-            if (!won && options.mode == RunMode::Record)
-                recorder.Start(options.file, *level);
-        }
-        logic = 0;
-        if (!quit && playback)
-            PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
-        else if (!quit && !won) {
-            AttemptLog attempts(RecordsSetup(places, kManifest, !oneMap, levelStat));
-            game->attempts = &attempts;
-            won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft());
-        }
-        if (won && oneMap) {
-            printf("%s: portal reached after %ld ticks (%.2f s)\n", mapName.c_str(), game->ticks,
-                   game->ticks * kTickMs / 1000.0);
+        if (won && (oneMap || onePack)) {
+            printf("%s: %s after %ld ticks (%.2f s)\n", onePack ? commandPack.name.c_str() : mapName.c_str(),
+                   onePack ? "last portal reached" : "portal reached", game->ticks, game->ticks * kTickMs / 1000.0);
             delete game;
             game = nullptr;
         } else if (won) {
             WinGame();
             EndWithMessage(recorder, game, player, kCongratulation);
-        } else {
-            recorder.Quit(*level);
+        } else if (game) {
+            recorder.Quit(game->level);
             delete game;
             game = nullptr;
         }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/packs.h"
 #include "platform/settings.h"
 
 namespace {
@@ -64,6 +65,8 @@ bool PlayHere(const PlaceClues& clues, Places& places)
     places.settings = "virus.cfg";
     places.log = "debug.txt";
     places.records = "records";
+    places.levels = "levels";
+    places.packFolders = PackFolders(clues.home, clues.dataHome, clues.dataDirs);
     places.searched.push_back(clues.workingDir);
     return true;
 }
@@ -92,6 +95,8 @@ PlaceClues CluesOfThisProcess()
     clues.dataRoot = Env("VIRUS_DATA_ROOT");
     clues.configHome = Env("XDG_CONFIG_HOME");
     clues.stateHome = Env("XDG_STATE_HOME");
+    clues.dataHome = Env("XDG_DATA_HOME");
+    clues.dataDirs = Env("XDG_DATA_DIRS");
     return clues;
 }
 
@@ -111,6 +116,8 @@ bool FindPlaces(const PlaceClues& clues, Places& places)
     places.settings = BaseFolder(clues.configHome, clues.home, "/.config") + kGameFolder + "/virus.cfg";
     places.log = BaseFolder(clues.stateHome, clues.home, "/.local/state") + kGameFolder + "/debug.txt";
     places.records = BaseFolder(clues.stateHome, clues.home, "/.local/state") + kGameFolder + "/records";
+    places.levels = FolderOf(places.log) + "/levels";
+    places.packFolders = PackFolders(clues.home, clues.dataHome, clues.dataDirs);
     for (const std::string& root : roots) {
         places.searched.push_back(root);
         if (IsFile(root + kManifest)) {

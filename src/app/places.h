@@ -9,7 +9,9 @@
 // (<prefix>/games/virus plays from <prefix>/share/games/virus), where the
 // build said, or where VIRUS_DATA_ROOT says; the settings go to
 // $XDG_CONFIG_HOME/virus/virus.cfg and the log to
-// $XDG_STATE_HOME/virus/debug.txt, in folders made for the player alone.
+// $XDG_STATE_HOME/virus/debug.txt, in folders made for the player alone,
+// and the level packs' progress beside the log (beside virus.cfg when
+// portable). Level packs are looked for in the XDG data folders either way.
 #pragma once
 
 #include <string>
@@ -23,6 +25,9 @@ struct Places {
     // Best times and their demos, a folder per collection of maps: beside
     // the data when portable, else in the state folder beside the log.
     std::string records;
+    std::string levels;    // the level packs' progress, a folder per pack
+    // Where level packs are installed, in the order they are looked for.
+    std::vector<std::string> packFolders;
     // Every root looked at, in order, for the message when none holds the data.
     std::vector<std::string> searched;
 };
@@ -38,6 +43,8 @@ struct PlaceClues {
     std::string dataRoot;        // $VIRUS_DATA_ROOT
     std::string configHome;      // $XDG_CONFIG_HOME
     std::string stateHome;       // $XDG_STATE_HOME
+    std::string dataHome;        // $XDG_DATA_HOME
+    std::string dataDirs;        // $XDG_DATA_DIRS
 };
 
 PlaceClues CluesOfThisProcess();

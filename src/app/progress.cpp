@@ -16,11 +16,13 @@ void GameEvents::Sound(SoundEffect effect)
         cues->Captioned(effect == SoundEffect::Hit ? Cues::Heard::SoulHit : Cues::Heard::WallHit);
 }
 
-void GameEvents::AttemptEnded(const Level&, TickResult how)
+void GameEvents::AttemptEnded(const Level& level, TickResult how)
 {
     if (cues && (how == TickResult::MapFinished || how == TickResult::GameWon))
         cues->Captioned(Cues::Heard::MapFinished);
-    if (saveProgress_ && how == TickResult::MapFinished)
+    if (saveProgress_ && countFinished)
+        countFinished(level, how);
+    else if (saveProgress_ && how == TickResult::MapFinished)
         WriteSetting("Level", ReadSetting("Level") + 1);
 }
 

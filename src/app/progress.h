@@ -2,6 +2,8 @@
 // the progress into virus.cfg, and the congratulation at the end.
 #pragma once
 
+#include <functional>
+
 #include "sim/level.h"
 
 class Assets;
@@ -18,6 +20,9 @@ public:
     // Harms go to the cues the picture shows, when there are any.
     void Harmed(const Level& level, Harm harm, float fromX, float fromY) override;
     Cues* cues = nullptr;
+    // A level pack's progress goes here instead of into "Level", with the
+    // world as the finished map (or the last, when won) left it.
+    std::function<void(const Level&, TickResult)> countFinished;
 
 private:
     const Assets& assets_;

@@ -194,10 +194,10 @@ std::string SaveRecord(const std::string& folder, const MapRecord& record, const
     std::string oldText, why;
     bool hadOld = ReadWhole(recordPath, oldText, kMaxRecordBytes) && ParseRecord(oldText, old, why);
     step(1);
-    if (int error = ReplaceFileWhole(folder + "/" + record.demo, demoBytes))
+    if (int error = ReplaceFile(folder + "/" + record.demo, demoBytes))
         return folder + "/" + record.demo + ": " + std::strerror(error);
     step(2);
-    if (int error = ReplaceFileWhole(recordPath, RecordText(record)))
+    if (int error = ReplaceFile(recordPath, RecordText(record)))
         return recordPath + ": " + std::strerror(error);
     step(3);
     if (hadOld && old.demo != record.demo)

@@ -91,16 +91,16 @@ void OfferRecords(const std::string& manifest, const std::string& folder)
     SetRecordsList([manifest, folder] { return ListRecords(manifest, folder); });
 }
 
-bool RunStartMenu(const std::string& manifest, FramePacer& pacer)
+int RunStartMenu(const std::string& manifest, FramePacer& pacer)
 {
     for (bool first = true;; first = false) {
         const int choice = Menu(false, true, first);
         if (closeRequested)
-            return false;
+            return 0;
         if (choice != kMenuWatch)
-            return choice != 0;
+            return choice;
         WatchBestRun(manifest, ChosenBestRun(), pacer);
         if (closeRequested)
-            return false;
+            return 0;
     }
 }

@@ -11,6 +11,6 @@ class FramePacer;
 void OfferRecords(const std::string& manifest, const std::string& folder);
 
 // The start menu; a best run chosen on the Records screen plays back in the
-// window (Escape stops it) and the main menu comes back. False when the
-// player quit.
-bool RunStartMenu(const std::string& manifest, FramePacer& pacer);
+// window (Escape stops it) and the main menu comes back. Returns as Menu
+// does (0 when the player quit).
+int RunStartMenu(const std::string& manifest, FramePacer& pacer);

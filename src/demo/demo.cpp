@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -98,6 +100,17 @@ std::string HeaderBytes(const Demo& demo)
     for (const std::string& name : demo.maps) {
         PutU16(out, static_cast<uint16_t>(name.size()));
         out += name;
+    }
+    if (DemoNamesData(demo.version)) {
+        PutU8(out, demo.data.kind);
+        PutU16(out, static_cast<uint16_t>(demo.data.name.size()));
+        out += demo.data.name;
+        PutU16(out, static_cast<uint16_t>(demo.data.files.size()));
+        for (const DemoDataFile& file : demo.data.files) {
+            PutU16(out, static_cast<uint16_t>(file.name.size()));
+            out += file.name;
+            PutU64(out, file.digest);
+        }
     }
     return out;
 }
@@ -281,6 +294,52 @@ bool Fail(std::string& error, const std::string& text)
     return false;
 }
 
+// A name of the data: `length` bytes within bounds, no control characters.
+bool ReadName(Cursor& in, size_t low, std::string& name, const char* what, std::string& error)
+{
+    uint16_t length = 0;
+    const uint8_t* bytes = nullptr;
+    if (!in.U16(length) || !in.Bytes(length, bytes))
+        return Fail(error, std::string("truncated in ") + what);
+    if (length < low || length > kDemoMaxMapName)
+        return Fail(error, std::string(what) + " of " + std::to_string(length) + " bytes (" + std::to_string(low) +
+                               " to " + std::to_string(kDemoMaxMapName) + " allowed)");
+    for (uint16_t j = 0; j < length; ++j) {
+        if (bytes[j] < 0x20 || bytes[j] == 0x7f)
+            return Fail(error, std::string(what) + " holds a control character");
+    }
+    name.assign(reinterpret_cast<const char*>(bytes), length);
+    return true;
+}
+
+bool ReadData(Cursor& in, DemoData& data, std::string& error)
+{
+    uint8_t kind = 0;
+    uint16_t count = 0;
+    if (!in.U8(kind))
+        return Fail(error, "truncated in the data's name");
+    if (kind > DEMO_DATA_MAP)
+        return Fail(error, "unknown kind of data " + std::to_string(kind));
+    data.kind = static_cast<DemoDataKind>(kind);
+    if (!ReadName(in, kind == DEMO_DATA_CAMPAIGN ? 0 : 1, data.name, "the data's name", error))
+        return false;
+    if (kind == DEMO_DATA_CAMPAIGN && !data.name.empty())
+        return Fail(error, "the campaign's data with a name");
+    if (!in.U16(count))
+        return Fail(error, "truncated in the data's files");
+    if (count > kDemoMaxDataFiles)
+        return Fail(error, std::to_string(count) + " data files (at most " + std::to_string(kDemoMaxDataFiles) + ")");
+    for (uint16_t i = 0; i < count; ++i) {
+        DemoDataFile file;
+        if (!ReadName(in, 1, file.name, "a data file's name", error))
+            return false;
+        if (!in.U64(file.digest))
+            return Fail(error, "truncated in the data's files");
+        data.files.push_back(file);
+    }
+    return true;
+}
+
 bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
 {
     const uint8_t* magic = nullptr;
@@ -294,8 +353,7 @@ bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
         return Fail(error, "truncated in the header");
     if (!DemoVersionRead(version))
         return Fail(error, "demo version " + std::to_string(version) + ", this game reads versions " +
-                               std::to_string(kDemoFirstVersion) + " to " + std::to_string(kDemoVersion) + " and " +
-                               std::to_string(kDemoStartVersion));
+                               std::to_string(kDemoFirstVersion) + " to " + std::to_string(kDemoStartVersion));
     demo.version = version;
     if (in.Left() < FixedHeader(version) - sizeof kMagic - 2)
         return Fail(error, "truncated in the header");
@@ -330,7 +388,7 @@ bool ReadHeader(Cursor& in, Demo& demo, std::string& error)
         }
         demo.maps.emplace_back(reinterpret_cast<const char*>(name), length);
     }
-    return true;
+    return !DemoNamesData(version) || ReadData(in, demo.data, error);
 }
 
 bool ReadTicks(Cursor& in, Demo& demo, std::string& error)
@@ -662,6 +720,12 @@ bool DemoWriter::Open(const std::string& path, const Demo& header, std::string& 
         if (name.empty() || name.size() > kDemoMaxMapName)
             return Fail(error, "the map name \"" + name + "\" does not fit in a demo");
     }
+    if (header.data.name.size() > kDemoMaxMapName || header.data.files.size() > kDemoMaxDataFiles)
+        return Fail(error, "the data's name or files do not fit in a demo");
+    for (const DemoDataFile& file : header.data.files) {
+        if (file.name.empty() || file.name.size() > kDemoMaxMapName)
+            return Fail(error, "the file name \"" + file.name + "\" does not fit in a demo");
+    }
     file_ = fopen(path.c_str(), "wb");
     if (!file_)
         return Fail(error, std::strerror(errno));
@@ -781,4 +845,27 @@ void DemoWriter::Close()
     if (fclose(file_) != 0)
         failed_ = true;
     file_ = nullptr;
+}
+
+uint64_t DataDigest(const std::string& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool FileDigest(const std::string& path, uint64_t& digest)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return false;
+    digest = DataDigest(bytes.str());
+    return true;
 }

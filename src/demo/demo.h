@@ -84,15 +84,21 @@ struct DemoCheckpoint {
 // The versions the reader takes: 1 (keys held, and an end digest only,
 // taken after the tick that ended the attempt, the next map loaded), 2
 // (actions, checkpoints, and the end print taken where the attempt ended,
-// before the map changed), 3 (as 2, without the frame marks) and 4 (as 3,
-// each tick's mouse turn instead of its mickeys, and no sensitivity).
+// before the map changed), 3 (as 2, without the frame marks), 4 (as 3,
+// each tick's mouse turn instead of its mickeys, and no sensitivity) and 5
+// (as 4, and the header names the data played on).
 constexpr uint16_t kDemoFirstVersion = 1;
-constexpr uint16_t kDemoVersion = 4;
+constexpr uint16_t kDemoVersion = 5;
 // Version 6: one attempt that began in the middle of a run (after a portal
 // or a breakdown), the world's state there in a start block (demostart.h);
-// the game saves best runs so. Its ticks are as version 4's. Read beside 1
-// to 4; recordings from the start of play stay in kDemoVersion.
+// the game saves best runs so. The rest is as version 5's. Read beside 1
+// to 5; recordings from the start of play stay in kDemoVersion.
 constexpr uint16_t kDemoStartVersion = 6;
+// Whether a version's header names the data the run was played on.
+constexpr bool DemoNamesData(uint16_t version)
+{
+    return version >= 5;
+}
 // Whether a version marks where the recording game drew a frame.
 constexpr bool DemoMarksFrames(uint16_t version)
 {
@@ -114,9 +120,37 @@ constexpr bool DemoStartsMidRun(uint16_t version)
 // The versions the reader takes.
 constexpr bool DemoVersionRead(uint16_t version)
 {
-    return (version >= kDemoFirstVersion && version <= kDemoVersion) || version == kDemoStartVersion;
+    return version >= kDemoFirstVersion && version <= kDemoStartVersion;
 }
+static_assert(kDemoStartVersion == kDemoVersion + 1, "the versions read are one run from the first");
 constexpr uint32_t kDemoCheckpointTicks = 35;
+
+// What a run was played on.
+enum DemoDataKind : uint8_t {
+    DEMO_DATA_CAMPAIGN = 0,  // the game's own level list
+    DEMO_DATA_PACK = 1,      // a level pack, by its folder's name
+    DEMO_DATA_MAP = 2,       // one map played alone (--map)
+};
+
+// A file the run was played with, by the name its list gave it, and a
+// digest of its bytes (DataDigest).
+struct DemoDataFile {
+    std::string name;
+    uint64_t digest = 0;
+};
+
+struct DemoData {
+    DemoDataKind kind = DEMO_DATA_CAMPAIGN;
+    std::string name;  // the pack's name, or the map's; empty for the campaign
+    // A pack's level list first, then every file it names; the one map of
+    // --map. None for the campaign, whose data ship with its demos.
+    std::vector<DemoDataFile> files;
+};
+
+// 64-bit FNV-1a of the bytes: the data's digest in a demo.
+uint64_t DataDigest(const std::string& bytes);
+// The digest of a file's bytes; false when it cannot be read.
+bool FileDigest(const std::string& path, uint64_t& digest);
 
 struct Demo {
     uint16_t version = kDemoVersion;
@@ -129,6 +163,7 @@ struct Demo {
     // Version 6: the world where the attempt began (demostart.h); the seed
     // is then unused.
     std::string start;
+    DemoData data;  // from version 5; the campaign before it
     std::vector<DemoRun> runs;
     uint32_t tickCount = 0;    // the sum of the runs' counts
     std::vector<DemoEvent> events;  // in the order they happened
@@ -147,6 +182,7 @@ struct Demo {
 constexpr size_t kDemoMaxFileBytes = 64u << 20;
 constexpr size_t kDemoMaxMaps = 1024;
 constexpr size_t kDemoMaxMapName = 255;
+constexpr size_t kDemoMaxDataFiles = 4096;
 constexpr uint32_t kDemoMaxTicks = 1u << 22;  // about 18 hours
 constexpr size_t kDemoMaxEvents = 100000;
 constexpr size_t kDemoMaxCheckpoints = kDemoMaxTicks / kDemoCheckpointTicks + 1;

@@ -270,6 +270,7 @@ void DemoRecorder::Start(const std::string& path, Level& level, uint32_t seed)
     // The maps skipped to reach the one being played.
     header.savedLevel = std::max(0, level.MapNumber() - 1);
     header.maps.assign(level.maps.begin(), level.maps.end());
+    header.data = data;
     std::string error;
     if (!writer_.Open(path, header, error))
         throw FatalError("Can't write the demo " + path + ": " + error);

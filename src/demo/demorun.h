@@ -139,6 +139,9 @@ public:
     // the level (the map being played and the map list), then
     // seeds the world's generator and clears the fire cooldown.
     void Start(const std::string& path, Level& level, uint32_t seed);
+    // What the recordings started from now on name as their data (the
+    // campaign until set).
+    DemoData data;
     // The same with a seed from the clock.
     void Start(const std::string& path, Level& level);
     bool Active() const { return active_; }

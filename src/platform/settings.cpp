@@ -85,9 +85,28 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// The new contents go to "<path>.tmp" beside the file and are on the disk
-// before the rename, so whoever reads the file, after any crash, finds the
-// old contents or the new, never a part. Returns 0 or the errno.
+// Allegro finds a key by its name in any case and takes the first, so a
+// key written twice (or in two cases) is written once, with the value
+// Allegro reads for it.
+void AppendEntries(std::string& out, const char* section)
+{
+    const char** names = nullptr;
+    int count = list_config_entries(section, &names);
+    std::vector<std::string> written;
+    for (int i = 0; i < count; ++i) {
+        if (Contains(written, names[i]))
+            continue;
+        // An empty value is no value: Allegro reads it as missing.
+        const char* value = get_config_string(section, names[i], nullptr);
+        if (!value)
+            continue;
+        out.append(names[i]).append(" = ").append(value).append("\n");
+        written.push_back(names[i]);
+    }
+    free_config_entries(&names);
+}
+}  // namespace
+
 int ReplaceFile(const std::string& path, const std::string& text)
 {
     struct stat old;
@@ -122,33 +141,6 @@ int ReplaceFile(const std::string& path, const std::string& text)
         close(folder);
     }
     return 0;
-}
-
-// Allegro finds a key by its name in any case and takes the first, so a
-// key written twice (or in two cases) is written once, with the value
-// Allegro reads for it.
-void AppendEntries(std::string& out, const char* section)
-{
-    const char** names = nullptr;
-    int count = list_config_entries(section, &names);
-    std::vector<std::string> written;
-    for (int i = 0; i < count; ++i) {
-        if (Contains(written, names[i]))
-            continue;
-        // An empty value is no value: Allegro reads it as missing.
-        const char* value = get_config_string(section, names[i], nullptr);
-        if (!value)
-            continue;
-        out.append(names[i]).append(" = ").append(value).append("\n");
-        written.push_back(names[i]);
-    }
-    free_config_entries(&names);
-}
-}  // namespace
-
-int ReplaceFileWhole(const std::string& path, const std::string& text)
-{
-    return ReplaceFile(path, text);
 }
 
 std::string FolderOf(const std::string& path)

@@ -24,6 +24,11 @@ void UseSettingsText(const std::string& text);
 // names, so every byte from 0x80 up becomes '?' before Allegro sees it.
 std::string SafeSettingsText(const std::string& bytes);
 
+// The new contents go to "<path>.tmp" beside the file and are on the disk
+// before the rename, so whoever reads the file, after any crash, finds the
+// old contents or the new, never a part. Returns 0 or the errno.
+int ReplaceFile(const std::string& path, const std::string& text);
+
 // The folder holding `path`: "." for a bare name, "/" for one at the top.
 std::string FolderOf(const std::string& path);
 
@@ -48,11 +53,6 @@ std::string SettingsText();
 // it could not be written; the first failure of a run is reported once, in
 // debug.txt and on standard error, and the game plays on.
 bool SaveSettings();
-
-// Replaces the file at `path` with `text` the way the settings are saved:
-// after any crash a reader finds the old contents or the new, never a
-// part. Returns 0 or the errno.
-int ReplaceFileWhole(const std::string& path, const std::string& text);
 
 // Effect volume for play_sample from the "sound" setting (0 to 10).
 int EffectVolume();

@@ -12,13 +12,13 @@ namespace {
 const float kFontScale = 16.0f;
 
 // A texture for every frame image of the file, in order.
-void MakeFrames(const char* filename, const AnimFile& file, AnimTextures& textures)
+void MakeFrames(const char* filename, const AnimFile& file, AnimTextures& textures, const NameResolver& resolve)
 {
     textures.frames.clear();
     for (const std::string& image : file.images) {
         // Logged first, so a failing image is the last line in the log.
         debug << LOG_AT << filename << ": " << image << std::endl;
-        textures.frames.push_back(makeTexture(image.c_str()));
+        textures.frames.push_back(makeTexture(resolve ? resolve(image).c_str() : image.c_str()));
     }
 }
 }  // namespace
@@ -35,10 +35,10 @@ unsigned int AnimTextures::Grab(const Anim& anim, int index) const
     return frames[index];
 }
 
-void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures)
+void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures, const NameResolver& resolve)
 {
     AnimFile file = ReadAnimFile(filename);
-    MakeFrames(filename, file, textures);
+    MakeFrames(filename, file, textures, resolve);
     anim.Start(file);
 }
 
@@ -109,7 +109,7 @@ void Assets::MakeAnimation(Animation animation, const std::string& file, const A
         monsterFrames.emplace_back();
     }
     made_.push_back({true, animation, file, monster});
-    MakeFrames(file.c_str(), frames, FramesOf(animation, monster));
+    MakeFrames(file.c_str(), frames, FramesOf(animation, monster), resolve);
 }
 
 void Assets::ForgetTextures()
@@ -139,12 +139,13 @@ void Assets::Reload()
             TextureOf(static_cast<Image>(m.which)) = makeTexture(m.file.c_str());
             continue;
         }
-        MakeFrames(m.file.c_str(), ReadAnimFile(m.file.c_str()), FramesOf(static_cast<Animation>(m.which), m.monster));
+        MakeFrames(m.file.c_str(), ReadAnimFile(m.file.c_str()), FramesOf(static_cast<Animation>(m.which), m.monster),
+                   resolve);
     }
 }
 
 void LoadGame(const char* manifest, Level& world, const MapReader& maps, Assets& assets)
 {
     assets.Load();
-    LoadWorld(world, manifest, maps, &assets);
+    LoadWorld(world, manifest, maps, &assets, assets.resolve);
 }

@@ -6,6 +6,7 @@
 // touching the world.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct AnimTextures {
 // texture of every frame image and starts the animation's timing. Throws
 // "Failed to load anim file"; lets "failed to load texture" through, and
 // the animation stays unloaded then.
-void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures);
+void LoadAnim(const char* filename, Anim& anim, AnimTextures& textures, const NameResolver& resolve = nullptr);
 
 class Assets : public ResourceMaker {
 public:
@@ -51,6 +52,11 @@ public:
     // for a GL context made anew: call it before anything else makes a
     // texture there. The sounds and the world stay as they are.
     void Reload();
+
+    // Set before LoadGame: how every name of the list and of its animations
+    // becomes a file (a level pack's). The maps are only looked for: the
+    // world's map reader finds them.
+    NameResolver resolve;
 
     FONT* font = nullptr;
     SAMPLE* hitSample = nullptr;   // a burst hits a monster
@@ -85,4 +91,5 @@ private:
 
 // The game's start: the font and the sounds, then the world from the
 // manifest with every texture made on the way.
+// With the assets' resolve set, the names are a level pack's.
 void LoadGame(const char* manifest, Level& world, const MapReader& maps, Assets& assets);

@@ -28,34 +28,40 @@ void LoadImage(ResourceMaker::Image which, const std::string& name, ResourceMake
 }
 }  // namespace
 
-void LoadWorld(Level& level, const char* manifest, const MapReader& maps, ResourceMaker* maker)
+void LoadWorld(Level& level, const char* manifest, const MapReader& maps, ResourceMaker* maker,
+               const NameResolver& resolve)
 {
+    auto named = [&resolve](const std::string& name) { return resolve ? resolve(name) : name; };
     level.mapReader = &maps;
     level.monsterAnims.clear();
-    ManifestNames names = ReadManifest(manifest, [&level, maker](const std::string& name) {
+    ManifestNames names = ReadManifest(manifest, [&level, maker, &named](const std::string& name) {
         Anim anim;
-        LoadAnimation(anim, ResourceMaker::ANIM_MONSTER, name, maker);
+        LoadAnimation(anim, ResourceMaker::ANIM_MONSTER, named(name), maker);
         level.monsterAnims.push_back(anim);
     });
     level.maps = names.maps;
+    if (resolve) {
+        for (const std::string& map : level.maps)
+            resolve(map);
+    }
     level.currentSet = false;
     level.portalAnim = Anim();
     level.pillAnim = Anim();
     level.powerAnim = Anim();
-    LoadImage(ResourceMaker::IMAGE_FLOOR, names.floor, maker);
-    LoadImage(ResourceMaker::IMAGE_WALL, names.wall, maker);
-    LoadImage(ResourceMaker::IMAGE_BURST, names.burst, maker);
-    LoadAnimation(level.portalAnim, ResourceMaker::ANIM_PORTAL, names.portalAnim, maker);
-    LoadImage(ResourceMaker::IMAGE_VIRUS, names.virus, maker);
-    LoadAnimation(level.pillAnim, ResourceMaker::ANIM_PILL, names.pillAnim, maker);
-    LoadAnimation(level.powerAnim, ResourceMaker::ANIM_POWER, names.powerAnim, maker);
+    LoadImage(ResourceMaker::IMAGE_FLOOR, named(names.floor), maker);
+    LoadImage(ResourceMaker::IMAGE_WALL, named(names.wall), maker);
+    LoadImage(ResourceMaker::IMAGE_BURST, named(names.burst), maker);
+    LoadAnimation(level.portalAnim, ResourceMaker::ANIM_PORTAL, named(names.portalAnim), maker);
+    LoadImage(ResourceMaker::IMAGE_VIRUS, named(names.virus), maker);
+    LoadAnimation(level.pillAnim, ResourceMaker::ANIM_PILL, named(names.pillAnim), maker);
+    LoadAnimation(level.powerAnim, ResourceMaker::ANIM_POWER, named(names.powerAnim), maker);
     if (level.powerAnim.frameCount < kPowerFramesNeeded)
         throw FatalError("The power-up animation needs at least two frames: its first two are the weapon icons");
-    LoadImage(ResourceMaker::IMAGE_WEAK_WALL, names.weakWall, maker);
-    LoadImage(ResourceMaker::IMAGE_SHOT, names.shot, maker);
+    LoadImage(ResourceMaker::IMAGE_WEAK_WALL, named(names.weakWall), maker);
+    LoadImage(ResourceMaker::IMAGE_SHOT, named(names.shot), maker);
 }
 
-void LoadHeadless(Level& level, const char* manifest, const MapReader& maps)
+void LoadHeadless(Level& level, const char* manifest, const MapReader& maps, const NameResolver& resolve)
 {
-    LoadWorld(level, manifest, maps, nullptr);
+    LoadWorld(level, manifest, maps, nullptr, resolve);
 }

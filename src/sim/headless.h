@@ -4,6 +4,7 @@
 // ResourceMaker; the tools make none.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct AnimFile;
@@ -24,6 +25,10 @@ public:
     virtual void MakeAnimation(Animation animation, const std::string& file, const AnimFile& frames) = 0;
 };
 
+// The file a name of the level list (or of an animation in it) stands for;
+// none for the campaign, whose names are the files' own.
+using NameResolver = std::function<std::string(const std::string&)>;
+
 // Reads the manifest and keeps what the rules of play need: the map list and
 // every animation's timing and number of frames; the maps are read with
 // `maps`. With a maker, each resource is made as the manifest's order has
@@ -33,7 +38,13 @@ public:
 // manifest, a broken animation file or (from the maker) an image that does
 // not load; without a maker an animation naming fewer images than its
 // count fails as its texture would.
-void LoadWorld(Level& level, const char* manifest, const MapReader& maps, ResourceMaker* maker);
+// With `resolve`, every name of the list is the file it gives (a level
+// pack's names), each resource is made from that file, and every map is
+// looked for at once, so that a missing one is told before play; the map
+// list keeps the names as written, which the map reader finds (and demos
+// record).
+void LoadWorld(Level& level, const char* manifest, const MapReader& maps, ResourceMaker* maker,
+               const NameResolver& resolve = nullptr);
 
 // LoadWorld with nothing drawn or heard.
-void LoadHeadless(Level& level, const char* manifest, const MapReader& maps);
+void LoadHeadless(Level& level, const char* manifest, const MapReader& maps, const NameResolver& resolve = nullptr);

@@ -20,6 +20,8 @@
 #include "ui/dialog.h"
 #include "ui/fontcheck.h"
 #include "ui/global.h"
+#include "ui/levels.h"
+#include "ui/screen.h"
 #include "ui/widget.h"
 
 namespace {
@@ -112,27 +114,6 @@ private:
     FONT* glFont;
 };
 
-// Widgets of one screen, destroyed with it.
-class Screen {
-public:
-    template <class W, class... Args>
-    W* Add(Args&&... args)
-    {
-        owned.push_back(std::make_unique<W>(std::forward<Args>(args)...));
-        W* widget = static_cast<W*>(owned.back().get());
-        dialog.AddWidget(widget);
-        return widget;
-    }
-    // False when the screen was left with Escape or by closing the window.
-    bool Run() { return !dialog.Run(); }
-    std::string Last() const { return dialog.Last(); }
-
-private:
-    // Declared first so the dialog goes before the widgets it points to.
-    std::vector<std::unique_ptr<Widget>> owned;
-    Dialog dialog;
-};
-
 // An Escape that closed the options or help screen must not also close
 // the main menu that comes back at once.
 void WaitForEscapeRelease()
@@ -147,7 +128,7 @@ void WaitForEscapeRelease()
 // False on Escape; otherwise `chosen` is the entry's stored name.
 bool RunLanguage(FONT* font, std::string& chosen)
 {
-    Screen screen;
+    MenuScreen screen;
     screen.Add<Text>("SELECT LANGUAGE:", kColumn, kCaptionRow, font);
     screen.Add<Link>("English", kColumn, 0.0f, font);
     screen.Add<Link>("SPANISH", kColumn, -0.2f, font);
@@ -158,6 +139,12 @@ bool RunLanguage(FONT* font, std::string& chosen)
     chosen = screen.Last();
     return true;
 }
+
+// Options, Help and Quit as always, and closer below Levels.
+const float kPlainRows[] = {-0.4f, -0.6f, -0.8f};
+const float kCloseRows[] = {-0.55f, -0.7f, -0.85f};
+const float kLevelsRowFresh = -0.2f;
+const float kLevelsRowSaved = -0.4f;
 
 Random& TitleRandom()
 {
@@ -172,17 +159,26 @@ bool RunMain(FONT* font, bool inGame, std::string& chosen)
     // titles' sequence, so turning it off later goes on where it was.
     int word = ReadAccessibility().fixedTitle ? 0 : static_cast<int>(TitleRandom().Next() % kTitleWordCount);
     std::string title = std::string("The ") + kTitleWords[word] + " Virus";
-    Screen screen;
-    if (inGame || ReadSetting("Level") > 0) {
+    MenuScreen screen;
+    bool saved = inGame || ReadSetting("Level") > 0;
+    if (saved) {
         screen.Add<Link>("Continue", kColumn, 0.0f, font);
         screen.Add<Link>("Restart", kColumn, -0.2f, font);
     } else {
         screen.Add<Link>("Play", kColumn, 0.0f, font);
     }
     screen.Add<Text>(title, kColumn, kCaptionRow, font);
-    screen.Add<Link>("Options", kColumn, -0.4f, font);
-    screen.Add<Link>("Help", kColumn, -0.6f, font);
-    screen.Add<Link>("Quit", kColumn, -0.8f, font);
+    // With level packs installed the menu leads to them too: in the row
+    // Restart leaves free, or with the rows below closer together.
+    bool levels = OfferedLevels().size() > 1;
+    const float* rows = kPlainRows;
+    if (levels) {
+        rows = saved ? kCloseRows : kPlainRows;
+        screen.Add<Link>("Levels", kColumn, saved ? kLevelsRowSaved : kLevelsRowFresh, font);
+    }
+    screen.Add<Link>("Options", kColumn, rows[0], font);
+    screen.Add<Link>("Help", kColumn, rows[1], font);
+    screen.Add<Link>("Quit", kColumn, rows[2], font);
     if (!screen.Run())
         return false;
     chosen = screen.Last();
@@ -211,7 +207,7 @@ bool RunRecords(FONT* font, bool inGame)
     const RecordsList list = RecordsListGiven()();
     const size_t pages = std::max<size_t>(1, (list.rows.size() + kRecordsPerPage - 1) / kRecordsPerPage);
     for (size_t page = 0;;) {
-        Screen screen;
+        MenuScreen screen;
         screen.Add<Text>("records", kColumn, kCaptionRow, font);
         const size_t first = page * kRecordsPerPage;
         for (size_t i = first; i < list.rows.size() && i < first + kRecordsPerPage; ++i) {
@@ -306,7 +302,7 @@ public:
 void RunAccessibility(FONT* font)
 {
     AccessibilitySavedOnClose saved;
-    Screen screen;
+    MenuScreen screen;
     screen.Add<Text>("accessibility", kColumn, kCaptionRow, font);
     screen.Add<Choice>("Flashes", std::vector<std::string>{"full", "reduced", "off"}, saved.flashes, kColumn, 0.0f,
                        font);
@@ -350,7 +346,7 @@ const float kNoKeyOkRow = -0.8f;
 
 void RunNoKeyNotice(FONT* font, const std::vector<const char*>& actions)
 {
-    Screen screen;
+    MenuScreen screen;
     screen.Add<Text>("No key for:", kColumn, kNoKeyCaptionRow, font);
     for (size_t i = 0; i < actions.size(); ++i)
         screen.Add<Text>(actions[i], kColumn, kFirstNoKeyRow - static_cast<float>(i) * kActionRowStep, font);
@@ -364,7 +360,7 @@ void RunControls(FONT* font)
     {
         ControlsSavedOnClose saved;
         KeyBindings& keys = saved.controls.keys;
-        Screen screen;
+        MenuScreen screen;
         screen.Add<Text>("controls", kColumn, kControlsCaptionRow, font);
         for (int i = 0; i < kActionCount; ++i)
             screen.Add<KeyBinding>(kActionNames[i].label, i, keys, kColumn, kFirstActionRow - i * kActionRowStep,
@@ -387,12 +383,14 @@ void RunControls(FONT* font)
 
 void RunHelp(FONT* font)
 {
-    Screen screen;
+    MenuScreen screen;
     for (const Line& line : kHelpLines)
         screen.Add<Text>(line.text, line.x, line.y, font);
     screen.Add<Link>("Back", -0.2f, -0.9f, font);
     screen.Run();
 }
+
+int chosenLevels = -1;
 
 }  // namespace
 
@@ -409,6 +407,33 @@ void SetRecordsList(std::function<RecordsList()> list)
 std::string ChosenBestRun()
 {
     return ChosenRun();
+}
+
+int ChosenLevels()
+{
+    return chosenLevels;
+}
+
+int LevelsMenu(const std::string& notice)
+{
+    {
+        GameBlendOnExit blend;
+        MenuFont font;
+        if (!notice.empty())
+            RunNotice(font.get(), notice);
+        if (closeRequested)
+            return 0;
+        WaitForEscapeRelease();
+        int row = RunLevels(font.get());
+        if (closeRequested)
+            return 0;
+        if (row >= 0) {
+            chosenLevels = row;
+            return kMenuLevels;
+        }
+        WaitForEscapeRelease();
+    }
+    return Menu(false, true, false);
 }
 
 int Menu(bool inGame, bool keepsProgress, bool askLanguage)
@@ -435,7 +460,13 @@ int Menu(bool inGame, bool keepsProgress, bool askLanguage)
         }
         if (chosen == "Quit")
             return 0;
-        if (chosen == "Options") {
+        if (chosen == "Levels") {
+            int row = RunLevels(font.get());
+            if (row >= 0) {
+                chosenLevels = row;
+                return kMenuLevels;
+            }
+        } else if (chosen == "Options") {
             // Controls and Accessibility lead back to a new options screen,
             // which reads the sliders' settings as they were saved on the
             // way out.

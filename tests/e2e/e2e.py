@@ -18,7 +18,7 @@ import subprocess
 import sys
 import time
 
-from harness import SLOWDOWN, Failure, Game, wait_for, write_map
+from harness import SLOWDOWN, Failure, Game, manifest_resources, wait_for, write_map
 
 # ---------------------------------------------------------------- maps
 
@@ -2533,6 +2533,322 @@ def map_option_plays_a_users_map_to_its_portal(ctx):
     expect(re.search(r"^broken\.bmp: error: ", log, re.M), "no checker line for the broken map:\n" + log)
     # Every start empties debug.txt: refused before start-up, it is the played run's.
     expect(log_before and game.read("debug.txt") == log_before, "the game started up for the broken map")
+
+
+# ---------------------------------------------------------------- level packs
+
+# The start menu with a pack installed: Play, Levels, Options, Help, Quit in
+# the rows of a fresh start; after a saved level Levels comes below Restart
+# and the rows below it close up.
+MAIN_FRESH_LEVELS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
+MAIN_SAVED_LEVELS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.55: "shown", -0.7: "shown",
+                     -0.85: "shown"}
+ROW_LEVELS_FRESH, ROW_LEVELS_SAVED = -0.2, -0.4
+# The Levels screen: its caption, a row per collection from 0.55 down, Back.
+LEVEL_ROWS = [0.55, 0.4, 0.25, 0.1, -0.05, -0.2, -0.35]
+
+
+def levels_screen(count, focus=0):
+    rows = dict([(0.8, "shown")] + [(y, "shown") for y in LEVEL_ROWS[:count]] + [(-0.8, "shown")])
+    rows[LEVEL_ROWS[focus]] = "focused"
+    return rows
+
+
+# A notice: its first line at 0.6, OK focused at -0.8.
+NOTICE = {0.6: "shown", -0.8: "focused"}
+
+
+def install_pack(game, name, maps, names=None, base="xdg/data/virus/levels"):
+    """A pack of the shipped textures (named as the campaign names them) and
+    maps of its own, one.bmp, two.bmp...; `names` replaces the map names in
+    its level list."""
+    folder = game.path(os.path.join(base, name))
+    os.makedirs(folder, exist_ok=True)
+    with open(game.shipped_manifest) as f:
+        tokens = manifest_resources(f.read())
+    written = []
+    for i, rows in enumerate(maps):
+        file = "map%d.bmp" % (i + 1)
+        write_map(os.path.join(folder, file), rows)
+        written.append(file)
+    with open(os.path.join(folder, "level.txt"), "w") as f:
+        f.write("\n".join(tokens + (names if names is not None else written)) + "\n")
+    return folder
+
+
+def pack_game(ctx, settings=None, args=()):
+    if not ctx.installed:
+        raise Failure("this case needs --installed")
+    game = Game(ctx.installed, None, ctx.helper, keep_on_failure=ctx.keep, args=list(args)).installed()
+    # No pack of the machine's own is found: the data folders are the case's.
+    game.env_extra["XDG_DATA_DIRS"] = game.path("xdg/dirs")
+    game.shipped_manifest = os.path.join(ctx.data, "level.txt")
+    ctx.games.append(game)
+    if settings:
+        os.makedirs(os.path.dirname(game.path("virus.cfg")))
+        game.write_settings(settings)
+    return game
+
+
+def progress(game, name):
+    text = game.read("xdg/state/virus/levels/%s/progress" % name)
+    return text.strip() if text else None
+
+
+def levels_logged(game):
+    """The rows the Levels screen showed last, as its log line says."""
+    lines = re.findall(r"^\(\S+:\d+\) Levels:(.*)$", game.read("debug.txt") or "", re.M)
+    return re.findall(r"\[([^]]*)\]", lines[-1]) if lines else None
+
+
+def open_levels(game, main_layout, row, count, what):
+    wait_screen(game, main_layout, "the main menu " + what)
+    steps = [y for y in sorted(main_layout, reverse=True) if y != 0.5]
+    for _ in range(steps.index(row)):
+        game.tap("Down")
+    wait_screen(game, with_focus(main_layout, row), "Levels focused " + what)
+    game.tap("Return")
+    wait_screen(game, levels_screen(count), "the Levels screen " + what)
+
+
+def choose_row(game, count, index, what):
+    for _ in range(index):
+        game.tap("Down")
+    wait_screen(game, levels_screen(count, index), "row %d focused %s" % (index, what))
+    game.tap("Return")
+
+
+@case
+def level_pack_plays_from_the_levels_screen_and_keeps_its_progress(ctx):
+    """The installed game with "Level" saved at 1 and two packs in
+    $XDG_DATA_HOME/virus/levels/ (and a folder there that holds no pack): the
+    start menu gains Levels, whose screen lists the campaign and both packs
+    with their progress; a pack chosen there plays from its first map, its
+    first portal is counted in the pack's own progress, and "Level" stays 1;
+    the pause menu's Levels leads on to the other pack, whose end leads back
+    to the Levels screen.
+    Started again, the screen shows "1 of 2" and the pack goes on at its
+    second map; finishing it says so and leads back to the Levels screen."""
+    game = pack_game(ctx, settings={"Level": 1})
+    install_pack(game, "alpha", [WALK_DOWN, WALK_UP])
+    install_pack(game, "beta", [STEP_RIGHT])
+    os.makedirs(game.path("xdg/data/virus/levels/empty"))
+    game.start()
+    game.find_window()
+    choose_english(game)
+    open_levels(game, MAIN_SAVED_LEVELS, ROW_LEVELS_SAVED, 3, "at the first start")
+    rows = levels_logged(game)
+    expect(rows == ["The campaign  1 of 12", "alpha  0 of 2", "beta  0 of 1"], "the Levels screen listed %r" % rows)
+    choose_row(game, 3, 1, "for alpha")
+    wait_playing(game)
+    game.hold_until("w", lambda: progress(game, "alpha") == "1", 30, "alpha's progress at 1 after its first map")
+    expect(progress(game, "beta") is None, "beta has progress: %r" % progress(game, "beta"))
+    # The pause menu leads to the Levels screen too, and on to another pack.
+    game.tap("Escape")
+    open_levels(game, MAIN_SAVED_LEVELS, ROW_LEVELS_SAVED, 3, "in the pause menu")
+    expect(levels_logged(game)[1] == "alpha  1 of 2", "the pause's Levels screen listed %r" % levels_logged(game))
+    choose_row(game, 3, 2, "for beta")
+    wait_playing(game)
+    game.hold_until("a", lambda: progress(game, "beta") == "1", 30, "beta's progress at 1")
+    wait_screen(game, NOTICE, "the notice that beta is finished")
+    game.tap("Return")
+    wait_screen(game, levels_screen(3), "the Levels screen after beta")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED_LEVELS, "the main menu after the Levels screen")
+    game.tap("Escape")
+    expect_clean_exit(game)
+    expect(game.setting("Level") == "1", "Level changed: %r" % game.settings())
+    expect(progress(game, "alpha") == "1", "alpha's progress is %r" % progress(game, "alpha"))
+
+    game.relaunch()
+    game.find_window()
+    choose_english(game)
+    open_levels(game, MAIN_SAVED_LEVELS, ROW_LEVELS_SAVED, 3, "at the second start")
+    rows = levels_logged(game)
+    expect(rows[1] == "alpha  1 of 2", "the Levels screen listed %r" % rows)
+    choose_row(game, 3, 1, "for alpha again")
+    wait_playing(game)
+    # Only the second map is finished walking up.
+    game.hold_until("s", lambda: progress(game, "alpha") == "2", 30, "alpha's progress at 2")
+    wait_screen(game, NOTICE, "the notice that alpha is finished")
+    logged(game, r"Notice: Level pack alpha: all 2 maps finished\.", "the notice's text")
+    game.tap("Return")
+    wait_screen(game, levels_screen(3), "the Levels screen after alpha")
+    expect(levels_logged(game)[1] == "alpha  2 of 2", "the Levels screen listed %r" % levels_logged(game))
+    expect(game.setting("Level") == "1", "Level changed: %r" % game.settings())
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED_LEVELS, "the main menu after the Levels screen")
+    game.tap("Escape")
+    expect_clean_exit(game)
+
+
+@case
+def bad_level_packs_lead_back_to_the_levels_screen(ctx):
+    """Packs that cannot be played: one whose second map is missing, one
+    naming a map through "../", one whose map is a link out of the pack, one
+    whose map is not an image and one whose level list is too large. Each, chosen in the Levels screen, shows
+    one notice naming the pack and the file, then the Levels screen again;
+    nothing of the campaign's, the settings' or another pack's changes, and
+    the game still plays the good pack afterwards."""
+    game = pack_game(ctx)
+    install_pack(game, "good", [WALK_DOWN])
+    install_pack(game, "holed", [WALK_DOWN], names=["map1.bmp", "map2.bmp"])
+    outside = game.path("outside.bmp")
+    write_map(outside, WALK_DOWN)
+    install_pack(game, "leaving", [], names=["../outside.bmp"])
+    linked = install_pack(game, "linked", [], names=["map1.bmp"])
+    os.symlink(outside, os.path.join(linked, "map1.bmp"))
+    broken = install_pack(game, "broken", [WALK_DOWN])
+    with open(os.path.join(broken, "map1.bmp"), "wb") as f:
+        f.write(b"BM not an image")
+    huge = install_pack(game, "huge", [WALK_DOWN])
+    with open(os.path.join(huge, "level.txt"), "a") as f:
+        f.write(" " * 70000)
+    os.makedirs(game.path("xdg/state/virus/levels/good"))
+    with open(game.path("xdg/state/virus/levels/good/progress"), "w") as f:
+        f.write("0\n")
+    game.start()
+    game.find_window()
+    choose_english(game)
+    open_levels(game, MAIN_FRESH_LEVELS, ROW_LEVELS_FRESH, 7, "")
+    settings_before = settings_bytes(game)
+    order = levels_logged(game)
+    expect([row.split("  ")[0] for row in order] == ["The campaign", "broken", "good", "holed", "huge", "leaving",
+                                                      "linked"],
+           "the Levels screen listed %r" % order)
+    expected = {
+        "broken": r"Level pack broken: map1\.bmp: not a map the game can read: ",
+        "holed": r"Level pack holed: map2\.bmp: missing: ",
+        "huge": r"Level pack huge: level\.txt: larger than 65536 bytes",
+        "leaving": r"Level pack leaving: \.\./outside\.bmp: refused: ",
+        "linked": r"Level pack linked: map1\.bmp: refused: it links to a file outside",
+    }
+    for index, name in ((1, "broken"), (3, "holed"), (4, "huge"), (5, "leaving"), (6, "linked")):
+        choose_row(game, 7, index, "for " + name)
+        wait_screen(game, NOTICE, "the notice for " + name)
+        notices = re.findall(r"Notice: (.*)$", game.read("debug.txt"), re.M)
+        expect(re.match(expected[name], notices[-1]), "%s: the notice said %r" % (name, notices[-1]))
+        game.tap("Return")
+        wait_screen(game, levels_screen(7), "the Levels screen after " + name)
+    expect(settings_bytes(game) == settings_before, "the settings changed")
+    expect(progress(game, "good") == "0", "good's progress is %r" % progress(game, "good"))
+    expect(not os.path.exists(game.path("xdg/state/virus/levels/holed/progress")), "holed got progress")
+    choose_row(game, 7, 2, "for good")
+    wait_playing(game)
+    game.hold_until("w", lambda: progress(game, "good") == "1", 30, "good's progress at 1")
+    wait_screen(game, NOTICE, "the notice that good is finished")
+    game.tap("Return")
+    wait_screen(game, levels_screen(7), "the Levels screen after good")
+    game.tap("Escape")
+    wait_screen(game, MAIN_FRESH_LEVELS, "the main menu")
+    game.tap("Escape")
+    expect_clean_exit(game)
+    expect(game.setting("Level") in (None, "0"), "Level changed: %r" % game.settings())
+
+
+@case
+def levels_option_plays_a_pack_and_refuses_one_leaving_its_folder(ctx):
+    """--levels on a pack of the user's own plays it at once from its first
+    map to its last portal and prints one line; a pack naming a file through
+    "../" is refused before any window opens, with the reason and status 2;
+    a folder without level.txt likewise."""
+    game = pack_game(ctx, args=["--levels", "mine"])
+    install_pack(game, "mine", [WALK_DOWN, WALK_DOWN], base="work")
+    game.start()
+    game.find_window()
+    wait_playing(game)
+    game.hold_until("w", lambda: not game.running(), 40, "the end of the game at the last portal")
+    expect_clean_exit(game)
+    found = re.findall(r"^mine: last portal reached after (\d+) ticks \((\d+\.\d\d) s\)$", game.read("game.log"),
+                       re.M)
+    expect(len(found) == 1, "not one result line:\n" + game.tail_log())
+    expect(not os.path.exists(game.path("xdg/state/virus/levels")), "--levels kept progress")
+
+    write_map(game.path("work/outside.bmp"), WALK_DOWN)
+    install_pack(game, "sneaky", [], names=["../outside.bmp"], base="work")
+    os.makedirs(game.path("work/nothing"))
+    for folder, said in (("sneaky", r"^virus: Level pack sneaky: \.\./outside\.bmp: refused: "),
+                         ("nothing/", r"^virus: nothing/: not a level pack: holds no level\.txt$")):
+        game.relaunch("--levels", folder)
+        status = game.wait_exit(30)
+        log = game.read("game.log")
+        expect(status == 2, "exit status %d for %s\n%s" % (status, folder, log))
+        expect(re.search(said, log, re.M), "no refusal for %s:\n%s" % (folder, log))
+
+
+def installed_demoverify(ctx, game, *args):
+    tool = os.path.join(os.path.dirname(ctx.installed), "virus-demoverify")
+    return subprocess.run([tool] + list(args), cwd=game.cwd, env=game.env, capture_output=True, text=True, timeout=120)
+
+
+@case
+def demo_of_a_pack_names_its_data(ctx):
+    """A run recorded on a pack chosen in the Levels screen verifies with the
+    installed virus-demoverify, which finds the pack installed; with one
+    pixel of the pack's map changed it is refused, naming the map. A run
+    recorded on a map played alone verifies likewise."""
+    game = pack_game(ctx, args=["--record", "pack.demo"])
+    folder = install_pack(game, "mine", [WALK_DOWN])
+    game.start()
+    game.find_window()
+    choose_english(game)
+    open_levels(game, MAIN_FRESH_LEVELS, ROW_LEVELS_FRESH, 2, "")
+    choose_row(game, 2, 1, "for mine")
+    wait_playing(game)
+    game.hold_until("w", lambda: progress(game, "mine") == "1", 30, "mine's progress at 1")
+    wait_screen(game, NOTICE, "the notice that mine is finished")
+    game.tap("Return", "Escape")
+    wait_screen(game, MAIN_FRESH_LEVELS, "the main menu")
+    game.tap("Escape")
+    expect_clean_exit(game)
+
+    result = installed_demoverify(ctx, game, "pack.demo")
+    expect(result.returncode == 0 and re.match(r"pack\.demo \(map 1 of 1, map1\.bmp\): time \d+:\d\d\.\d\d, game won "
+                                               r"after \d+ ticks, digest ok$", result.stdout),
+           "demoverify said (status %d) %r %r" % (result.returncode, result.stdout, result.stderr))
+    with open(os.path.join(folder, "map1.bmp"), "r+b") as f:
+        f.seek(54)  # the first pixel: the bottom left wall, now red
+        f.write(bytes([0, 0, 255]))
+    result = installed_demoverify(ctx, game, "pack.demo")
+    expect(result.returncode == 1 and result.stdout.rstrip().endswith(
+        "recorded on other data: level pack mine's map1.bmp differs from the one it was recorded on"),
+        "demoverify on the changed pack said (status %d) %r" % (result.returncode, result.stdout))
+
+    write_map(game.path("work/alone.bmp"), WALK_DOWN)
+    game.relaunch("--map", "alone.bmp", "--record", "map.demo")
+    game.find_window()
+    wait_playing(game)
+    game.hold_until("w", lambda: not game.running(), 30, "the end of the game at the portal")
+    expect_clean_exit(game)
+    result = installed_demoverify(ctx, game, "map.demo")
+    expect(result.returncode == 0 and result.stdout.rstrip().endswith("game won after %s ticks, digest ok"
+                                                                       % re.search(r"after (\d+) ticks",
+                                                                                   game.read("game.log")).group(1)),
+           "demoverify on the map's demo said (status %d) %r" % (result.returncode, result.stdout))
+
+
+@case
+def no_pack_leaves_the_main_menu_as_it_was(ctx):
+    """Installed packs' folders that hold no pack (a folder without a level
+    list, a stray file) add no Levels entry: the start menu is the one the
+    game always had, with and without a saved level."""
+    game = pack_game(ctx)
+    os.makedirs(game.path("xdg/data/virus/levels/nothing"))
+    with open(game.path("xdg/data/virus/levels/stray.txt"), "w") as f:
+        f.write("not a pack\n")
+    game.start()
+    game.find_window()
+    choose_english(game)
+    wait_screen(game, MAIN_FRESH, "the main menu of a fresh start")
+    game.tap("Escape")
+    expect_clean_exit(game)
+    game.write_settings({"Level": 2})
+    game.relaunch()
+    game.find_window()
+    choose_english(game)
+    wait_screen(game, MAIN_SAVED, "the main menu with a saved level")
+    game.tap("Escape")
+    expect_clean_exit(game)
 
 
 # ---------------------------------------------------------------- running

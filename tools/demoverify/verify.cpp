@@ -1,8 +1,12 @@
 #include "verify.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
+#include "app/packplay.h"
 #include "base/error.h"
 #include "demo/demorun.h"
 #include "platform/mapfiles.h"
@@ -39,6 +43,53 @@ bool ParseNumber(const std::string& text, long limit, long& value)
     return *end == '\0' && value >= -limit && value <= limit;
 }
 
+// The pack a demo names: the one given if it has that name, else the one
+// installed under it.
+bool FindRecordedPack(const std::string& name, const DemoDataPlaces& places, Pack& pack, std::string& error)
+{
+    if (!places.levels.empty()) {
+        if (!OpenPack(places.levels, pack, error)) {
+            error = "recorded on level pack " + name + "; " + places.levels + " is none: " + error;
+            return false;
+        }
+        return true;
+    }
+    for (const Pack& installed : FindPacks(places.packFolders)) {
+        if (installed.name == name) {
+            pack = installed;
+            return true;
+        }
+    }
+    error = "recorded on level pack " + name + ", which is not installed here: give it with --levels DIR";
+    return false;
+}
+
+// Whether every file the demo names is there with the bytes it was
+// recorded on; prints the first that is not.
+bool SameData(const DemoData& data, const std::function<std::string(const std::string&)>& find, std::ostream& out)
+{
+    const std::string whose = data.kind == DEMO_DATA_PACK ? "level pack " + data.name + "'s " : std::string();
+    for (const DemoDataFile& file : data.files) {
+        uint64_t digest = 0;
+        std::string found;
+        try {
+            found = find(file.name);
+        } catch (const GameError& error) {
+            out << "recorded on other data: " << error.text << "\n";
+            return false;
+        }
+        if (!FileDigest(found, digest)) {
+            out << "recorded on other data: " << whose << file.name << " is not there\n";
+            return false;
+        }
+        if (digest != file.digest) {
+            out << "recorded on other data: " << whose << file.name << " differs from the one it was recorded on\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string StartingMap(const Demo& demo)
 {
     return "map " + std::to_string(demo.savedLevel + 1) + " of " + std::to_string(demo.maps.size()) + ", " +
@@ -47,7 +98,8 @@ std::string StartingMap(const Demo& demo)
 
 }  // namespace
 
-bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::ostream& out)
+bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::ostream& out,
+                    const DemoDataPlaces& places)
 {
     Demo demo;
     std::string error;
@@ -57,8 +109,40 @@ bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::o
     }
     out << path << " (" << StartingMap(demo) << "): ";
     Level level;
+    // Outlive the replay, which reads the pack's maps through them.
+    std::unique_ptr<PackFiles> packFiles;
+    std::unique_ptr<PackMapReader> packMaps;
     try {
-        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        if (demo.data.kind == DEMO_DATA_PACK) {
+            Pack pack;
+            if (!FindRecordedPack(demo.data.name, places, pack, error)) {
+                out << error << "\n";
+                return false;
+            }
+            packFiles.reset(new PackFiles(pack, places.gameRoot));
+            packMaps.reset(new PackMapReader(*packFiles));
+            PackFiles& files = *packFiles;
+            if (!SameData(demo.data, [&files](const std::string& name) { return files.Find(name); }, out))
+                return false;
+            LoadHeadless(level, (pack.folder + "/level.txt").c_str(), *packMaps,
+                         [&files](const std::string& name) { return files.Find(name); });
+        } else {
+            if (demo.data.kind == DEMO_DATA_MAP &&
+                !SameData(demo.data, [](const std::string& name) { return name; }, out))
+                return false;
+            if (demo.data.kind == DEMO_DATA_MAP && !std::ifstream(manifest) && places.gameRoot != ".") {
+                // A map played alone names itself in full; the game's own
+                // animations are found where the game found them.
+                const std::string root = places.gameRoot;
+                LoadHeadless(level, (root + "/data/level.txt").c_str(), SharedMapFiles(),
+                             [&root](const std::string& name) { return root + "/" + name; });
+            } else {
+                LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+            }
+            // A map played alone, with the game's textures and animations.
+            if (demo.data.kind == DEMO_DATA_MAP)
+                level.maps.assign(demo.maps.begin(), demo.maps.end());
+        }
         StartDemoRun(level, demo);
     } catch (const GameError& error) {
         out << "refused: " << error.text << "\n";

@@ -13,7 +13,20 @@
 // "digest ok" or what differs from the recording. True when everything
 // matches the recording; an unreadable file, other maps, an unfinished
 // recording or any difference gives false.
-bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::ostream& out);
+//
+// A demo recorded on a level pack is played on the pack in `levels` (a
+// folder or its level.txt) or, without one, on the pack of its name
+// installed in `packFolders`, with the game's data from `gameRoot`; one
+// recorded on a map alone, on that map. Its files must be those it was
+// recorded on, digest for digest: else it was recorded on other data, and
+// the line says which file differs.
+struct DemoDataPlaces {
+    std::string levels;
+    std::vector<std::string> packFolders;
+    std::string gameRoot = ".";
+};
+bool VerifyDemoFile(const std::string& path, const std::string& manifest, std::ostream& out,
+                    const DemoDataPlaces& places = DemoDataPlaces());
 
 // Records the demo at `inPath` again in the current version: the same
 // header, inputs, frames and pause events played through the recorder, so
