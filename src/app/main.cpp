@@ -16,6 +16,7 @@
 #include "app/cmdline.h"
 #include "app/demoplay.h"
 #include "app/fatal.h"
+#include "app/frames.h"
 #include "app/places.h"
 #include "app/progress.h"
 #include "base/debug.h"
@@ -179,11 +180,13 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
     // The maps in the manifest's order; past the last the game is won.
     Progression progression;
     bool won = false;
+    FrameDrawer frames(game.renderer, pacer);
     auto tick = [&]() {
         // The tick that won was the last one.
         if (won)
             return;
         PollMusic(player);
+        frames.BeforeTick(level);
         won = recorder.RunTick(level, ReadTickInput(), progression) == TickResult::GameWon;
         ++game.ticks;
         game.renderer.cues.Tick();
@@ -229,12 +232,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         if (!pacer.ReadyToDraw(logic))
             continue;
 
-        glLoadIdentity();
-        game.renderer.Draw(level);
-        glFlush();
-        allegro_gl_flip();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glClearColor(0, 0, 0, 0);
+        frames.Draw(level);
 
         if (frame_count < 1) {
             debug << LOG_AT << "Framerate count = " << fps << std::endl;
@@ -327,7 +325,7 @@ int main(int argc, char** argv)
         // offers it) times it to the screen; --timedemo draws as fast as
         // it can all the same.
         FramePacer pacer(!options.noPacing && !timed && PacingWanted());
-        UseVsync(pacer.Paced());
+        ChooseFrames(pacer, timed, options.interpolate, options.frameRate);
         if (!found) {
             std::string text = NoDataText(places);
             debug << LOG_AT << text << std::endl;

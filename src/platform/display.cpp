@@ -291,6 +291,28 @@ bool PauseWhenLeft()
     return get_config_int(kSection, "PauseWhenLeft", 1) != 0;
 }
 
+bool InterpolationWanted()
+{
+    return get_config_int(kSection, "Interpolation", 0) == 1;
+}
+
+int FrameRateWanted()
+{
+    int rate = get_config_int(kSection, "FrameRate", 0);
+    return rate >= kLowestFrameRate && rate <= kHighestFrameRate ? rate : 0;
+}
+
+void RememberInterpolation(bool on)
+{
+    set_config_int(kSection, "Interpolation", on ? 1 : 0);
+    SaveSettings();
+}
+
+bool FrameLogWanted()
+{
+    return get_config_int(kSection, "LogFrames", 0) == 1;
+}
+
 void UseVsync(bool on)
 {
 #ifdef ALLEGRO_UNIX

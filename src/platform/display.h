@@ -80,6 +80,18 @@ void ToggleFullscreen();
 // on unless 0).
 bool PacingWanted();
 bool PauseWhenLeft();
+// Frames between ticks (Interpolation, off unless 1) and their rate
+// (FrameRate: frames a second from kLowestFrameRate to kHighestFrameRate,
+// or 0, the default, for as often as the screen's refresh lets them);
+// a rate out of range is taken as 0.
+constexpr int kLowestFrameRate = 10;
+constexpr int kHighestFrameRate = 1000;
+bool InterpolationWanted();
+int FrameRateWanted();
+void RememberInterpolation(bool on);
+// Whether each frame's time and camera go to the log (LogFrames = 1): what
+// the smoothness of the frames is measured from.
+bool FrameLogWanted();
 
 // Asks the driver to show each frame at the screen's refresh (vsync) where
 // it offers swap control (GLX_EXT_swap_control, GLX_MESA_swap_control or

@@ -1,0 +1,62 @@
+#include "app/frames.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <cstdio>
+#include <string>
+
+#include "base/debug.h"
+#include "platform/display.h"
+#include "platform/loop.h"
+#include "render/renderer.h"
+#include "sim/level.h"
+
+namespace {
+bool logFrames = false;
+}  // namespace
+
+FrameDrawer::FrameDrawer(Renderer& renderer, const FramePacer& pacer)
+    : renderer_(renderer), pacer_(pacer), logFrames_(logFrames)
+{
+}
+
+void FrameDrawer::BeforeTick(const Level& level)
+{
+    if (pacer_.BetweenTicks())
+        blend_.Keep(level);
+}
+
+void FrameDrawer::Draw(const Level& level)
+{
+    const Level& shown = pacer_.BetweenTicks() ? blend_.Posed(level, pacer_.Blend()) : level;
+    glLoadIdentity();
+    renderer_.Draw(shown);
+    glFlush();
+    allegro_gl_flip();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    if (logFrames_) {
+        char line[160];
+        snprintf(line, sizeof line, "Frame at %.6f s: camera %.5f %.5f %.4f, blend %.3f",
+                 pacer_.BetweenTicks() ? pacer_.FrameTime() : SteadySeconds(), shown.playerX, shown.playerY,
+                 shown.playerAngle, pacer_.BetweenTicks() ? pacer_.Blend() : 1.0f);
+        debug << LOG_AT << line << std::endl;
+    }
+}
+
+void ChooseFrames(FramePacer& pacer, bool timed, int interpolate, int frameRate)
+{
+    logFrames = FrameLogWanted();
+    bool between = interpolate >= 0 ? interpolate == 1 : InterpolationWanted();
+    if (timed || !between) {
+        UseVsync(pacer.Paced());
+        return;
+    }
+    int rate = frameRate >= 0 ? frameRate : FrameRateWanted();
+    // Unpaced, as fast as the machine allows, the screen's refresh aside.
+    if (!pacer.Paced())
+        rate = 0;
+    pacer.DrawBetweenTicks(rate);
+    UseVsync(pacer.Paced() && rate == 0);
+    debug << LOG_AT << "Frames between ticks, " << (rate > 0 ? std::to_string(rate) + " a second" : std::string("at the screen's rate")) << std::endl;
+}
