@@ -9,9 +9,11 @@ looks at what a player would see: the window, the message box text, the
 files the game leaves behind and the exit status."""
 
 import argparse
+import glob
 import os
 import re
 import signal
+import statistics
 import struct
 import subprocess
 import sys
@@ -1501,6 +1503,147 @@ def demo_plays_back_the_same_everywhere(ctx):
     status, said = demoverify(ctx, game, "run.demo")
     expect(status == 0 and said.endswith("quit after %s ticks, digest ok\n" % ticks), "demoverify: %r" % said)
     expect(game.settings() == settings, "playback changed virus.cfg: %r, was %r" % (game.settings(), settings))
+
+
+# ---------------------------------------------------------------- frames between ticks
+
+# A straight way south, long enough for a walk of 250 ticks (25 tiles) from
+# the start, which looks along it; the portal is walled in at its far end.
+CORRIDOR = ["#####", "#.@.#"] + ["#...#"] * 30 + ["#####", "#.#P#", "#####"]
+
+FRAME = re.compile(r"^\(\S+:\d+\) Frame at ([\d.]+) s: camera ([-\d.]+) ([-\d.]+) ([-\d.]+), blend ([\d.]+)$", re.M)
+PLAYBACK = re.compile(r"Playback: (\d+) ticks, (\d+) frames, ([\d.]+) seconds")
+
+
+def demorecord(ctx, folder, script, out, *options):
+    """Records a demo headless from a script of inputs, in the game's folder
+    and with its manifest."""
+    if not ctx.demoverify:
+        raise Failure("the demo cases need --demoverify")
+    tool = os.path.join(os.path.dirname(ctx.demoverify), "demorecord")
+    with open(os.path.join(folder, "script.txt"), "w") as f:
+        f.write(script)
+    result = subprocess.run([tool] + list(options) + ["script.txt", out], cwd=folder, capture_output=True, text=True,
+                            timeout=120)
+    expect(result.returncode == 0, "demorecord: %s" % (result.stdout + result.stderr))
+
+
+def frames_of(game):
+    """Each frame's time, camera (x, y, heading) and blend, from debug.txt."""
+    return [tuple(float(v) for v in m) for m in FRAME.findall(game.read("debug.txt") or "")]
+
+
+def played_demo(ctx, sections, demo, maps=None, prepare=None):
+    """Plays a demo back at normal speed with these [display] choices and
+    frames logged; the game once it has ended, having said the playback
+    matched the recording."""
+    display = dict(sections, LogFrames=1)
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=maps, sections={"display": display},
+                args=["--playdemo", demo])
+    ctx.games.append(game)
+    if prepare:
+        prepare(game)
+    game.start()
+    expect_clean_exit(game, 180)
+    logged(game, r"Demo played \S+: " + SUMMARY + r"; recorded .* \(match\)$", "the playback's match")
+    return game
+
+
+def even_frames_case(rate):
+    """A walk at constant speed played back with frames between ticks at a
+    stand-in rate (Xvfb has no refresh): the frames drawn a second are the
+    rate within 1 %, and the camera's step from frame to frame is within
+    10 % of its mean. Without the choice the same walk shows one frame per
+    tick, each a whole step on."""
+    def trial(ctx):
+        prepare = lambda game: demorecord(ctx, game.dir, "250 up\n", "walk.demo", "--manifest", "data/level.txt")
+        steps = {}
+        for between in (1, 0):
+            game = played_demo(ctx, {"Interpolation": between, "FrameRate": rate}, "walk.demo", [CORRIDOR], prepare)
+            frames = frames_of(game)
+            ticks, drawn, seconds = PLAYBACK.search(game.read("debug.txt")).groups()
+            expect(len(frames) == int(drawn), "%d frames logged, %s drawn" % (len(frames), drawn))
+            ys = [f[2] for f in frames]
+            expect(all(f[1] == frames[0][1] and f[3] == frames[0][3] for f in frames),
+                   "the walk strayed from its line or turned")
+            # The walk's frames: from the first that moved on to the last
+            # before it stopped, the ends left out.
+            moving = [i for i in range(1, len(ys)) if ys[i] != ys[i - 1]]
+            expect(len(moving) > 100, "only %d frames moved" % len(moving))
+            walk = ys[moving[0] + 2:moving[-1] - 2]
+            steps[between] = [b - a for a, b in zip(walk, walk[1:])]
+            if between:
+                per_second = int(drawn) / float(seconds)
+                print("frames between ticks: %s ticks, %s frames, %s s" % (ticks, drawn, seconds))
+                expect(abs(per_second - rate) <= 0.01 * rate,
+                       "%s frames in %s s: %.2f a second at a rate of %d" % (drawn, seconds, per_second, rate))
+            else:
+                expect(abs(int(drawn) - int(ticks)) <= 2, "%s frames for %s ticks, one a tick" % (drawn, ticks))
+        mean = statistics.mean(steps[1])
+        worst = max(abs(step - mean) for step in steps[1])
+        print("%d a second: %.2f frames a second; %d steps of %.5f tiles on average, the farthest %.1f %% off"
+              % (rate, per_second, len(steps[1]), mean, 100 * worst / mean))
+        expect(abs(mean - 0.1 * 62.5 / rate) < 0.005 * 62.5 / rate, "a step of %.5f tiles at %d a second" % (mean, rate))
+        expect(worst <= 0.1 * mean, "steps from %.5f to %.5f tiles, mean %.5f"
+               % (min(steps[1]), max(steps[1]), mean))
+        expect(all(abs(step - 0.1) < 1e-4 for step in steps[0]), "one frame a tick stepped %r" % sorted(set(steps[0])))
+    trial.__name__ = "frames_between_ticks_move_evenly_at_%d" % rate
+    trial.__doc__ = even_frames_case.__doc__
+    case(trial)
+
+
+even_frames_case(60)
+even_frames_case(144)
+
+
+def shipped_demos_case(between):
+    """Every shipped demo played back in the game matches its recording,
+    with frames between ticks and with one frame per tick."""
+    def trial(ctx):
+        root = os.path.join(os.path.dirname(os.path.abspath(ctx.data)), "demos")
+        demos = sorted(glob.glob(os.path.join(root, "*.demo")))
+        expect(demos, "no demos in %s" % root)
+        for demo in demos:
+            game = played_demo(ctx, {"Interpolation": between, "FrameRate": 144}, demo)
+            ctx.games.remove(game)
+            game.stop()
+    trial.__name__ = "shipped_demos_match_%s" % ("with_frames_between_ticks" if between else "one_frame_per_tick")
+    trial.__doc__ = shipped_demos_case.__doc__
+    case(trial)
+
+
+shipped_demos_case(1)
+shipped_demos_case(0)
+
+
+@case
+def demo_recorded_with_frames_between_ticks(ctx):
+    """A run recorded through the window with frames between ticks plays
+    back to the same world with them and without, and in demoverify; the
+    keys held turned and moved the camera in the frames drawn."""
+    display = {"Interpolation": 1, "FrameRate": 144, "LogFrames": 1}
+    game = start(ctx, maps=[DEMO_ROOM], sections={"display": display}, args=["--record", "run.demo"])
+    play_from_menu(game)
+    game.hold_until("Right", played_on(game), 30, "play to go on with Right held")
+    game.hold_until("w", played_on(game), 30, "play to go on with W held")
+    game.tap("space")
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+    recorded = logged(game, r"Demo recorded to run\.demo: " + SUMMARY + "$", "the recording's end")
+    frames = frames_of(game)
+    expect(len({f[3] for f in frames}) > 10 and len({(f[1], f[2]) for f in frames}) > 10,
+           "the frames did not turn and move: %d headings, %d places"
+           % (len({f[3] for f in frames}), len({(f[1], f[2]) for f in frames})))
+    status, said = demoverify(ctx, game, "run.demo")
+    expect(status == 0 and said.endswith("quit after %s ticks, digest ok\n" % recorded.group(2)), "demoverify: %r" % said)
+    for between in (1, 0):
+        game.write_settings({}, {"display": dict(display, Interpolation=between)})
+        game.relaunch("--playdemo", "run.demo")
+        expect_clean_exit(game, 120)
+        played = logged(game, r"Demo played run\.demo: " + SUMMARY + r"; recorded .* \((\w+)\)$", "the playback's end")
+        expect(played.groups()[:3] == recorded.groups() and played.group(4) == "match",
+               "--playdemo ended %r, the recording %r" % (played.groups(), recorded.groups()))
 
 
 @case
