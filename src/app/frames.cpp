@@ -60,3 +60,20 @@ void ChooseFrames(FramePacer& pacer, bool timed, int interpolate, int frameRate)
     UseVsync(pacer.Paced() && rate == 0);
     debug << LOG_AT << "Frames between ticks, " << (rate > 0 ? std::to_string(rate) + " a second" : std::string("at the screen's rate")) << std::endl;
 }
+
+void TakeScreenChoices(FramePacer& pacer, Renderer* renderer)
+{
+    if (!ScreenChoicesChanged())
+        return;
+    if (renderer) {
+        bool wide = WidescreenInForce();
+        renderer->worldView = wide ? UseWorldView : nullptr;
+        renderer->displayView = wide ? UsePictureView : nullptr;
+    }
+    if (!InterpolationWanted()) {
+        pacer.OneFramePerTick();
+        UseVsync(pacer.Paced());
+        return;
+    }
+    ChooseFrames(pacer, false, 1, -1);
+}

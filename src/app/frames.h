@@ -33,3 +33,8 @@ private:
 // a demo's playback puts the settings in memory, whether the frames are
 // logged.
 void ChooseFrames(FramePacer& pacer, bool timed, int interpolate, int frameRate);
+
+// After a menu: what the options screen changed (widescreen, frames between
+// ticks) is taken up by the frames that follow; the renderer's views only
+// once it exists.
+void TakeScreenChoices(FramePacer& pacer, Renderer* renderer);

@@ -211,6 +211,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             int choice = Menu(true, game.campaign);
             if (choice == 0 || closeRequested)
                 return false;
+            TakeScreenChoices(pacer, &game.renderer);
             DemoRecorder::Holding hold = recorder.Hold();
             level.sensitivity = ReadSetting("Sensitivity");
             game.renderer.choices = ReadAccessibility();
@@ -350,6 +351,7 @@ int main(int argc, char** argv)
             g_english = true;
         else
             quit = Menu(false) == 0 || closeRequested;
+        TakeScreenChoices(pacer, nullptr);
         game = new Game(!playback && !oneMap);
         game->campaign = !oneMap;
         game->assets.Load(kManifest, game->level);

@@ -308,6 +308,28 @@ void RememberInterpolation(bool on)
     SaveSettings();
 }
 
+namespace {
+std::atomic<bool> screenChoicesChanged{false};
+}  // namespace
+
+void ChooseOnScreen(bool widescreen, bool interpolation)
+{
+    if (widescreen != current.widescreen) {
+        current.widescreen = widescreen;
+        RememberDisplay(current);
+        screenChoicesChanged = true;
+    }
+    if (interpolation != InterpolationWanted()) {
+        RememberInterpolation(interpolation);
+        screenChoicesChanged = true;
+    }
+}
+
+bool ScreenChoicesChanged()
+{
+    return screenChoicesChanged.exchange(false);
+}
+
 bool FrameLogWanted()
 {
     return get_config_int(kSection, "LogFrames", 0) == 1;

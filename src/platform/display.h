@@ -89,6 +89,11 @@ constexpr int kHighestFrameRate = 1000;
 bool InterpolationWanted();
 int FrameRateWanted();
 void RememberInterpolation(bool on);
+// The options screen's choices: widescreen (for the next frame drawn) and
+// frames between ticks, both remembered. Whether either changed since the
+// last look, so that play can take them up after the menu.
+void ChooseOnScreen(bool widescreen, bool interpolation);
+bool ScreenChoicesChanged();
 // Whether each frame's time and camera go to the log (LogFrames = 1): what
 // the smoothness of the frames is measured from.
 bool FrameLogWanted();

@@ -104,6 +104,7 @@ void WaitForTick(const std::atomic<int>& pending)
 void FramePacer::DrawBetweenTicks(int rate)
 {
     betweenTicks_ = true;
+    fresh_ = true;
     period_ = rate > 0 ? 1.0 / rate : 0;
 }
 

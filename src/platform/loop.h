@@ -42,6 +42,12 @@ public:
     // share of a tick the world has gone on since its last tick, by the
     // tick timer's clock. The ticks stay the timer's.
     void DrawBetweenTicks(int rate);
+    // Back to one frame per tick.
+    void OneFramePerTick()
+    {
+        betweenTicks_ = false;
+        fresh_ = true;
+    }
     bool BetweenTicks() const { return betweenTicks_; }
     // For the frame ReadyToDraw let through: 0 shows the world as the tick
     // before the last left it, 1 as the last one did.

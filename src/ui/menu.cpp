@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/loop.h"
 #include "platform/menukeys.h"
 #include "platform/settings.h"
@@ -187,18 +188,19 @@ bool RunMain(FONT* font, bool inGame, std::string& chosen)
     return true;
 }
 
-// The entry that led on from the options screen ("Controls" or
-// "Accessibility"); empty when it led back.
+// The entry that led on from the options screen ("Controls",
+// "Accessibility" or "Display"); empty when it led back.
 std::string RunOptions(FONT* font)
 {
     // Locals go in reverse: the dialog, the links, then the sliders from
     // the bottom up (each saves its setting as it goes), then the caption.
     Text caption("options", kColumn, kCaptionRow, font);
-    Slider music("Music", kColumn, 0.0f, 0, 10, font);
-    Slider sound("Sound", kColumn, -0.2f, 0, 10, font);
-    Slider sensitivity("Sensitivity", kColumn, -0.4f, 0, 10, font);
-    Link controls("Controls", kColumn, -0.6f, font);
-    Link accessibility("Accessibility", kColumn, -0.75f, font);
+    Slider music("Music", kColumn, 0.2f, 0, 10, font);
+    Slider sound("Sound", kColumn, 0.0f, 0, 10, font);
+    Slider sensitivity("Sensitivity", kColumn, -0.2f, 0, 10, font);
+    Link controls("Controls", kColumn, -0.4f, font);
+    Link accessibility("Accessibility", kColumn, -0.55f, font);
+    Link display("Display", kColumn, -0.7f, font);
     Link back("Back", kColumn, -0.9f, font);
     Dialog dialog;
     dialog.AddWidget(&caption);
@@ -207,6 +209,7 @@ std::string RunOptions(FONT* font)
     dialog.AddWidget(&sensitivity);
     dialog.AddWidget(&controls);
     dialog.AddWidget(&accessibility);
+    dialog.AddWidget(&display);
     dialog.AddWidget(&back);
     // Escape and Back both lead back with the settings kept.
     bool escaped = dialog.Run();
@@ -252,6 +255,29 @@ void RunAccessibility(FONT* font)
                        -0.2f, font);
     screen.Add<Choice>("Captions", std::vector<std::string>{"off", "on"}, saved.captions, kColumn, -0.4f, font);
     screen.Add<Choice>("Title", std::vector<std::string>{"changing", "fixed"}, saved.title, kColumn, -0.6f, font);
+    screen.Add<Link>("Back", kColumn, -0.8f, font);
+    screen.Run();
+}
+
+// What the Display screen shows when it closes, however it closes, is
+// what the next frame is drawn with and what the settings file holds.
+class DisplaySavedOnClose {
+public:
+    DisplaySavedOnClose() : widescreen(WidescreenInForce() ? 1 : 0), frames(InterpolationWanted() ? 1 : 0) {}
+    ~DisplaySavedOnClose() { ChooseOnScreen(widescreen == 1, frames == 1); }
+    DisplaySavedOnClose(const DisplaySavedOnClose&) = delete;
+    DisplaySavedOnClose& operator=(const DisplaySavedOnClose&) = delete;
+    int widescreen = 0, frames = 0;
+};
+
+void RunDisplay(FONT* font)
+{
+    DisplaySavedOnClose saved;
+    Screen screen;
+    screen.Add<Text>("display", kColumn, kCaptionRow, font);
+    screen.Add<Choice>("Widescreen", std::vector<std::string>{"off", "on"}, saved.widescreen, kColumn, 0.0f, font);
+    screen.Add<Choice>("Frames", std::vector<std::string>{"one a tick", "between ticks"}, saved.frames, kColumn,
+                       -0.2f, font);
     screen.Add<Link>("Back", kColumn, -0.8f, font);
     screen.Run();
 }
@@ -371,6 +397,8 @@ int Menu(bool inGame, bool keepsProgress)
                  next = RunOptions(font.get())) {
                 if (next == "Controls")
                     RunControls(font.get());
+                else if (next == "Display")
+                    RunDisplay(font.get());
                 else
                     RunAccessibility(font.get());
                 if (closeRequested)

@@ -291,7 +291,7 @@ def menus_with_the_keyboard(ctx):
     game.tap("Down", "Return")
     wait_screen(game, OPTIONS, "the options screen")
     game.tap("Right", "Right", "Right", "Down", "Right", "Down", "Right", "Right", "Left")
-    wait_screen(game, with_focus(OPTIONS, -0.4), "Sensitivity focused")
+    wait_screen(game, with_focus(OPTIONS, ROW_SENSITIVITY), "Sensitivity focused")
     save_shot(ctx, game, "options")
     game.tap("Escape")
     wait_screen(game, MAIN_FRESH, "the main menu after options")
@@ -337,9 +337,14 @@ def escape_on_the_language_screen_quits(ctx):
 # must leave room for them. "Lit" is anything brighter than the black the
 # menus clear to, so an antialiased fringe counts too.
 LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -0.6)]  # rows of the language screen
-OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
+# The options screen: the caption, three sliders, Controls, Accessibility, Display, Back.
+OPTIONS = {0.5: "shown", 0.2: "focused", 0.0: "shown", -0.2: "shown", -0.4: "shown", -0.55: "shown", -0.7: "shown",
+           -0.9: "shown"}
+ROW_SENSITIVITY = -0.2
 HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
-ROW_CONTROLS, ROW_ACCESSIBILITY = -0.6, -0.75  # of the options screen
+ROW_CONTROLS, ROW_ACCESSIBILITY, ROW_DISPLAY = -0.4, -0.55, -0.7  # of the options screen
+# The display screen: the caption, widescreen, frames, Back.
+DISPLAY = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.8: "shown"}
 # The accessibility screen: the caption, flashes, colours, captions, title, Back.
 ACCESSIBILITY = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
 # The controls screen: the caption, a row per action (forward, backward, step
@@ -371,9 +376,10 @@ def screens_fit_case(language, row):
             expect(lit == 0, "%s, %s: %d lit pixels in the window's last 10 columns" % (language, what, lit))
 
         def down_to(game, layout, row):
-            # From the first entry (row 0.0) down to `row`, one key at a time,
-            # each seen to land before the next.
-            for y in sorted((y for y, state in layout.items() if state and row <= y < 0.0), reverse=True):
+            # From the first entry (the focused row) down to `row`, one key at
+            # a time, each seen to land before the next.
+            first = max(y for y, state in layout.items() if state == "focused")
+            for y in sorted((y for y, state in layout.items() if state and row <= y < first), reverse=True):
                 press(game, "Down")
                 wait_screen(game, with_focus(layout, y), "the focus on row %s" % y)
 
@@ -407,6 +413,15 @@ def screens_fit_case(language, row):
         wait_screen(game, ACCESSIBILITY, "the accessibility screen back at its first row")
         press(game, "Escape")
         wait_screen(game, OPTIONS, "the options screen after accessibility")
+        down_to(game, OPTIONS, ROW_DISPLAY)
+        press(game, "Return")
+        wait_screen(game, DISPLAY, "display")
+        press(game, "Right", "Down", "Right")
+        check(game, with_focus(DISPLAY, -0.2), "display")
+        press(game, "Left", "Up", "Left")
+        wait_screen(game, DISPLAY, "the display screen back at its first row")
+        press(game, "Escape")
+        wait_screen(game, OPTIONS, "the options screen after display")
         press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after options")
         down_to(game, MAIN_SAVED, ROW_HELP)
@@ -450,10 +465,9 @@ def options_persist(ctx):
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Down", "Return")
-    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
-    wait_screen(game, options, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap(*(["Right"] * 7), "Down", "Right", "Right", "Down", *(["Right"] * 5))
-    game.tap("Down", "Down", "Down", "Return")  # past Controls and Accessibility to Back
+    game.tap("Down", "Down", "Down", "Down", "Return")  # past Controls, Accessibility and Display to Back
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.process.send_signal(signal.SIGKILL)
     game.wait_exit()
@@ -465,7 +479,7 @@ def options_persist(ctx):
     choose_english(later)
     wait_screen(later, MAIN_FRESH, "the main menu")
     later.tap("Down", "Return")
-    wait_screen(later, options, "the options screen")
+    wait_screen(later, OPTIONS, "the options screen")
     later.tap("Escape")
     wait_screen(later, MAIN_FRESH, "the main menu")
     expect(all(later.setting(k) == v for k, v in stored.items()),
@@ -813,7 +827,7 @@ def pause_continue_and_quit(ctx):
     play_from_menu(game)
     pause(game)
     game.tap("Down", "Down", "Return")  # Options; Escape leads back to the pause menu
-    wait_screen(game, {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown"}, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap("Escape")
     wait_screen(game, MAIN_SAVED, "the pause menu after options")
     game.tap("Return")
@@ -936,7 +950,7 @@ def close_case(name, where, signal_number=None, trials=1):
         elif where == "options":
             wait_screen(game, MAIN_FRESH, "the main menu")
             game.tap("Down", "Return")
-            wait_screen(game, {0.0: "focused", -0.2: "shown", -0.4: "shown"}, "the options screen")
+            wait_screen(game, OPTIONS, "the options screen")
             game.tap("Left")
         else:
             wait_screen(game, MAIN_FRESH, "the main menu")
@@ -1462,10 +1476,9 @@ def demo_plays_back_the_same_everywhere(ctx):
     game.tap("a", "space")
     pause(game)
     game.tap("Down", "Down", "Return")  # Options: Sensitivity up two steps, back, Continue
-    options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown"}
-    wait_screen(game, options, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap("Down", "Down")
-    wait_screen(game, with_focus(options, -0.4), "Sensitivity focused")
+    wait_screen(game, with_focus(OPTIONS, ROW_SENSITIVITY), "Sensitivity focused")
     game.tap("Right", "Right", "Escape")  # the sliders store their settings as the screen closes
     wait_screen(game, MAIN_SAVED, "the pause menu after options")
     expect(game.setting("Sensitivity") == "5", "Sensitivity not changed: %r" % game.settings())
@@ -1839,6 +1852,46 @@ def widescreen_shows_the_world_across_the_screen(ctx):
                "%dx%d: the picture differs: mean %.2f (limit %.1f), %.4f far (limit %.2f)"
                % (size + (mean, WIDE_MEAN_LIMIT, far, WIDE_FAR_LIMIT)))
         quit_from_pause_menu_in(game, size)
+
+
+@case
+def display_screen_turns_widescreen_and_frames_between_ticks_on(ctx):
+    """The pause menu's Options lead to the Display screen, whose choices
+    play takes up as it goes on: the world across every column of a wide
+    screen, frames between ticks; both are remembered."""
+    size = (1920, 1080)
+    game, narrow = play_fullscreen(ctx, size)
+    box = picture_box(size)
+    bars = narrow.count((0, 0, box[0], size[1]), lambda r, g, b: not is_black(r, g, b))
+    expect(bars == 0, "without widescreen %d pixels of the bars are not black" % bars)
+    expect("Frames between ticks" not in game.read("debug.txt"), "frames between ticks without the choice")
+
+    def shows(layout, what):
+        wait_for(lambda: menu_rows(game.screenshot(1, size).resampled(box, 800, 600), layout) == layout, 60, what,
+                 interval=0.5)
+    game.tap("Escape")
+    shows(MAIN_SAVED, "the pause menu")
+    game.tap("Down", "Down", "Return")
+    shows(OPTIONS, "the options screen")
+    game.tap("Down", "Down", "Down", "Down", "Down", "Return")
+    shows(DISPLAY, "the display screen")
+    game.tap("Right", "Down", "Right")
+    shows(with_focus(DISPLAY, -0.2), "Frames focused")
+    game.tap("Escape")
+    shows(OPTIONS, "the options screen after display")
+    display = game.settings("display")
+    expect(display.get("widescreen") == "1" and display.get("interpolation") == "1", "not remembered: %r" % display)
+    game.tap("Escape")
+    shows(MAIN_SAVED, "the pause menu after options")
+    game.tap("Return")
+
+    def across():
+        image = game.screenshot(1, size)
+        return image if not image.blank_columns(lambda r, g, b: not is_black(r, g, b)) else None
+    wide = wait_for(across, 60, "the world across the screen", interval=0.5)
+    expect(playing(wide.resampled(box, 800, 600)), "not play across the screen")
+    expect("Frames between ticks" in game.read("debug.txt"), "no frames between ticks after the choice")
+    quit_from_pause_menu_in(game, size)
 
 
 def quit_from_pause_menu_in(game, size):
