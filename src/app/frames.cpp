@@ -12,6 +12,7 @@
 #include "sim/level.h"
 
 namespace {
+const int kUsualRefresh = 60;
 bool logFrames = false;
 }  // namespace
 
@@ -56,8 +57,11 @@ void ChooseFrames(FramePacer& pacer, bool timed, int interpolate, int frameRate)
     // Unpaced, as fast as the machine allows, the screen's refresh aside.
     if (!pacer.Paced())
         rate = 0;
+    // With no refresh to wait for, the screen's rate is taken to be the
+    // usual one rather than drawing frames nobody sees.
+    if (!UseVsync(pacer.Paced() && rate == 0) && pacer.Paced() && rate == 0)
+        rate = kUsualRefresh;
     pacer.DrawBetweenTicks(rate);
-    UseVsync(pacer.Paced() && rate == 0);
     debug << LOG_AT << "Frames between ticks, " << (rate > 0 ? std::to_string(rate) + " a second" : std::string("at the screen's rate")) << std::endl;
 }
 

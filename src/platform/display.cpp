@@ -335,11 +335,11 @@ bool FrameLogWanted()
     return get_config_int(kSection, "LogFrames", 0) == 1;
 }
 
-void UseVsync(bool on)
+bool UseVsync(bool on)
 {
 #ifdef ALLEGRO_UNIX
     if (!_xwin.display)
-        return;
+        return false;
     const char* extensions = glXQueryExtensionsString(_xwin.display, _xwin.screen);
     auto has = [extensions](const char* name) {
         if (!extensions)
@@ -373,8 +373,10 @@ void UseVsync(bool on)
     }
     debug << LOG_AT << "Vsync " << (on ? "on" : "off") << ": "
           << (used ? used : "the driver offers no swap control") << std::endl;
+    return used != nullptr;
 #else
     (void)on;
+    return false;
 #endif
 }
 

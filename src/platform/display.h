@@ -100,8 +100,9 @@ bool FrameLogWanted();
 
 // Asks the driver to show each frame at the screen's refresh (vsync) where
 // it offers swap control (GLX_EXT_swap_control, GLX_MESA_swap_control or
-// GLX_SGI_swap_control), or not; says in the log which it used, if any.
-void UseVsync(bool on);
+// GLX_SGI_swap_control), or not; says in the log which it used, if any,
+// and returns whether one was used.
+bool UseVsync(bool on);
 
 // Whether the window has the keyboard focus now, and whether it lost it
 // since the last call to WindowWasLeft.
