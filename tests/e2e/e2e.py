@@ -1583,8 +1583,8 @@ def even_frames_case(rate):
             # before it stopped, the ends left out.
             moving = [i for i in range(1, len(ys)) if ys[i] != ys[i - 1]]
             expect(len(moving) > 100, "only %d frames moved" % len(moving))
-            walk = ys[moving[0] + 2:moving[-1] - 2]
-            steps[between] = [b - a for a, b in zip(walk, walk[1:])]
+            walk = frames[moving[0] + 2:moving[-1] - 2]
+            steps[between] = [(b[2] - a[2], b[0] - a[0]) for a, b in zip(walk, walk[1:])]
             if between:
                 per_second = int(drawn) / float(seconds)
                 print("frames between ticks: %s ticks, %s frames, %s s" % (ticks, drawn, seconds))
@@ -1592,14 +1592,28 @@ def even_frames_case(rate):
                        "%s frames in %s s: %.2f a second at a rate of %d" % (drawn, seconds, per_second, rate))
             else:
                 expect(abs(int(drawn) - int(ticks)) <= 2, "%s frames for %s ticks, one a tick" % (drawn, ticks))
-        mean = statistics.mean(steps[1])
-        worst = max(abs(step - mean) for step in steps[1])
-        print("%d a second: %.2f frames a second; %d steps of %.5f tiles on average, the farthest %.1f %% off"
-              % (rate, per_second, len(steps[1]), mean, 100 * worst / mean))
-        expect(abs(mean - 0.1 * 62.5 / rate) < 0.005 * 62.5 / rate, "a step of %.5f tiles at %d a second" % (mean, rate))
-        expect(worst <= 0.1 * mean, "steps from %.5f to %.5f tiles, mean %.5f"
-               % (min(steps[1]), max(steps[1]), mean))
-        expect(all(abs(step - 0.1) < 1e-4 for step in steps[0]), "one frame a tick stepped %r" % sorted(set(steps[0])))
+        # Each frame is placed by its own time: the camera goes on at the
+        # walk's speed from frame to frame, however late a frame came.
+        speed = 0.1 * 62.5
+        speeds = [step / seconds for step, seconds in steps[1]]
+        expect(all(abs(v - speed) <= 0.1 * speed for v in speeds),
+               "the camera went %.3f to %.3f tiles a second, walking %.3f" % (min(speeds), max(speeds), speed))
+        # A frame the machine drew late makes a longer step, and the next
+        # a shorter one; the steps are measured over the frames that came
+        # on time, which must be nearly all.
+        every = [step for step, _ in steps[1]]
+        on_time = [step for step, seconds in steps[1] if abs(seconds * rate - 1) <= 0.1]
+        mean = statistics.mean(on_time)
+        worst = max(abs(step - mean) for step in on_time)
+        print("%d a second: %.2f frames a second; %d steps of %.5f tiles on average, the farthest %.1f %% off; "
+              "%d of %d frames on time, over all the farthest %.1f %% off"
+              % (rate, per_second, len(on_time), mean, 100 * worst / mean, len(on_time), len(every),
+                 100 * max(abs(step - mean) for step in every) / mean))
+        expect(len(on_time) >= 0.95 * len(every), "only %d of %d frames on time" % (len(on_time), len(every)))
+        expect(abs(mean - speed / rate) < 0.005 * speed / rate, "a step of %.5f tiles at %d a second" % (mean, rate))
+        expect(worst <= 0.1 * mean, "steps from %.5f to %.5f tiles, mean %.5f" % (min(on_time), max(on_time), mean))
+        one_a_tick = [step for step, _ in steps[0]]
+        expect(all(abs(step - 0.1) < 1e-4 for step in one_a_tick), "one frame a tick stepped %r" % sorted(set(one_a_tick)))
     trial.__name__ = "frames_between_ticks_move_evenly_at_%d" % rate
     trial.__doc__ = even_frames_case.__doc__
     case(trial)
