@@ -307,8 +307,8 @@ const LayoutCase kLayoutCases[] = {
      {{-0.8f, 0.0f, 'W'}, {-0.8f, -0.2f, 'Y'}, {-0.8f, -0.4f, 'W'}},
      {{KEY_ESC}}},
     {"Options", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
-     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.2f, 'Y'}, {-0.8f, 0.0f, 'W'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'},
-      {-0.8f, -0.55f, 'W'}, {-0.8f, -0.7f, 'W'}, {-0.8f, -0.9f, 'W'}},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.54f, 'W'},
+      {-0.8f, -0.66f, 'W'}, {-0.8f, -0.78f, 'W'}, {-0.8f, -0.9f, 'W'}},
      {{KEY_ESC}, {KEY_ESC}}},
     // Widescreen, Frames, then Back.
     {"Display", true, 0,

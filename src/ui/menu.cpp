@@ -195,12 +195,13 @@ std::string RunOptions(FONT* font)
     // Locals go in reverse: the dialog, the links, then the sliders from
     // the bottom up (each saves its setting as it goes), then the caption.
     Text caption("options", kColumn, kCaptionRow, font);
-    Slider music("Music", kColumn, 0.2f, 0, 10, font);
-    Slider sound("Sound", kColumn, 0.0f, 0, 10, font);
-    Slider sensitivity("Sensitivity", kColumn, -0.2f, 0, 10, font);
-    Link controls("Controls", kColumn, -0.4f, font);
-    Link accessibility("Accessibility", kColumn, -0.55f, font);
-    Link display("Display", kColumn, -0.7f, font);
+    Slider music("Music", kColumn, 0.0f, 0, 10, font);
+    Slider sound("Sound", kColumn, -0.2f, 0, 10, font);
+    Slider sensitivity("Sensitivity", kColumn, -0.4f, 0, 10, font);
+    // The screens it leads to sit closer, under the sliders.
+    Link controls("Controls", kColumn, -0.54f, font);
+    Link accessibility("Accessibility", kColumn, -0.66f, font);
+    Link display("Display", kColumn, -0.78f, font);
     Link back("Back", kColumn, -0.9f, font);
     Dialog dialog;
     dialog.AddWidget(&caption);

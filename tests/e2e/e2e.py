@@ -338,11 +338,11 @@ def escape_on_the_language_screen_quits(ctx):
 # menus clear to, so an antialiased fringe counts too.
 LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -0.6)]  # rows of the language screen
 # The options screen: the caption, three sliders, Controls, Accessibility, Display, Back.
-OPTIONS = {0.5: "shown", 0.2: "focused", 0.0: "shown", -0.2: "shown", -0.4: "shown", -0.55: "shown", -0.7: "shown",
+OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.54: "shown", -0.66: "shown", -0.78: "shown",
            -0.9: "shown"}
-ROW_SENSITIVITY = -0.2
+ROW_SENSITIVITY = -0.4
 HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
-ROW_CONTROLS, ROW_ACCESSIBILITY, ROW_DISPLAY = -0.4, -0.55, -0.7  # of the options screen
+ROW_CONTROLS, ROW_ACCESSIBILITY, ROW_DISPLAY = -0.54, -0.66, -0.78  # of the options screen
 # The display screen: the caption, widescreen, frames, Back.
 DISPLAY = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.8: "shown"}
 # The accessibility screen: the caption, flashes, colours, captions, title, Back.
