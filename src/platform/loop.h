@@ -33,6 +33,7 @@ int RunPendingTicks(std::atomic<int>& pending, const std::function<void()>& tick
 // them, so a paced loop draws a frame only when a tick has run since the
 // last one (and at once after a pause), and otherwise sleeps until the
 // next tick is due. Unpaced, it draws whenever it can, as it always did.
+// Drawing between ticks, the frames have a time of their own instead.
 class FramePacer {
 public:
     explicit FramePacer(bool paced) : paced_(paced) {}
@@ -93,7 +94,7 @@ public:
     static constexpr int kWindow = 63;  // about a second of ticks
     // Tick number `number` (counted since the start) came at `seconds`.
     void Came(long long number, double seconds);
-    // When tick `number` was due; the time it came before any came.
+    // When tick `number` was due (on a grid from 0 before any came).
     double Due(long long number) const;
     long long Last() const { return last_; }
 
