@@ -162,6 +162,43 @@ TEST(CommandLine, DisplayOptions)
     }
 }
 
+// Frames between ticks and their rate.
+TEST(CommandLine, FrameOptions)
+{
+    const char* const kRateError = "virus: --frame-rate needs 0 or a whole number from 10 to 1000";
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        int interpolate, frameRate;
+        const char* err;
+    } cases[] = {
+        {{}, -1, -1, -1, ""},
+        {{"--interpolate"}, -1, 1, -1, ""},
+        {{"--no-interpolate"}, -1, 0, -1, ""},
+        {{"--interpolate", "--frame-rate", "144"}, -1, 1, 144, ""},
+        {{"--frame-rate", "0", "--interpolate"}, -1, 1, 0, ""},
+        {{"--frame-rate", "10"}, -1, -1, 10, ""},
+        {{"--frame-rate", "1000", "--playdemo", "a.demo"}, -1, -1, 1000, ""},
+        {{"--interpolate", "--interpolate"}, -1, 1, -1, ""},
+        {{"--interpolate", "--no-interpolate"}, 2, 0, 0, "virus: only one of --interpolate and --no-interpolate at a time"},
+        {{"--frame-rate"}, 2, 0, 0, kRateError},
+        {{"--frame-rate", "9"}, 2, 0, 0, kRateError},
+        {{"--frame-rate", "1001"}, 2, 0, 0, kRateError},
+        {{"--frame-rate", "-5"}, 2, 0, 0, kRateError},
+        {{"--frame-rate", "60fps"}, 2, 0, 0, kRateError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        Parsed parsed = Parse(c.args);
+        EXPECT_EQ(parsed.status, c.status);
+        if (parsed.status == -1) {
+            EXPECT_EQ(parsed.options.interpolate, c.interpolate);
+            EXPECT_EQ(parsed.options.frameRate, c.frameRate);
+        }
+        EXPECT_EQ(parsed.err.substr(0, parsed.err.find('\n')), c.err);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -109,3 +109,35 @@ TEST(FramePacer, DrawsOncePerTickRunWhenPaced)
 }
 
 }  // namespace
+
+namespace {
+
+// The timer's calls come late by a varying amount, never early: the grid
+// the frames are placed by is the even one under them.
+TEST(TickPhase, DueTimesAreTheEvenGridUnderLateCalls)
+{
+    TickPhase phase;
+    const double start = 100.0, tick = kTickMs / 1000.0;
+    const double lateness[] = {0.0007, 0.0001, 0.0030, 0.0002, 0.0011};
+    for (int n = 1; n <= 200; ++n) {
+        phase.Came(n, start + n * tick + lateness[n % 5]);
+        if (n >= 2) {
+            EXPECT_NEAR(phase.Due(n), start + n * tick + 0.0001, 1e-9) << n;
+        }
+    }
+    EXPECT_EQ(phase.Last(), 200);
+}
+
+TEST(TickPhase, FollowsAGridThatMovedWithinASecond)
+{
+    TickPhase phase;
+    const double tick = kTickMs / 1000.0;
+    for (int n = 1; n <= 100; ++n)
+        phase.Came(n, n * tick);
+    // The timer's thread was held up for good: the grid is 5 ms later.
+    for (int n = 101; n <= 101 + TickPhase::kWindow; ++n)
+        phase.Came(n, n * tick + 0.005);
+    EXPECT_NEAR(phase.Due(200), 200 * tick + 0.005, 1e-9);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "gl_probe.h"
 #include "menu_fixtures.h"
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/keynames.h"
 #include "platform/loop.h"
 #include "platform/settings.h"
@@ -143,10 +144,10 @@ const ResultCase kResultCases[] = {
     {"FrenchGivesCapitals", false, 0, true, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ENTER}}, 1, 0, false},
     {"EnglishAgain", false, 0, false, {{KEY_SPACE}, {KEY_SPACE}}, 1, 0, true},
     {"PauseMenuKeepsTheLanguage", true, 0, false, {{KEY_ENTER}}, 1, 0, false},
-    // Music, Sound, Sensitivity, Controls, Accessibility, Back.
+    // Music, Sound, Sensitivity, Controls, Accessibility, Display, Back.
     {"BackFromOptionsThenPlay", false, 0, true,
-     {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER},
-      {KEY_ENTER}},
+     {{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN},
+      {KEY_ENTER}, {KEY_ENTER}},
      1, 0, true},
     // Up and Down on the help screen keep the focus on Back.
     {"HelpAndBackThenQuit", false, 0, true,
@@ -210,7 +211,7 @@ TEST_P(OptionsSaved, BeforeTheMainMenuReturns)
 
 const OptionsCase kOptionsCases[] = {
     {"Escape", {{KEY_ESC}}},
-    {"Back", {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}},  // past Sensitivity to Back
+    {"Back", {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}}},  // past Sensitivity to Back
 };
 
 INSTANTIATE_TEST_SUITE_P(Menu, OptionsSaved, ::testing::ValuesIn(kOptionsCases),
@@ -306,9 +307,14 @@ const LayoutCase kLayoutCases[] = {
      {{-0.8f, 0.0f, 'W'}, {-0.8f, -0.2f, 'Y'}, {-0.8f, -0.4f, 'W'}},
      {{KEY_ESC}}},
     {"Options", true, 0, {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
-     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.6f, 'W'},
-      {-0.8f, -0.75f, 'W'}, {-0.8f, -0.9f, 'W'}},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, 'W'}, {-0.8f, -0.54f, 'W'},
+      {-0.8f, -0.66f, 'W'}, {-0.8f, -0.78f, 'W'}, {-0.8f, -0.9f, 'W'}},
      {{KEY_ESC}, {KEY_ESC}}},
+    // Widescreen, Frames, then Back.
+    {"Display", true, 0,
+     {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
+     {{-0.8f, 0.5f, 'W'}, {-0.8f, 0.0f, 'Y'}, {-0.8f, -0.2f, 'W'}, {-0.8f, -0.4f, '-'}, {-0.8f, -0.8f, 'W'}},
+     {{KEY_ESC}, {KEY_ESC}, {KEY_ESC}}},
     // Flashes, Colours, Captions, Title, then Back.
     {"Accessibility", true, 0,
      {{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
@@ -497,6 +503,62 @@ const AccessCase kAccessCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Menu, AccessibilityScreen, ::testing::ValuesIn(kAccessCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The Display screen, reached from the pause menu's Options: the file holds
+// what it shows before the options screen comes back, and play is told
+// that it changed; looking changes nothing.
+struct DisplayCase {
+    const char* name;
+    const char* stored;  // the settings file's [display] section
+    Events onScreen;     // from Widescreen focused, up to and with leaving
+    const char* saved;   // lines the [display] section holds after, or "" for no section
+    bool changed;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DisplayScreen : public MenuTest, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(DisplayScreen, SavedAsItCloses)
+{
+    const DisplayCase& c = GetParam();
+    // Widescreen in force is the window's, which outlives a case.
+    ChooseOnScreen(false, false);
+    ScreenChoicesChanged();
+    WriteTextFile(settings.path(), std::string("[config]\nLevel = 2\n") + (*c.stored ? "\n[display]\n" : "") + c.stored);
+    settings.Reopen();
+    // Music, Sound, Sensitivity, Controls, Accessibility, then Display.
+    std::string fileOnOptions = SavedByOptionsScreen(settings.path(), 5, c.onScreen);
+    if (*c.saved) {
+        const size_t display = fileOnOptions.find("[display]");
+        ASSERT_NE(display, std::string::npos) << fileOnOptions;
+        const std::string section = fileOnOptions.substr(display);
+        const std::string saved = c.saved;
+        for (size_t at = 0, end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = saved.substr(at, end - at);
+            EXPECT_NE(section.find(line), std::string::npos) << line << " in\n" << fileOnOptions;
+        }
+    } else {
+        EXPECT_EQ(fileOnOptions.find("[display]"), std::string::npos) << fileOnOptions;
+    }
+    EXPECT_EQ(ScreenChoicesChanged(), c.changed);
+    EXPECT_NE(fileOnOptions.find("[config]\nLevel = 2\n"), std::string::npos) << fileOnOptions;
+    ChooseOnScreen(false, false);
+    ScreenChoicesChanged();
+}
+
+const DisplayCase kDisplayCases[] = {
+    {"LookingChangesNothing", "", {{KEY_ESC}}, "", false},
+    {"BothOn", "", {{KEY_RIGHT}, {KEY_DOWN}, {KEY_RIGHT}, {KEY_ESC}}, "Widescreen = 1\nInterpolation = 1\n", true},
+    {"FramesOffByBack", "Interpolation = 1\n", {{KEY_DOWN}, {KEY_LEFT}, {KEY_DOWN}, {KEY_ENTER}},
+     "Interpolation = 0\n", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menu, DisplayScreen, ::testing::ValuesIn(kDisplayCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const char* const kTitleWords[] = {"Fantastic", "Space",  "Mutant", "Awesome",   "Deranged",

@@ -32,6 +32,11 @@ const char* const kUsage =
     "  --no-pacing       draw frames as fast as possible, not once per tick\n"
     "  --levelstat FILE  write a line to FILE for each map finished: the map,\n"
     "                    its ticks and time, the retries, the souls calmed\n"
+    "  --interpolate     draw frames between ticks, the camera and the moving\n"
+    "                    things placed by the time since the last tick\n"
+    "  --no-interpolate  draw one frame per tick\n"
+    "  --frame-rate N    with frames between ticks, N frames a second (10 to\n"
+    "                    1000); 0 for as often as the screen's refresh lets them\n"
     "  --version         show the game's name and version\n"
     "  --help            show this text\n"
     "\n"
@@ -96,6 +101,24 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FI
             if (options.widescreen == 1 - widescreen)
                 return Refuse(err, "only one of --widescreen and --no-widescreen at a time");
             options.widescreen = widescreen;
+            continue;
+        }
+        if (std::strcmp(arg, "--interpolate") == 0 || std::strcmp(arg, "--no-interpolate") == 0) {
+            int interpolate = arg[2] == 'i';
+            if (options.interpolate == 1 - interpolate)
+                return Refuse(err, "only one of --interpolate and --no-interpolate at a time");
+            options.interpolate = interpolate;
+            continue;
+        }
+        if (std::strcmp(arg, "--frame-rate") == 0) {
+            char* end = nullptr;
+            long rate = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
+            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' ||
+                (rate != 0 && (rate < kLowestFrameRate || rate > kHighestFrameRate)))
+                return Refuse(err, "--frame-rate needs 0 or a whole number from " + std::to_string(kLowestFrameRate) +
+                                       " to " + std::to_string(kHighestFrameRate));
+            options.frameRate = static_cast<int>(rate);
+            ++i;
             continue;
         }
         if (std::strcmp(arg, "--no-pacing") == 0) {

@@ -24,13 +24,16 @@ struct CommandLine {
     int widescreen = -1;  // --widescreen 1, --no-widescreen 0
     bool noPacing = false;  // --no-pacing
     std::string levelStat;  // --levelstat FILE: a line per finished map
+    int interpolate = -1;   // --interpolate 1, --no-interpolate 0
+    int frameRate = -1;     // --frame-rate N (0: the screen's)
 };
 
 // Reads argv. Returns -1 to go on with `options`; otherwise the exit status
 // after printing: 0 after --help (usage on `out`) or --version, 2 after an
 // unknown option, a missing FILE or scale, two modes, --fullscreen with
-// --window or --scale, or --widescreen with --no-widescreen (the reason and
-// the usage on `err`).
+// --window or --scale, --widescreen with --no-widescreen, --interpolate with
+// --no-interpolate, or a frame rate out of range (the reason and the usage
+// on `err`).
 int ParseCommandLine(int argc, const char* const* argv, CommandLine& options, FILE* out, FILE* err);
 
 // The text --help prints.

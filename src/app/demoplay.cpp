@@ -1,4 +1,5 @@
 #include "app/demoplay.h"
+#include "app/frames.h"
 
 #include <allegro.h>
 #include <chrono>
@@ -109,6 +110,7 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
         debug << LOG_AT << line << std::endl;
     } else {
         logic = 0;
+        FrameDrawer drawer(renderer, pacer);
         unsigned frames = 0;
         auto began = std::chrono::steady_clock::now();
         const double processor = ProcessorSeconds();
@@ -121,6 +123,7 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
                 if (replay.Done())
                     return;
                 perTick();
+                drawer.BeforeTick(level);
                 // The cues count the ticks played, as in play: a caption
                 // or a hit's mark goes when its time is up.
                 if (replay.Step())
@@ -128,7 +131,7 @@ void PlayDemo(Level& level, Renderer& renderer, const Demo& demo, const std::str
             }));
             if (!pacer.ReadyToDraw(logic))
                 continue;
-            DrawFrame(renderer, level);
+            drawer.Draw(level);
             ++frames;
             // As in play: the frames of the last second, once a second.
             if (frame_count < 1)

@@ -19,6 +19,7 @@
 #include "app/demoplay.h"
 #include "app/fatal.h"
 #include "app/packplay.h"
+#include "app/frames.h"
 #include "app/places.h"
 #include "app/progress.h"
 #include "app/recordscreen.h"
@@ -185,11 +186,13 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
     bool won = false;
     // The player's preference, applied to the mouse as each tick's input is made.
     int sensitivity = ReadSetting("Sensitivity");
+    FrameDrawer frames(game.renderer, pacer);
     auto tick = [&]() {
         // The tick that won was the last one.
         if (won)
             return;
         PollMusic(player);
+        frames.BeforeTick(level);
         const TickInput input = ReadTickInput(sensitivity);
         attempts.BeforeTick(level);
         const TickResult result = recorder.RunTick(level, input, attempts);
@@ -229,6 +232,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             }
             if (choice == 0 || closeRequested)
                 return false;
+            TakeScreenChoices(pacer, &game.renderer);
             DemoRecorder::Holding hold = recorder.Hold();
             sensitivity = ReadSetting("Sensitivity");
             game.renderer.choices = ReadAccessibility();
@@ -254,9 +258,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
         if (!pacer.ReadyToDraw(logic))
             continue;
 
-        BeginFrame();
-        game.renderer.Draw(level);
-        EndFrame();
+        frames.Draw(level);
 
         if (frame_count < 1) {
             debug << LOG_AT << "Framerate count = " << fps << std::endl;
@@ -361,7 +363,7 @@ int main(int argc, char** argv)
         // offers it) times it to the screen; --timedemo draws as fast as
         // it can all the same.
         FramePacer pacer(!options.noPacing && !timed && PacingWanted());
-        UseVsync(pacer.Paced());
+        ChooseFrames(pacer, timed, options.interpolate, options.frameRate);
         if (!found) {
             std::string text = NoDataText(places);
             debug << LOG_AT << text << std::endl;
@@ -394,6 +396,7 @@ int main(int argc, char** argv)
             OfferRecords(kManifest, RecordFolder(places.records, kCampaignCollection));
             quit = (choice = RunStartMenu(kManifest, pacer)) == 0 || closeRequested;
         }
+        TakeScreenChoices(pacer, nullptr);
         const Pack* pack = onePack ? &commandPack : ChosenPack(choice, packs);
         // Each turn plays the campaign or a pack; a pack that cannot go on
         // (or is finished) leads back to the Levels screen for another.
@@ -484,6 +487,7 @@ int main(int argc, char** argv)
                 choice = kMenuLevels;
             else if ((choice = LevelsMenu(notice)) == 0 || closeRequested)
                 break;
+            TakeScreenChoices(pacer, nullptr);
             pack = ChosenPack(choice, packs);
         }
         if (won && (oneMap || onePack)) {

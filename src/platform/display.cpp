@@ -291,11 +291,55 @@ bool PauseWhenLeft()
     return get_config_int(kSection, "PauseWhenLeft", 1) != 0;
 }
 
-void UseVsync(bool on)
+bool InterpolationWanted()
+{
+    return get_config_int(kSection, "Interpolation", 0) == 1;
+}
+
+int FrameRateWanted()
+{
+    int rate = get_config_int(kSection, "FrameRate", 0);
+    return rate >= kLowestFrameRate && rate <= kHighestFrameRate ? rate : 0;
+}
+
+void RememberInterpolation(bool on)
+{
+    set_config_int(kSection, "Interpolation", on ? 1 : 0);
+    SaveSettings();
+}
+
+namespace {
+std::atomic<bool> screenChoicesChanged{false};
+}  // namespace
+
+void ChooseOnScreen(bool widescreen, bool interpolation)
+{
+    if (widescreen != current.widescreen) {
+        current.widescreen = widescreen;
+        RememberDisplay(current);
+        screenChoicesChanged = true;
+    }
+    if (interpolation != InterpolationWanted()) {
+        RememberInterpolation(interpolation);
+        screenChoicesChanged = true;
+    }
+}
+
+bool ScreenChoicesChanged()
+{
+    return screenChoicesChanged.exchange(false);
+}
+
+bool FrameLogWanted()
+{
+    return get_config_int(kSection, "LogFrames", 0) == 1;
+}
+
+bool UseVsync(bool on)
 {
 #ifdef ALLEGRO_UNIX
     if (!_xwin.display)
-        return;
+        return false;
     const char* extensions = glXQueryExtensionsString(_xwin.display, _xwin.screen);
     auto has = [extensions](const char* name) {
         if (!extensions)
@@ -329,8 +373,10 @@ void UseVsync(bool on)
     }
     debug << LOG_AT << "Vsync " << (on ? "on" : "off") << ": "
           << (used ? used : "the driver offers no swap control") << std::endl;
+    return used != nullptr;
 #else
     (void)on;
+    return false;
 #endif
 }
 

@@ -80,11 +80,29 @@ void ToggleFullscreen();
 // on unless 0).
 bool PacingWanted();
 bool PauseWhenLeft();
+// Frames between ticks (Interpolation, off unless 1) and their rate
+// (FrameRate: frames a second from kLowestFrameRate to kHighestFrameRate,
+// or 0, the default, for as often as the screen's refresh lets them);
+// a rate out of range is taken as 0.
+constexpr int kLowestFrameRate = 10;
+constexpr int kHighestFrameRate = 1000;
+bool InterpolationWanted();
+int FrameRateWanted();
+void RememberInterpolation(bool on);
+// The options screen's choices: widescreen (for the next frame drawn) and
+// frames between ticks, both remembered. Whether either changed since the
+// last look, so that play can take them up after the menu.
+void ChooseOnScreen(bool widescreen, bool interpolation);
+bool ScreenChoicesChanged();
+// Whether each frame's time and camera go to the log (LogFrames = 1): what
+// the smoothness of the frames is measured from.
+bool FrameLogWanted();
 
 // Asks the driver to show each frame at the screen's refresh (vsync) where
 // it offers swap control (GLX_EXT_swap_control, GLX_MESA_swap_control or
-// GLX_SGI_swap_control), or not; says in the log which it used, if any.
-void UseVsync(bool on);
+// GLX_SGI_swap_control), or not; says in the log which it used, if any,
+// and returns whether one was used.
+bool UseVsync(bool on);
 
 // Whether the window has the keyboard focus now, and whether it lost it
 // since the last call to WindowWasLeft.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "sim/rules.h"
 
@@ -32,14 +33,33 @@ int RunPendingTicks(std::atomic<int>& pending, const std::function<void()>& tick
 // them, so a paced loop draws a frame only when a tick has run since the
 // last one (and at once after a pause), and otherwise sleeps until the
 // next tick is due. Unpaced, it draws whenever it can, as it always did.
+// Drawing between ticks, the frames have a time of their own instead.
 class FramePacer {
 public:
     explicit FramePacer(bool paced) : paced_(paced) {}
     bool Paced() const { return paced_; }
+    // Frames between ticks: frames at `rate` a second (0: as often as the
+    // buffer flip returns, which vsync times to the screen), each with the
+    // share of a tick the world has gone on since its last tick, by the
+    // tick timer's clock. The ticks stay the timer's.
+    void DrawBetweenTicks(int rate);
+    // Back to one frame per tick.
+    void OneFramePerTick()
+    {
+        betweenTicks_ = false;
+        fresh_ = true;
+    }
+    bool BetweenTicks() const { return betweenTicks_; }
+    // For the frame ReadyToDraw let through: 0 shows the world as the tick
+    // before the last left it, 1 as the last one did.
+    float Blend() const { return blend_; }
+    // When that frame was let through, in seconds of the steady clock.
+    double FrameTime() const { return frameTime_; }
     // After RunPendingTicks.
     void TicksRan(int ticks)
     {
-        if (ticks > 0)
+        // Between ticks the frames keep their own time.
+        if (ticks > 0 && !betweenTicks_)
             fresh_ = true;
     }
     // Something else changed the picture (a menu was shown, the window
@@ -52,9 +72,52 @@ public:
     bool ReadyToDraw(const std::atomic<int>& pending);
 
 private:
+    bool ReadyBetweenTicks(const std::atomic<int>& pending);
     bool paced_;
     bool fresh_ = true;  // the first pass draws at once
+    bool betweenTicks_ = false;
+    double period_ = 0;     // seconds a frame; 0 when the flip sets the pace
+    double nextFrame_ = 0;  // when the next frame is due
+    float blend_ = 1;
+    double frameTime_ = 0;
 };
+
+// Seconds of the steady clock, as the pacer and the tick timer read it.
+double SteadySeconds();
+
+// When the ticks came: the timer runs late by whatever the system lets it,
+// never early, so the earliest offset from an even 16 ms grid over the last
+// second's ticks is when they were due. A frame placed by that grid moves
+// the world by even steps, whatever the timer's jitter.
+class TickPhase {
+public:
+    static constexpr int kWindow = 63;  // about a second of ticks
+    // Tick number `number` (counted since the start) came at `seconds`.
+    void Came(long long number, double seconds);
+    // When tick `number` was due (on a grid from 0 before any came).
+    double Due(long long number) const;
+    long long Last() const { return last_; }
+
+private:
+    std::vector<double> offsets_;
+    size_t next_ = 0;
+    double phase_ = 0;
+    long long last_ = 0;
+};
+
+// The ticks counted so far and when the last was due, and whether one is
+// pending: read together, so that a frame never places the world by a
+// tick it has not yet run.
+struct TickMoment {
+    long long number = 0;
+    double due = 0;
+    bool pending = false;
+};
+TickMoment LastTick(const std::atomic<int>& pending);
+
+// Sleeps until a tick is pending, the window is closed or `seconds` of the
+// steady clock have come.
+void WaitForTickUntil(const std::atomic<int>& pending, double seconds);
 
 // Sleeps until a tick is pending or the window is closed. The tick timer
 // calls TickAdded after adding one, which wakes the sleeper.

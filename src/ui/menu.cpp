@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/loop.h"
 #include "platform/menukeys.h"
 #include "platform/settings.h"
@@ -241,7 +242,7 @@ bool RunRecords(FONT* font, bool inGame)
 }
 
 // The entry that led on from the options screen ("Controls",
-// "Accessibility" or "Records"); empty when it led back.
+// "Accessibility", "Display" or "Records"); empty when it led back.
 std::string RunOptions(FONT* font)
 {
     // Locals go in reverse: the dialog, the links, then the sliders from
@@ -250,9 +251,11 @@ std::string RunOptions(FONT* font)
     Slider music("Music", kColumn, 0.0f, 0, 10, font);
     Slider sound("Sound", kColumn, -0.2f, 0, 10, font);
     Slider sensitivity("Sensitivity", kColumn, -0.4f, 0, 10, font);
-    Link controls("Controls", kColumn, -0.6f, font);
-    Link accessibility("Accessibility", kColumn, -0.75f, font);
-    // Beside Back, so the rows above stay where they always were.
+    // The screens it leads to sit closer, under the sliders.
+    Link controls("Controls", kColumn, -0.54f, font);
+    Link accessibility("Accessibility", kColumn, -0.66f, font);
+    Link display("Display", kColumn, -0.78f, font);
+    // Beside Back, so the rows above stay where they are.
     Link records("Records", kRecordsColumn, -0.9f, font);
     Link back("Back", kColumn, -0.9f, font);
     Dialog dialog;
@@ -262,6 +265,7 @@ std::string RunOptions(FONT* font)
     dialog.AddWidget(&sensitivity);
     dialog.AddWidget(&controls);
     dialog.AddWidget(&accessibility);
+    dialog.AddWidget(&display);
     dialog.AddWidget(&back);
     // After Back, to its right: the keys that led to Back still do.
     if (RecordsListGiven())
@@ -310,6 +314,29 @@ void RunAccessibility(FONT* font)
                        -0.2f, font);
     screen.Add<Choice>("Captions", std::vector<std::string>{"off", "on"}, saved.captions, kColumn, -0.4f, font);
     screen.Add<Choice>("Title", std::vector<std::string>{"changing", "fixed"}, saved.title, kColumn, -0.6f, font);
+    screen.Add<Link>("Back", kColumn, -0.8f, font);
+    screen.Run();
+}
+
+// What the Display screen shows when it closes, however it closes, is
+// what the next frame is drawn with and what the settings file holds.
+class DisplaySavedOnClose {
+public:
+    DisplaySavedOnClose() : widescreen(WidescreenInForce() ? 1 : 0), frames(InterpolationWanted() ? 1 : 0) {}
+    ~DisplaySavedOnClose() { ChooseOnScreen(widescreen == 1, frames == 1); }
+    DisplaySavedOnClose(const DisplaySavedOnClose&) = delete;
+    DisplaySavedOnClose& operator=(const DisplaySavedOnClose&) = delete;
+    int widescreen = 0, frames = 0;
+};
+
+void RunDisplay(FONT* font)
+{
+    DisplaySavedOnClose saved;
+    MenuScreen screen;
+    screen.Add<Text>("display", kColumn, kCaptionRow, font);
+    screen.Add<Choice>("Widescreen", std::vector<std::string>{"off", "on"}, saved.widescreen, kColumn, 0.0f, font);
+    screen.Add<Choice>("Frames", std::vector<std::string>{"one a tick", "between ticks"}, saved.frames, kColumn,
+                       -0.2f, font);
     screen.Add<Link>("Back", kColumn, -0.8f, font);
     screen.Run();
 }
@@ -477,6 +504,8 @@ int Menu(bool inGame, bool keepsProgress, bool askLanguage)
                 } else if (next == "Records") {
                     if (RunRecords(font.get(), inGame))
                         return kMenuWatch;
+                } else if (next == "Display") {
+                    RunDisplay(font.get());
                 } else {
                     RunAccessibility(font.get());
                 }

@@ -9,10 +9,12 @@ looks at what a player would see: the window, the message box text, the
 files the game leaves behind and the exit status."""
 
 import argparse
+import glob
 import os
 import re
 import shutil
 import signal
+import statistics
 import struct
 import subprocess
 import sys
@@ -290,7 +292,7 @@ def menus_with_the_keyboard(ctx):
     game.tap("Down", "Return")
     wait_screen(game, OPTIONS, "the options screen")
     game.tap("Right", "Right", "Right", "Down", "Right", "Down", "Right", "Right", "Left")
-    wait_screen(game, with_focus(OPTIONS, -0.4), "Sensitivity focused")
+    wait_screen(game, with_focus(OPTIONS, ROW_SENSITIVITY), "Sensitivity focused")
     save_shot(ctx, game, "options")
     game.tap("Escape")
     wait_screen(game, MAIN_FRESH, "the main menu after options")
@@ -336,9 +338,14 @@ def escape_on_the_language_screen_quits(ctx):
 # must leave room for them. "Lit" is anything brighter than the black the
 # menus clear to, so an antialiased fringe counts too.
 LANGUAGES = [("English", 0.0), ("SPANISH", -0.2), ("FRENCH", -0.4), ("GERMAN", -0.6)]  # rows of the language screen
-OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
+# The options screen: the caption, three sliders, Controls, Accessibility, Display, Back.
+OPTIONS = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.54: "shown", -0.66: "shown", -0.78: "shown",
+           -0.9: "shown"}
+ROW_SENSITIVITY = -0.4
 HELP = {0.9: "shown", 0.0: "shown", -0.8: "shown", -0.9: "focused"}
-ROW_CONTROLS, ROW_ACCESSIBILITY = -0.6, -0.75  # of the options screen
+ROW_CONTROLS, ROW_ACCESSIBILITY, ROW_DISPLAY = -0.54, -0.66, -0.78  # of the options screen
+# The display screen: the caption, widescreen, frames, Back.
+DISPLAY = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.8: "shown"}
 # The accessibility screen: the caption, flashes, colours, captions, title, Back.
 ACCESSIBILITY = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.8: "shown"}
 # The controls screen: the caption, a row per action (forward, backward, step
@@ -370,9 +377,10 @@ def screens_fit_case(language, row):
             expect(lit == 0, "%s, %s: %d lit pixels in the window's last 10 columns" % (language, what, lit))
 
         def down_to(game, layout, row):
-            # From the first entry (row 0.0) down to `row`, one key at a time,
-            # each seen to land before the next.
-            for y in sorted((y for y, state in layout.items() if state and row <= y < 0.0), reverse=True):
+            # From the first entry (the focused row) down to `row`, one key at
+            # a time, each seen to land before the next.
+            first = max(y for y, state in layout.items() if state == "focused")
+            for y in sorted((y for y, state in layout.items() if state and row <= y < first), reverse=True):
                 press(game, "Down")
                 wait_screen(game, with_focus(layout, y), "the focus on row %s" % y)
 
@@ -406,6 +414,15 @@ def screens_fit_case(language, row):
         wait_screen(game, ACCESSIBILITY, "the accessibility screen back at its first row")
         press(game, "Escape")
         wait_screen(game, OPTIONS, "the options screen after accessibility")
+        down_to(game, OPTIONS, ROW_DISPLAY)
+        press(game, "Return")
+        wait_screen(game, DISPLAY, "display")
+        press(game, "Right", "Down", "Right")
+        check(game, with_focus(DISPLAY, -0.2), "display")
+        press(game, "Left", "Up", "Left")
+        wait_screen(game, DISPLAY, "the display screen back at its first row")
+        press(game, "Escape")
+        wait_screen(game, OPTIONS, "the options screen after display")
         press(game, "Escape")
         wait_screen(game, MAIN_SAVED, "the main menu after options")
         down_to(game, MAIN_SAVED, ROW_HELP)
@@ -449,10 +466,9 @@ def options_persist(ctx):
     choose_english(game)
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.tap("Down", "Return")
-    options = {0.0: "focused", -0.2: "shown", -0.4: "shown", -0.6: "shown", -0.75: "shown", -0.9: "shown"}
-    wait_screen(game, options, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap(*(["Right"] * 7), "Down", "Right", "Right", "Down", *(["Right"] * 5))
-    game.tap("Down", "Down", "Down", "Return")  # past Controls and Accessibility to Back
+    game.tap("Down", "Down", "Down", "Down", "Return")  # past Controls, Accessibility and Display to Back
     wait_screen(game, MAIN_FRESH, "the main menu")
     game.process.send_signal(signal.SIGKILL)
     game.wait_exit()
@@ -464,7 +480,7 @@ def options_persist(ctx):
     choose_english(later)
     wait_screen(later, MAIN_FRESH, "the main menu")
     later.tap("Down", "Return")
-    wait_screen(later, options, "the options screen")
+    wait_screen(later, OPTIONS, "the options screen")
     later.tap("Escape")
     wait_screen(later, MAIN_FRESH, "the main menu")
     expect(all(later.setting(k) == v for k, v in stored.items()),
@@ -812,7 +828,7 @@ def pause_continue_and_quit(ctx):
     play_from_menu(game)
     pause(game)
     game.tap("Down", "Down", "Return")  # Options; Escape leads back to the pause menu
-    wait_screen(game, {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown"}, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap("Escape")
     wait_screen(game, MAIN_SAVED, "the pause menu after options")
     game.tap("Return")
@@ -1039,7 +1055,7 @@ def the_tally_fits_in_every_language_and_fullscreen(ctx):
 # a row a map, Back. In play no run can be chosen, so Back has the focus.
 RECORDS = {0.5: "shown", 0.3: "focused", 0.15: "shown", -0.85: "shown"}
 RECORDS_IN_PLAY = {0.5: "shown", 0.3: "shown", 0.15: "shown", -0.85: "focused"}
-ROW_RECORDS_DOWNS = 6  # from Music on the options screen, past Back
+ROW_RECORDS_DOWNS = 7  # from Music on the options screen, past Back
 
 
 @case
@@ -1355,7 +1371,7 @@ def close_case(name, where, signal_number=None, trials=1):
         elif where == "options":
             wait_screen(game, MAIN_FRESH, "the main menu")
             game.tap("Down", "Return")
-            wait_screen(game, {0.0: "focused", -0.2: "shown", -0.4: "shown"}, "the options screen")
+            wait_screen(game, OPTIONS, "the options screen")
             game.tap("Left")
         else:
             wait_screen(game, MAIN_FRESH, "the main menu")
@@ -1881,10 +1897,9 @@ def demo_plays_back_the_same_everywhere(ctx):
     game.tap("a", "space")
     pause(game)
     game.tap("Down", "Down", "Return")  # Options: Sensitivity up two steps, back, Continue
-    options = {0.5: "shown", 0.0: "focused", -0.2: "shown", -0.4: "shown"}
-    wait_screen(game, options, "the options screen")
+    wait_screen(game, OPTIONS, "the options screen")
     game.tap("Down", "Down")
-    wait_screen(game, with_focus(options, -0.4), "Sensitivity focused")
+    wait_screen(game, with_focus(OPTIONS, ROW_SENSITIVITY), "Sensitivity focused")
     game.tap("Right", "Right", "Escape")  # the sliders store their settings as the screen closes
     wait_screen(game, MAIN_SAVED, "the pause menu after options")
     expect(game.setting("Sensitivity") == "5", "Sensitivity not changed: %r" % game.settings())
@@ -1922,6 +1937,162 @@ def demo_plays_back_the_same_everywhere(ctx):
     status, said = demoverify(ctx, game, "run.demo")
     expect(status == 0 and said.endswith("quit after %s ticks, digest ok\n" % ticks), "demoverify: %r" % said)
     expect(game.settings() == settings, "playback changed virus.cfg: %r, was %r" % (game.settings(), settings))
+
+
+# ---------------------------------------------------------------- frames between ticks
+
+# A straight way south, long enough for a walk of 250 ticks (25 tiles) from
+# the start, which looks along it; the portal is walled in at its far end.
+CORRIDOR = ["#####", "#.@.#"] + ["#...#"] * 30 + ["#####", "#.#P#", "#####"]
+
+FRAME = re.compile(r"^\(\S+:\d+\) Frame at ([\d.]+) s: camera ([-\d.]+) ([-\d.]+) ([-\d.]+), blend ([\d.]+)$", re.M)
+PLAYBACK = re.compile(r"Playback: (\d+) ticks, (\d+) frames, ([\d.]+) seconds")
+
+
+def demorecord(ctx, folder, script, out, *options):
+    """Records a demo headless from a script of inputs, in the game's folder
+    and with its manifest."""
+    if not ctx.demoverify:
+        raise Failure("the demo cases need --demoverify")
+    tool = os.path.join(os.path.dirname(ctx.demoverify), "demorecord")
+    with open(os.path.join(folder, "script.txt"), "w") as f:
+        f.write(script)
+    result = subprocess.run([tool] + list(options) + ["script.txt", out], cwd=folder, capture_output=True, text=True,
+                            timeout=120)
+    expect(result.returncode == 0, "demorecord: %s" % (result.stdout + result.stderr))
+
+
+def frames_of(game):
+    """Each frame's time, camera (x, y, heading) and blend, from debug.txt."""
+    return [tuple(float(v) for v in m) for m in FRAME.findall(game.read("debug.txt") or "")]
+
+
+def played_demo(ctx, sections, demo, maps=None, prepare=None):
+    """Plays a demo back at normal speed with these [display] choices and
+    frames logged; the game once it has ended, having said the playback
+    matched the recording."""
+    display = dict(sections, LogFrames=1)
+    game = Game(ctx.game, ctx.data, ctx.helper, keep_on_failure=ctx.keep, maps=maps, sections={"display": display},
+                args=["--playdemo", demo])
+    ctx.games.append(game)
+    if prepare:
+        prepare(game)
+    game.start()
+    expect_clean_exit(game, 180)
+    logged(game, r"Demo played \S+: " + SUMMARY + r"; recorded .* \(match\)$", "the playback's match")
+    return game
+
+
+def even_frames_case(rate):
+    """A walk at constant speed played back with frames between ticks at a
+    stand-in rate (Xvfb has no refresh): the frames drawn a second are the
+    rate within 1 %, and the camera's step from frame to frame is within
+    10 % of its mean. Without the choice the same walk shows one frame per
+    tick, each a whole step on."""
+    def trial(ctx):
+        prepare = lambda game: demorecord(ctx, game.dir, "250 up\n", "walk.demo", "--manifest", "data/level.txt")
+        steps = {}
+        for between in (1, 0):
+            game = played_demo(ctx, {"Interpolation": between, "FrameRate": rate}, "walk.demo", [CORRIDOR], prepare)
+            frames = frames_of(game)
+            ticks, drawn, seconds = PLAYBACK.search(game.read("debug.txt")).groups()
+            expect(len(frames) == int(drawn), "%d frames logged, %s drawn" % (len(frames), drawn))
+            ys = [f[2] for f in frames]
+            expect(all(f[1] == frames[0][1] and f[3] == frames[0][3] for f in frames),
+                   "the walk strayed from its line or turned")
+            # The walk's frames: from the first that moved on to the last
+            # before it stopped, the ends left out.
+            moving = [i for i in range(1, len(ys)) if ys[i] != ys[i - 1]]
+            expect(len(moving) > 100, "only %d frames moved" % len(moving))
+            walk = frames[moving[0] + 2:moving[-1] - 2]
+            steps[between] = [(b[2] - a[2], b[0] - a[0]) for a, b in zip(walk, walk[1:])]
+            if between:
+                per_second = int(drawn) / float(seconds)
+                print("frames between ticks: %s ticks, %s frames, %s s" % (ticks, drawn, seconds))
+                expect(abs(per_second - rate) <= 0.01 * rate,
+                       "%s frames in %s s: %.2f a second at a rate of %d" % (drawn, seconds, per_second, rate))
+            else:
+                expect(abs(int(drawn) - int(ticks)) <= 2, "%s frames for %s ticks, one a tick" % (drawn, ticks))
+        # Each frame is placed by its own time: the camera goes on at the
+        # walk's speed from frame to frame, however late a frame came.
+        speed = 0.1 * 62.5
+        speeds = [step / seconds for step, seconds in steps[1]]
+        expect(all(abs(v - speed) <= 0.1 * speed for v in speeds),
+               "the camera went %.3f to %.3f tiles a second, walking %.3f" % (min(speeds), max(speeds), speed))
+        # A frame the machine drew late makes a longer step, and the next
+        # a shorter one; the steps are measured over the frames that came
+        # on time. How many do is the machine's: on an idle one all of
+        # them, under a full test run beside other work about 95 %.
+        every = [step for step, _ in steps[1]]
+        on_time = [step for step, seconds in steps[1] if abs(seconds * rate - 1) <= 0.1]
+        mean = statistics.mean(on_time)
+        worst = max(abs(step - mean) for step in on_time)
+        print("%d a second: %.2f frames a second; %d steps of %.5f tiles on average, the farthest %.1f %% off; "
+              "%d of %d frames on time, over all the farthest %.1f %% off"
+              % (rate, per_second, len(on_time), mean, 100 * worst / mean, len(on_time), len(every),
+                 100 * max(abs(step - mean) for step in every) / mean))
+        expect(len(on_time) >= 0.5 * len(every), "only %d of %d frames on time" % (len(on_time), len(every)))
+        expect(abs(mean - speed / rate) < 0.005 * speed / rate, "a step of %.5f tiles at %d a second" % (mean, rate))
+        expect(worst <= 0.1 * mean, "steps from %.5f to %.5f tiles, mean %.5f" % (min(on_time), max(on_time), mean))
+        one_a_tick = [step for step, _ in steps[0]]
+        expect(all(abs(step - 0.1) < 1e-4 for step in one_a_tick), "one frame a tick stepped %r" % sorted(set(one_a_tick)))
+    trial.__name__ = "frames_between_ticks_move_evenly_at_%d" % rate
+    trial.__doc__ = even_frames_case.__doc__
+    case(trial)
+
+
+even_frames_case(60)
+even_frames_case(144)
+
+
+def shipped_demos_case(between):
+    """Every shipped demo played back in the game matches its recording,
+    with frames between ticks and with one frame per tick."""
+    def trial(ctx):
+        root = os.path.join(os.path.dirname(os.path.abspath(ctx.data)), "demos")
+        demos = sorted(glob.glob(os.path.join(root, "*.demo")))
+        expect(demos, "no demos in %s" % root)
+        for demo in demos:
+            game = played_demo(ctx, {"Interpolation": between, "FrameRate": 144}, demo)
+            ctx.games.remove(game)
+            game.stop()
+    trial.__name__ = "shipped_demos_match_%s" % ("with_frames_between_ticks" if between else "one_frame_per_tick")
+    trial.__doc__ = shipped_demos_case.__doc__
+    case(trial)
+
+
+shipped_demos_case(1)
+shipped_demos_case(0)
+
+
+@case
+def demo_recorded_with_frames_between_ticks(ctx):
+    """A run recorded through the window with frames between ticks plays
+    back to the same world with them and without, and in demoverify; the
+    keys held turned and moved the camera in the frames drawn."""
+    display = {"Interpolation": 1, "FrameRate": 144, "LogFrames": 1}
+    game = start(ctx, maps=[DEMO_ROOM], sections={"display": display}, args=["--record", "run.demo"])
+    play_from_menu(game)
+    game.hold_until("Right", played_on(game), 30, "play to go on with Right held")
+    game.hold_until("w", played_on(game), 30, "play to go on with W held")
+    game.tap("space")
+    pause(game)
+    game.tap("Down", "Down", "Down", "Down", "Return")  # Quit
+    expect_clean_exit(game)
+    recorded = logged(game, r"Demo recorded to run\.demo: " + SUMMARY + "$", "the recording's end")
+    frames = frames_of(game)
+    expect(len({f[3] for f in frames}) > 10 and len({(f[1], f[2]) for f in frames}) > 10,
+           "the frames did not turn and move: %d headings, %d places"
+           % (len({f[3] for f in frames}), len({(f[1], f[2]) for f in frames})))
+    status, said = demoverify(ctx, game, "run.demo")
+    expect(status == 0 and said.endswith("quit after %s ticks, digest ok\n" % recorded.group(2)), "demoverify: %r" % said)
+    for between in (1, 0):
+        game.write_settings({}, {"display": dict(display, Interpolation=between)})
+        game.relaunch("--playdemo", "run.demo")
+        expect_clean_exit(game, 120)
+        played = logged(game, r"Demo played run\.demo: " + SUMMARY + r"; recorded .* \((\w+)\)$", "the playback's end")
+        expect(played.groups()[:3] == recorded.groups() and played.group(4) == "match",
+               "--playdemo ended %r, the recording %r" % (played.groups(), recorded.groups()))
 
 
 @case
@@ -2117,6 +2288,46 @@ def widescreen_shows_the_world_across_the_screen(ctx):
                "%dx%d: the picture differs: mean %.2f (limit %.1f), %.4f far (limit %.2f)"
                % (size + (mean, WIDE_MEAN_LIMIT, far, WIDE_FAR_LIMIT)))
         quit_from_pause_menu_in(game, size)
+
+
+@case
+def display_screen_turns_widescreen_and_frames_between_ticks_on(ctx):
+    """The pause menu's Options lead to the Display screen, whose choices
+    play takes up as it goes on: the world across every column of a wide
+    screen, frames between ticks; both are remembered."""
+    size = (1920, 1080)
+    game, narrow = play_fullscreen(ctx, size)
+    box = picture_box(size)
+    bars = narrow.count((0, 0, box[0], size[1]), lambda r, g, b: not is_black(r, g, b))
+    expect(bars == 0, "without widescreen %d pixels of the bars are not black" % bars)
+    expect("Frames between ticks" not in game.read("debug.txt"), "frames between ticks without the choice")
+
+    def shows(layout, what):
+        wait_for(lambda: menu_rows(game.screenshot(1, size).resampled(box, 800, 600), layout) == layout, 60, what,
+                 interval=0.5)
+    game.tap("Escape")
+    shows(MAIN_SAVED, "the pause menu")
+    game.tap("Down", "Down", "Return")
+    shows(OPTIONS, "the options screen")
+    game.tap("Down", "Down", "Down", "Down", "Down", "Return")
+    shows(DISPLAY, "the display screen")
+    game.tap("Right", "Down", "Right")
+    shows(with_focus(DISPLAY, -0.2), "Frames focused")
+    game.tap("Escape")
+    shows(OPTIONS, "the options screen after display")
+    display = game.settings("display")
+    expect(display.get("widescreen") == "1" and display.get("interpolation") == "1", "not remembered: %r" % display)
+    game.tap("Escape")
+    shows(MAIN_SAVED, "the pause menu after options")
+    game.tap("Return")
+
+    def across():
+        image = game.screenshot(1, size)
+        return image if not image.blank_columns(lambda r, g, b: not is_black(r, g, b)) else None
+    wide = wait_for(across, 60, "the world across the screen", interval=0.5)
+    expect(playing(wide.resampled(box, 800, 600)), "not play across the screen")
+    expect("Frames between ticks" in game.read("debug.txt"), "no frames between ticks after the choice")
+    quit_from_pause_menu_in(game, size)
 
 
 def quit_from_pause_menu_in(game, size):
