@@ -599,7 +599,8 @@ TEST_F(Scene, ShowcaseShowsEverythingWhereItBelongs)
 
 // The cues: told nothing, the renderer draws what it always drew; told of
 // a hit, it marks the edge toward where it came from for as long as the
-// tint; the green floor underfoot shows as a band along the bottom; and
+// tint or until the attempt ends; the green floor underfoot shows as a
+// band along the bottom; and
 // "Map n of N" shows at a map's start, in the language's letters.
 struct CueCase {
     const char* name;
@@ -654,6 +655,15 @@ TEST_P(Cue, MarksTheEdgeTowardTheHitAndTheBottomForTheFloor)
     }
     EXPECT_FALSE(Banded(before[4]));
     EXPECT_EQ(Banded(now[4]), c.harm == Harm::Virus);
+
+    // Gone at once when the attempt ends: the next map (or the same one
+    // again) starts with no mark of the last one's harm, though the tint
+    // fades on into it.
+    const Cues told = game.renderer.cues;
+    game.renderer.cues.AttemptOver();
+    DrawFrame();
+    EXPECT_EQ(Differences(ReadRegion(0, 0, 800, 600), untold), 0);
+    game.renderer.cues = told;
 
     // Gone when the tint's time is: the frame is the one never told again.
     for (int t = 0; t < Cues::kHarmTicks; ++t)

@@ -18,6 +18,8 @@ void GameEvents::Sound(SoundEffect effect)
 
 void GameEvents::AttemptEnded(const Level& level, TickResult how)
 {
+    if (cues)
+        cues->AttemptOver();
     if (cues && (how == TickResult::MapFinished || how == TickResult::GameWon))
         cues->Captioned(Cues::Heard::MapFinished);
     if (saveProgress_ && countFinished)

@@ -173,6 +173,12 @@ void Cues::Harmed(const Level&, Harm harm, float fromX, float fromY)
     hitY = fromY;
 }
 
+void Cues::AttemptOver()
+{
+    hitTicks = 0;
+    virusTicks = 0;
+}
+
 void Cues::Captioned(Heard what)
 {
     heard = what;

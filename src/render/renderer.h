@@ -47,6 +47,9 @@ struct Cues {
     // A caption for what was heard; shown only when captions are chosen.
     void Captioned(Heard what);
     void Harmed(const Level& level, Harm harm, float fromX, float fromY);
+    // The attempt ended (a portal or a breakdown): what harmed the player
+    // there marks nothing on the map that comes next.
+    void AttemptOver();
     void Tick();
     // The edge a hit from (fromX, fromY) marks for a player at (x, y)
     // facing `angle`: 0 ahead (top), 1 right, 2 behind (bottom), 3 left.
