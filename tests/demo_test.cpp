@@ -603,6 +603,8 @@ protected:
         uint32_t ticks;
         uint64_t digest;
         bool matches;
+        DemoDifference difference;
+        float heading;  // the player's, where the replay ended
     };
     Replayed Replay(const std::string& manifest, const Demo& demo)
     {
@@ -613,7 +615,8 @@ protected:
         while (!replay.Done())
             replay.Step();
         EXPECT_FALSE(replay.Failed()) << replay.Error().text;
-        return {replay.Outcome(), replay.Ticks(), replay.Digest(), replay.Matches()};
+        return {replay.Outcome(), replay.Ticks(), replay.Digest(), replay.Matches(), replay.Difference(),
+                level.playerAngle};
     }
     Demo ReadBack()
     {
@@ -709,15 +712,10 @@ TEST_F(DemoRecording, TheTurnCarriesTheSensitivity)
         ASSERT_EQ(demo.runs.size(), 1u);
         EXPECT_EQ(demo.runs[0].input.turn, 11 * (sensitivity + 1));
 
-        Level level;
-        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
-        StartDemoRun(level, demo);
-        DemoReplay replay(level, demo);
-        while (!replay.Done())
-            replay.Step();
-        EXPECT_TRUE(replay.Matches());
-        EXPECT_EQ(replay.Digest(), recorder_->Digest());
-        EXPECT_FLOAT_EQ(level.playerAngle, degrees);
+        Replayed replayed = Replay(manifest, demo);
+        EXPECT_TRUE(replayed.matches);
+        EXPECT_EQ(replayed.digest, recorder_->Digest());
+        EXPECT_FLOAT_EQ(replayed.heading, degrees);
     }
 }
 
@@ -778,16 +776,11 @@ TEST_F(DemoRecording, AnOlderFileTurnsByItsSensitivityEvents)
         EXPECT_EQ(demo.runs[1].input.turn, 11 * (c.pauseSensitivity + 1));
         EXPECT_EQ(demo.runs[2].input.turn, 11 * (c.pauseSensitivity + 1));
 
-        Level level;
-        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
-        StartDemoRun(level, demo);
-        DemoReplay replay(level, demo);
-        while (!replay.Done())
-            replay.Step();
-        EXPECT_EQ(replay.Matches(), c.matches) << DescribeDifference(replay.Difference());
-        EXPECT_FLOAT_EQ(level.playerAngle, c.degrees);
+        Replayed replayed = Replay(manifest, demo);
+        EXPECT_EQ(replayed.matches, c.matches) << DescribeDifference(replayed.difference);
+        EXPECT_FLOAT_EQ(replayed.heading, c.degrees);
         if (!c.matches) {
-            EXPECT_EQ(replay.Difference().tick, kDemoCheckpointTicks);
+            EXPECT_EQ(replayed.difference.tick, kDemoCheckpointTicks);
         }
     }
 }
