@@ -1017,10 +1017,9 @@ def best_runs_are_kept_with_their_demos(ctx):
 @case
 def the_tally_fits_in_every_language_and_fullscreen(ctx):
     """The tally over the second map's start, in each language in the
-    800x600 window, and fullscreen on a wide screen in German: drawn under
-    the map's number and ending well inside the picture."""
-    for index, (language, language_row) in enumerate(LANGUAGES + [LANGUAGES[-1]]):
-        wide = index == len(LANGUAGES)
+    800x600 window and fullscreen on a wide screen (a 1440x1080 picture):
+    drawn under the map's number and ending well inside the picture."""
+    for wide, (language, language_row) in [(wide, lang) for wide in (False, True) for lang in LANGUAGES]:
         game = start(ctx, maps=[WALK_DOWN, WALK_UP], **({"screen": WIDE_SCREEN, "args": ["--fullscreen"]}
                                                           if wide else {}))
 
