@@ -7,7 +7,8 @@
 //
 // Which runs count: only attempts played in the game's own loop (never a
 // demo playing back, --playdemo or --timedemo), on the collection's maps
-// (not a map played alone with --map), at the speed of play: the ticks of
+// (not a map played alone with --map, nor a pack being made and tried
+// with --levels), at the speed of play: the ticks of
 // the attempt, pauses left out, took their 16 ms each of wall time within
 // a quarter either way (a machine too slow to keep up slows the game down,
 // which would make a run easier; --no-pacing only changes how frames are
