@@ -3018,7 +3018,8 @@ def demo_of_a_pack_names_its_data(ctx):
     recorded on a map played alone verifies likewise.
     The pack keeps its best runs in a folder of its own: the first run sets
     the record, a faster second one replaces it, and its demo verifies on
-    the pack given with --levels; the campaign's records stay as they were."""
+    the pack given with --levels; the campaign's records stay as they were.
+    The pause menu's Records screen lists the pack's maps."""
     game = pack_game(ctx, args=["--record", "pack.demo"])
     folder = install_pack(game, "mine", [WALK_DOWN])
     # A campaign record of a map of the same file name as the pack's.
@@ -3041,6 +3042,19 @@ def demo_of_a_pack_names_its_data(ctx):
     wait_screen(game, levels_screen(2), "the Levels screen after mine")
     choose_row(game, 2, 1, "for mine again")
     wait_playing(game)
+    # The pause menu's Records screen lists the pack's one map, not the
+    # campaign's twelve (six a page, and More).
+    pause(game, MAIN_SAVED_LEVELS)
+    game.tap("Down", "Down", "Down", "Return")
+    wait_screen(game, OPTIONS, "the options screen in the pack")
+    game.tap(*["Down"] * ROW_RECORDS_DOWNS)
+    game.tap("Return")
+    wait_screen(game, {0.5: "shown", 0.3: "shown", -0.85: "focused"}, "the pack's Records screen")
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen again")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED_LEVELS, "the pause menu again")
+    game.tap("Return")  # Continue
     game.hold_until("w", lambda: tallies(game, "map1.bmp")[1:], 30, "the second run's tally")
     wait_screen(game, NOTICE, "the notice that mine is finished again")
     runs = tallies(game, "map1.bmp")
