@@ -36,8 +36,8 @@ struct TickInput;
 struct MapSource {
     std::string manifest;
     std::shared_ptr<const MapReader> reader;  // the shared map files when none
-    NameResolver resolve;               // none for the campaign
-    DemoData data;                      // what a best run's demo names
+    NameResolver resolve;                     // none for the campaign
+    DemoData data;                            // what a best run's demo names
 
     // The file a map of the list is read from; throws as the resolver does.
     std::string FileOf(const std::string& map) const { return resolve ? resolve(map) : map; }

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/attempts.h"
-
 #include "base/debug.h"
 #include "platform/imagecheck.h"
 #include "platform/mapfiles.h"
