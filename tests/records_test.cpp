@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "sim/headless.h"
 #include "sim/input.h"
 #include "sim/level.h"
+#include "sim/mapimage.h"
 
 namespace {
 
@@ -70,13 +72,17 @@ TickInput Forward()
 // moves `msPerTick` a tick.
 class Attempts : public ::testing::Test {
 protected:
-    void SetUp() override { manifest = WriteHeadlessManifest(dir, kMaps); }
+    void SetUp() override
+    {
+        manifest = WriteHeadlessManifest(dir, kMaps);
+        source.manifest = manifest;
+    }
 
     AttemptLog::Setup MakeSetup(int msPerTick)
     {
         AttemptLog::Setup setup;
         setup.keepRecords = true;
-        setup.manifest = manifest;
+        setup.source = source;
         setup.folder = dir.file("records/campaign");
         clock = std::chrono::steady_clock::time_point();
         step = std::chrono::milliseconds(msPerTick);
@@ -89,7 +95,7 @@ protected:
     std::vector<AttemptTally> Play(AttemptLog& log, int wait)
     {
         Level level;
-        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        LoadHeadless(level, source.manifest.c_str(), source.Reader(), source.resolve);
         level.random.Seed(99);
         EXPECT_TRUE(level.EnterMap(1));
         std::vector<AttemptTally> tallies;
@@ -112,6 +118,7 @@ protected:
 
     TempDir dir;
     std::string manifest;
+    MapSource source;  // the campaign's way unless a test finds its maps otherwise
     std::chrono::steady_clock::time_point clock;
     std::chrono::steady_clock::duration step{};
 };
@@ -139,8 +146,8 @@ TEST_F(Attempts, AFasterRunReplacesTheBestAndASlowerOneKeepsIt)
     Demo demo;
     ASSERT_TRUE(ReadDemoFile(folder + "/" + best.demo, demo, why)) << why;
     EXPECT_EQ(demo.version, kDemoStartVersion);
-    EXPECT_EQ(CheckBestRun(demo, manifest, best.ticks), "");
-    EXPECT_NE(CheckBestRun(demo, manifest, best.ticks + 1), "");
+    EXPECT_EQ(CheckBestRun(demo, source, best.ticks), "");
+    EXPECT_NE(CheckBestRun(demo, source, best.ticks + 1), "");
 
     AttemptLog slower(MakeSetup(16));
     std::vector<AttemptTally> again = Play(slower, 30);
@@ -200,8 +207,57 @@ TEST_F(Attempts, AChangedMapHasNoRecordAndItsDemoIsRefused)
     WriteMapImage(map2, {"#######", "#..@..#", "#.....#", "#..P..#", "#M..#v#", "#######"});
     EXPECT_FALSE(ReadRecord(folder, map2, MapContentsDigest(map2), best, why));
     EXPECT_NE(why.find("the map has changed since"), std::string::npos) << why;
-    const std::string refused = CheckBestRun(demo, manifest, best.ticks);
+    const std::string refused = CheckBestRun(demo, source, best.ticks);
     EXPECT_NE(refused.find("the map"), std::string::npos) << refused;
+}
+
+// The map list of a pack names its maps as the pack wrote them; the files
+// are found elsewhere.
+class ByName : public MapReader {
+public:
+    explicit ByName(NameResolver resolve) : resolve_(std::move(resolve)) {}
+    void Read(const char* name, MapImage& image) const override { SharedMapFiles().Read(resolve_(name).c_str(), image); }
+
+private:
+    NameResolver resolve_;
+};
+
+TEST_F(Attempts, APacksBestRunIsBoundToTheFileItsNameFindsAndNamesThePack)
+{
+    const std::string list = ReadTextFile(manifest);
+    std::string named = list;
+    for (const char* map : {"map1.bmp", "map2.bmp"})
+        named.replace(named.find(dir.file(map)), dir.file(map).size(), std::string("pack:") + map);
+    const std::string packList = dir.file("pack.txt");
+    WriteTextFile(packList, named);
+    const std::string root = dir.file("");
+    source.manifest = packList;
+    source.resolve = [root](const std::string& name) {
+        return name.rfind("pack:", 0) == 0 ? root + name.substr(5) : name;
+    };
+    source.reader = std::make_shared<ByName>(source.resolve);
+    source.data.kind = DEMO_DATA_PACK;
+    source.data.name = "pack";
+    AttemptLog log(MakeSetup(16));
+    std::vector<AttemptTally> tallies = Play(log, 0);
+    ASSERT_EQ(tallies.size(), 2u);
+    EXPECT_EQ(tallies[1].map, "pack:map2.bmp");
+    ASSERT_TRUE(tallies[1].beaten) << tallies[1].whyNot;
+
+    const std::string folder = dir.file("records/campaign");
+    MapRecord best;
+    std::string why;
+    ASSERT_TRUE(ReadRecord(folder, "pack:map2.bmp", MapContentsDigest(dir.file("map2.bmp")), best, why)) << why;
+    Demo demo;
+    ASSERT_TRUE(ReadDemoFile(folder + "/" + best.demo, demo, why)) << why;
+    EXPECT_EQ(demo.data.kind, DEMO_DATA_PACK);
+    EXPECT_EQ(demo.data.name, "pack");
+    EXPECT_EQ(demo.maps, (std::vector<std::string>{"pack:map1.bmp", "pack:map2.bmp"}));
+    EXPECT_EQ(CheckBestRun(demo, source, best.ticks), "");
+    // Without the pack's way of finding its maps the run cannot be replayed.
+    MapSource plain;
+    plain.manifest = packList;
+    EXPECT_NE(CheckBestRun(demo, plain, best.ticks), "");
 }
 
 TEST(StartBlock, ADamagedBlockIsRefused)

@@ -31,6 +31,11 @@ int SoulsIn(const Level& level)
 
 }  // namespace
 
+const MapReader& MapSource::Reader() const
+{
+    return reader ? *reader : SharedMapFiles();
+}
+
 std::vector<std::string> TallyLines(const AttemptTally& t)
 {
     std::vector<std::string> lines;
@@ -63,6 +68,7 @@ void AttemptLog::Begin(const Level& level)
     ended_ = false;
     demo_ = Demo();
     demo_.version = kDemoStartVersion;
+    demo_.data = setup_.source.data;
     const int number = level.MapNumber();
     if (number != mapNumber_) {
         // A new map: its retries start from none.
@@ -155,7 +161,12 @@ void AttemptLog::Judge(AttemptTally& tally)
 {
     if (!setup_.keepRecords)
         return;
-    const std::string contents = MapContentsDigest(map_);
+    std::string contents;
+    try {
+        contents = MapContentsDigest(setup_.source.FileOf(map_));
+    } catch (const GameError& e) {
+        debug << LOG_AT << "Record not counted: " << e.text << std::endl;
+    }
     MapRecord best;
     std::string why;
     const bool hadBest = !contents.empty() && ReadRecord(setup_.folder, map_, contents, best, why);
@@ -179,7 +190,7 @@ void AttemptLog::Judge(AttemptTally& tally)
     tally.counted = true;
     if (hadBest && best.ticks <= timeTicks_)
         return;
-    const std::string problem = CheckBestRun(demo_, setup_.manifest, timeTicks_);
+    const std::string problem = CheckBestRun(demo_, setup_.source, timeTicks_);
     if (!problem.empty()) {
         tally.whyNot = "No record: replay differs";
         debug << LOG_AT << "Best run of " << map_ << " not kept: its demo " << problem << std::endl;
@@ -235,7 +246,7 @@ void AttemptLog::PauseEnded(int choice, const Level& level, bool reseeded, uint3
     }
 }
 
-std::string CheckBestRun(const Demo& demo, const std::string& manifest, long timeTicks)
+std::string CheckBestRun(const Demo& demo, const MapSource& source, long timeTicks)
 {
     // The demo as it will be read back from its file.
     const std::string bytes = EncodeDemo(demo);
@@ -245,7 +256,7 @@ std::string CheckBestRun(const Demo& demo, const std::string& manifest, long tim
         return "cannot be read back: " + error;
     Level level;
     try {
-        LoadHeadless(level, manifest.c_str(), SharedMapFiles());
+        LoadHeadless(level, source.manifest.c_str(), source.Reader(), source.resolve);
         StartDemoRun(level, read);
     } catch (const GameError& e) {
         return "is refused: " + e.text;
@@ -262,14 +273,15 @@ std::string CheckBestRun(const Demo& demo, const std::string& manifest, long tim
     return "";
 }
 
-AttemptLog::Setup RecordsSetup(const Places& places, const std::string& manifest, bool keepRecords, FILE* levelStat)
+AttemptLog::Setup RecordsSetup(const Places& places, const MapSource& source, const std::string& collection,
+                               bool keepRecords, FILE* levelStat)
 {
     AttemptLog::Setup setup;
     setup.keepRecords = keepRecords;
-    setup.manifest = manifest;
-    setup.folder = RecordFolder(places.records, kCampaignCollection);
+    setup.source = source;
+    setup.folder = RecordFolder(places.records, collection);
     std::vector<std::string> problems;
-    setup.par = ReadParTimes(ParFileOf(manifest), problems);
+    setup.par = ReadParTimes(ParFileOf(source.manifest), problems);
     for (const std::string& problem : problems)
         debug << LOG_AT << "Par time skipped: " << problem << std::endl;
     setup.levelStat = levelStat;

@@ -7,7 +7,8 @@
 //
 // Which runs count: only attempts played in the game's own loop (never a
 // demo playing back, --playdemo or --timedemo), on the collection's maps
-// (not a map played alone with --map), at the speed of play: the ticks of
+// (not a map played alone with --map, nor a pack being made and tried
+// with --levels), at the speed of play: the ticks of
 // the attempt, pauses left out, took their 16 ms each of wall time within
 // a quarter either way (a machine too slow to keep up slows the game down,
 // which would make a run easier; --no-pacing only changes how frames are
@@ -18,14 +19,30 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/records.h"
 #include "demo/demo.h"
+#include "sim/headless.h"
 #include "sim/level.h"
 
 struct TickInput;
+
+// A collection's maps as play finds them: the campaign's names are their
+// own files; a level pack's are found through the pack (packplay.h), and
+// its best runs name the pack's data so that they verify on it.
+struct MapSource {
+    std::string manifest;
+    std::shared_ptr<const MapReader> reader;  // the shared map files when none
+    NameResolver resolve;                     // none for the campaign
+    DemoData data;                            // what a best run's demo names
+
+    // The file a map of the list is read from; throws as the resolver does.
+    std::string FileOf(const std::string& map) const { return resolve ? resolve(map) : map; }
+    const MapReader& Reader() const;
+};
 
 // What the tally tells of a finished attempt.
 struct AttemptTally {
@@ -55,7 +72,7 @@ class AttemptLog : public Progression {
 public:
     struct Setup {
         bool keepRecords = false;       // a run in the game's loop on a collection
-        std::string manifest;           // to replay a best run with
+        MapSource source;               // to bind records to and replay a best run with
         std::string folder;             // RecordFolder of the collection
         std::map<std::string, long> par;  // seconds per map
         FILE* levelStat = nullptr;      // --levelstat, when given
@@ -102,15 +119,15 @@ private:
 };
 
 struct Places;
-// The log's setup for play from `manifest`: records kept when
-// `keepRecords` (the campaign's, for now), the par times beside the
-// manifest (a line each in the log for a bad one), --levelstat's file.
-AttemptLog::Setup RecordsSetup(const Places& places, const std::string& manifest, bool keepRecords,
-                               FILE* levelStat);
+// The log's setup for play from `source`: records kept in the folder of
+// `collection` when `keepRecords`, the par times beside the manifest (a
+// line each in the log for a bad one), --levelstat's file.
+AttemptLog::Setup RecordsSetup(const Places& places, const MapSource& source, const std::string& collection,
+                               bool keepRecords, FILE* levelStat);
 // Opens --levelstat's FILE for writing (nullptr for ""); says on standard
 // error why it cannot.
 FILE* OpenLevelStat(const std::string& path);
 
-// Replays a best run's demo headless against the manifest: "" when it ends
-// as recorded with `timeTicks` ticks of play, else why not.
-std::string CheckBestRun(const Demo& demo, const std::string& manifest, long timeTicks);
+// Replays a best run's demo headless against the source's maps: "" when it
+// ends as recorded with `timeTicks` ticks of play, else why not.
+std::string CheckBestRun(const Demo& demo, const MapSource& source, long timeTicks);

@@ -387,13 +387,16 @@ int main(int argc, char** argv)
         if (options.mode == RunMode::Play || options.mode == RunMode::Record)
             packs = FindPacks(places.packFolders);
         OfferLevels(LevelsRows(places.levels, packs));
+        MapSource campaign;
+        campaign.manifest = kManifest;
+        const std::string campaignRecords = RecordFolder(places.records, kCampaignCollection);
         int choice = 1;
         if (playback)
             PrepareDemoPlayback(options.file, demo, timed);
         else if (oneMap || onePack)
             g_english = true;
         else {
-            OfferRecords(kManifest, RecordFolder(places.records, kCampaignCollection));
+            OfferRecords(campaign, campaignRecords);
             quit = (choice = RunStartMenu(kManifest, pacer)) == 0 || closeRequested;
         }
         TakeScreenChoices(pacer, nullptr);
@@ -451,13 +454,22 @@ int main(int argc, char** argv)
                 if (playback)
                     PlayDemo(*level, game->renderer, demo, options.file, timed, pacer, [player]() { PollMusic(player); });
                 else if (!won) {
-                    // Best times are kept for the campaign; a pack's and a
-                    // lone map's attempts are timed and tallied all the same.
-                    AttemptLog attempts(RecordsSetup(places, packPlay ? packPlay->ManifestPath() : kManifest,
-                                                     game->campaign, levelStat));
+                    // Best times are kept for the campaign and for a pack
+                    // chosen on the Levels screen, which the pause menu's
+                    // Records screen then lists; a pack being made
+                    // (--levels) and a lone map are timed and tallied all
+                    // the same.
+                    const bool keep = !oneMap && !onePack;
+                    const MapSource source = packPlay ? packPlay->Source() : campaign;
+                    const std::string collection = packPlay ? pack->name : kCampaignCollection;
+                    if (keep)
+                        OfferRecords(source, RecordFolder(places.records, collection));
+                    AttemptLog attempts(RecordsSetup(places, source, collection, keep, levelStat));
                     game->attempts = &attempts;
                     won = PlayLoop(*game, player, recorder, pacer, PauseWhenLeft(), packPlay.get());
                     game->attempts = nullptr;
+                    if (keep)
+                        OfferRecords(campaign, campaignRecords);
                 }
                 // The pause menu's Levels screen chose what to play next.
                 if (!won && game->levelsChosen >= 0) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
+#include "app/attempts.h"
 #include "base/debug.h"
 #include "platform/imagecheck.h"
 #include "platform/mapfiles.h"
@@ -119,6 +121,22 @@ void PackPlay::Load(Assets& assets, Level& world)
         throw PackError(pack().name, kLevelList, "it lists no maps");
     debug << LOG_AT << "Level pack " << pack().name << " from " << pack().folder << ", " << world.maps.size()
           << " maps" << std::endl;
+}
+
+MapSource PackPlay::Source()
+{
+    struct Found {
+        explicit Found(const PackFiles& pack) : files(pack), reader(files) {}
+        PackFiles files;
+        PackMapReader reader;
+    };
+    auto found = std::make_shared<Found>(files_);
+    MapSource source;
+    source.manifest = ManifestPath();
+    source.reader = std::shared_ptr<const MapReader>(found, &found->reader);
+    source.resolve = [found](const std::string& name) { return found->files.Find(name); };
+    source.data = Data();
+    return source;
 }
 
 int PackPlay::StartMap() const

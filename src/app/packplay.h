@@ -12,6 +12,7 @@
 #include "sim/mapimage.h"
 
 class Assets;
+struct MapSource;
 
 // The game's map reader for a pack's maps: the name found in the pack (or
 // the game's data), and a map that cannot be read told as the pack's.
@@ -54,6 +55,9 @@ public:
     void Restart();
     const Pack& pack() const { return files_.pack(); }
     DemoData Data() { return PackData(files_); }
+    // The pack's maps for its records, found apart from play's own lookups
+    // so that the Records screen may outlive this.
+    MapSource Source();
     std::string ManifestPath() const { return pack().folder + "/level.txt"; }
 
 private:

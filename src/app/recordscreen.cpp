@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include "app/attempts.h"
 #include "app/demoplay.h"
 #include "app/records.h"
 #include "base/debug.h"
@@ -21,25 +22,28 @@
 
 namespace {
 
-RecordsList ListRecords(const std::string& manifest, const std::string& folder)
+RecordsList ListRecords(const MapSource& source, const std::string& folder)
 {
     RecordsList list;
     Level maps;
+    std::vector<std::string> contents;
     try {
-        LoadHeadless(maps, manifest.c_str(), SharedMapFiles());
+        LoadHeadless(maps, source.manifest.c_str(), source.Reader(), source.resolve);
+        for (const std::string& map : maps.maps)
+            contents.push_back(MapContentsDigest(source.FileOf(map)));
     } catch (const GameError& error) {
         debug << LOG_AT << "No records to list: " << error.text << std::endl;
         return list;
     }
     std::vector<std::string> problems;
-    const std::map<std::string, long> pars = ReadParTimes(ParFileOf(manifest), problems);
+    const std::map<std::string, long> pars = ReadParTimes(ParFileOf(source.manifest), problems);
     int number = 0;
     for (const std::string& map : maps.maps) {
         ++number;
         std::string row = std::to_string(number) + ":";
         MapRecord record;
         std::string why;
-        const bool has = ReadRecord(folder, map, MapContentsDigest(map), record, why);
+        const bool has = ReadRecord(folder, map, contents[number - 1], record, why);
         row += has ? " " + TimeText(record.ticks) : " no best";
         auto par = pars.find(map);
         if (par != pars.end())
@@ -86,9 +90,9 @@ void WatchBestRun(const std::string& manifest, const std::string& path, FramePac
 
 }  // namespace
 
-void OfferRecords(const std::string& manifest, const std::string& folder)
+void OfferRecords(const MapSource& source, const std::string& folder)
 {
-    SetRecordsList([manifest, folder] { return ListRecords(manifest, folder); });
+    SetRecordsList([source, folder] { return ListRecords(source, folder); });
 }
 
 int RunStartMenu(const std::string& manifest, FramePacer& pacer)

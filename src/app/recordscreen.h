@@ -1,14 +1,16 @@
 // The records as the menus show them: the Records screen's rows for the
-// campaign, and the start menu that can play a best run back in the window.
+// collection being played (or, from the start menu, the campaign), and the
+// start menu that can play a best run back in the window.
 #pragma once
 
 #include <string>
 
 class FramePacer;
+struct MapSource;
 
-// The Records screen lists the manifest's maps with their par, best time
+// The Records screen lists the source's maps with their par, best time
 // and its date, from the records in `folder`.
-void OfferRecords(const std::string& manifest, const std::string& folder);
+void OfferRecords(const MapSource& source, const std::string& folder);
 
 // The start menu; a best run chosen on the Records screen plays back in the
 // window (Escape stops it) and the main menu comes back. Returns as Menu

@@ -2973,6 +2973,7 @@ def levels_option_plays_a_pack_and_refuses_one_leaving_its_folder(ctx):
                        re.M)
     expect(len(found) == 1, "not one result line:\n" + game.tail_log())
     expect(not os.path.exists(game.path("xdg/state/virus/levels")), "--levels kept progress")
+    expect(not os.path.exists(game.path("xdg/state/virus/records/mine")), "--levels kept a record")
 
     write_map(game.path("work/outside.bmp"), WALK_DOWN)
     install_pack(game, "sneaky", [], names=["../outside.bmp"], base="work")
@@ -2991,22 +2992,84 @@ def installed_demoverify(ctx, game, *args):
     return subprocess.run([tool] + list(args), cwd=game.cwd, env=game.env, capture_output=True, text=True, timeout=120)
 
 
+PACK_RECORDS = "xdg/state/virus/records/"
+
+
+def pack_record(game, pack, name):
+    text = game.read(PACK_RECORDS + "%s/%s.rec" % (pack, name))
+    return dict(line.split(" ", 1) for line in text.splitlines()) if text else None
+
+
+def folder_bytes(game, folder):
+    found = {}
+    for root, _, files in os.walk(game.path(folder)):
+        for name in files:
+            with open(os.path.join(root, name), "rb") as f:
+                found[os.path.relpath(os.path.join(root, name), game.path(folder))] = f.read()
+    return found
+
+
 @case
 def demo_of_a_pack_names_its_data(ctx):
     """A run recorded on a pack chosen in the Levels screen verifies with the
     installed virus-demoverify, which finds the pack installed; with one
     pixel of the pack's map changed it is refused, naming the map. A run
-    recorded on a map played alone verifies likewise."""
+    recorded on a map played alone verifies likewise.
+    The pack keeps its best runs in a folder of its own: the first run sets
+    the record, a faster second one replaces it, and its demo verifies on
+    the pack given with --levels; the campaign's records stay as they were.
+    The pause menu's Records screen lists the pack's maps."""
     game = pack_game(ctx, args=["--record", "pack.demo"])
     folder = install_pack(game, "mine", [WALK_DOWN])
+    # A campaign record of a map of the same file name as the pack's.
+    os.makedirs(game.path(PACK_RECORDS + "campaign"))
+    with open(game.path(PACK_RECORDS + "campaign/map1.rec"), "w") as f:
+        f.write("not the pack's\n")
+    campaign_before = folder_bytes(game, PACK_RECORDS + "campaign")
     game.start()
     game.find_window()
     choose_english(game)
     open_levels(game, MAIN_FRESH_LEVELS, ROW_LEVELS_FRESH, 2, "")
     choose_row(game, 2, 1, "for mine")
     wait_playing(game)
+    time.sleep(1.5)  # a player looking round: the next run is faster
     game.hold_until("w", lambda: progress(game, "mine") == "1", 30, "mine's progress at 1")
     wait_screen(game, NOTICE, "the notice that mine is finished")
+    first = pack_record(game, "mine", "map1")
+    expect(first, "no record of the pack's map:\n" + game.tail_log())
+    game.tap("Return")
+    wait_screen(game, levels_screen(2), "the Levels screen after mine")
+    choose_row(game, 2, 1, "for mine again")
+    wait_playing(game)
+    # The pause menu's Records screen lists the pack's one map, not the
+    # campaign's twelve (six a page, and More).
+    pause(game, MAIN_SAVED_LEVELS)
+    game.tap("Down", "Down", "Down", "Return")
+    wait_screen(game, OPTIONS, "the options screen in the pack")
+    game.tap(*["Down"] * ROW_RECORDS_DOWNS)
+    game.tap("Return")
+    wait_screen(game, {0.5: "shown", 0.3: "shown", -0.85: "focused"}, "the pack's Records screen")
+    game.tap("Escape")
+    wait_screen(game, OPTIONS, "the options screen again")
+    game.tap("Escape")
+    wait_screen(game, MAIN_SAVED_LEVELS, "the pause menu again")
+    game.tap("Return")  # Continue
+    game.hold_until("w", lambda: tallies(game, "map1.bmp")[1:], 30, "the second run's tally")
+    wait_screen(game, NOTICE, "the notice that mine is finished again")
+    runs = tallies(game, "map1.bmp")
+    expect(int(runs[1][1]) < int(first["ticks"]) == int(runs[0][1]),
+           "the runs took %s and %s ticks, the record %s" % (runs[0][1], runs[1][1], first["ticks"]))
+    expect("New best! Was %s" % runs[0][2] in runs[1][6], "the faster run's tally said %r" % runs[1][6])
+    best = pack_record(game, "mine", "map1")
+    expect(best and best["ticks"] == runs[1][1] and best["demo"] != first["demo"], "the record %r" % best)
+    expect(sorted(os.listdir(game.path(PACK_RECORDS + "mine"))) == sorted(["map1.rec", best["demo"]]),
+           "the pack's records: %r" % os.listdir(game.path(PACK_RECORDS + "mine")))
+    expect(folder_bytes(game, PACK_RECORDS + "campaign") == campaign_before, "the campaign's records changed")
+    result = installed_demoverify(ctx, game, "--levels", folder, game.path(PACK_RECORDS + "mine/" + best["demo"]))
+    expect(result.returncode == 0 and result.stdout.rstrip().endswith(
+        "time %s, game won after %s ticks, digest ok" % (runs[1][2], best["ticks"])),
+        "demoverify on the pack's best run said (status %d) %r %r" % (result.returncode, result.stdout,
+                                                                       result.stderr))
     game.tap("Return", "Escape")
     wait_screen(game, MAIN_FRESH_LEVELS, "the main menu")
     game.tap("Escape")
