@@ -494,10 +494,12 @@ int main(int argc, char** argv)
             al_stop_duh(player);
             player = nullptr;
             won = false;
+            // Out of play the Records screen is the campaign's again.
+            OfferRecords(campaign, campaignRecords);
             OfferLevels(LevelsRows(places.levels, packs));
             if (notice.empty())
                 choice = kMenuLevels;
-            else if ((choice = LevelsMenu(notice)) == 0 || closeRequested)
+            else if ((choice = WatchChosenRuns(LevelsMenu(notice), kManifest, pacer)) == 0 || closeRequested)
                 break;
             TakeScreenChoices(pacer, nullptr);
             pack = ChosenPack(choice, packs);

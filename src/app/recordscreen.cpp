@@ -97,8 +97,12 @@ void OfferRecords(const MapSource& source, const std::string& folder)
 
 int RunStartMenu(const std::string& manifest, FramePacer& pacer)
 {
-    for (bool first = true;; first = false) {
-        const int choice = Menu(false, true, first);
+    return WatchChosenRuns(Menu(false, true, true), manifest, pacer);
+}
+
+int WatchChosenRuns(int choice, const std::string& manifest, FramePacer& pacer)
+{
+    for (;;) {
         if (closeRequested)
             return 0;
         if (choice != kMenuWatch)
@@ -106,5 +110,6 @@ int RunStartMenu(const std::string& manifest, FramePacer& pacer)
         WatchBestRun(manifest, ChosenBestRun(), pacer);
         if (closeRequested)
             return 0;
+        choice = Menu(false, true, false);
     }
 }

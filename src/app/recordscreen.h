@@ -16,3 +16,7 @@ void OfferRecords(const MapSource& source, const std::string& folder);
 // window (Escape stops it) and the main menu comes back. Returns as Menu
 // does (0 when the player quit).
 int RunStartMenu(const std::string& manifest, FramePacer& pacer);
+// What the start menu goes on to after it returned `choice` (from any way
+// into it, the Levels screen's notice among them): each best run chosen is
+// watched and the main menu comes back, until another choice.
+int WatchChosenRuns(int choice, const std::string& manifest, FramePacer& pacer);
