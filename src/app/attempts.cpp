@@ -33,7 +33,9 @@ int SoulsIn(const Level& level)
 
 const MapReader& MapSource::Reader() const
 {
-    return reader ? *reader : SharedMapFiles();
+    if (reader)
+        return *reader;
+    return SharedMapFiles();
 }
 
 std::vector<std::string> TallyLines(const AttemptTally& t)
@@ -221,7 +223,7 @@ void AttemptLog::PauseStarted()
     paused_ = true;
 }
 
-void AttemptLog::PauseEnded(int choice, const Level& level, bool reseeded, uint32_t seed)
+void AttemptLog::PauseEnded(int choice, bool reseeded, uint32_t seed)
 {
     paused_ = false;
     since_ = setup_.now();

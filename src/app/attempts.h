@@ -89,7 +89,7 @@ public:
     // a fresh seed (when a demo is being recorded with
     // --record, which reseeds), or the first map again (Restart).
     void PauseStarted();
-    void PauseEnded(int choice, const Level& level, bool reseeded, uint32_t seed);
+    void PauseEnded(int choice, bool reseeded, uint32_t seed);
 
     bool MapFinished(Level& level) override;
     void BreakdownOver(Level& level) override;

@@ -237,7 +237,7 @@ bool PlayLoop(Game& game, AL_DUH_PLAYER* player, DemoRecorder& recorder, FramePa
             sensitivity = ReadSetting("Sensitivity");
             game.renderer.choices = ReadAccessibility();
             const uint32_t seed = SeedFromClock();
-            attempts.PauseEnded(choice, level, recorder.Active(), seed);
+            attempts.PauseEnded(choice, recorder.Active(), seed);
             recorder.PauseEnded(choice, level, seed);
             al_duh_set_volume(player, ReadSetting("music") * kMusicVolumePerStep);
             if (choice == -1 && packPlay)

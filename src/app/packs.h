@@ -15,7 +15,7 @@
 #include "base/error.h"
 
 // A level list larger than this is no level list.
-const long kMaxPackManifestBytes = 64 * 1024;
+const long kMaxPackManifestBytes = 64L * 1024;
 
 struct Pack {
     std::string name;    // the folder's name: what the Levels screen shows

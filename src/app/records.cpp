@@ -247,7 +247,7 @@ std::map<std::string, long> ReadParTimes(const std::string& path, std::vector<st
         long value = 0;
         if (words >> seconds)
             value = std::strtol(seconds.c_str(), &end, 10);
-        if (seconds.empty() || *end || value <= 0 || value > 24 * 3600 || (words >> extra)) {
+        if (seconds.empty() || *end || value <= 0 || value > 24L * 3600 || (words >> extra)) {
             problems.push_back(path + ":" + std::to_string(number) + ": not \"MAP SECONDS\"");
             continue;
         }

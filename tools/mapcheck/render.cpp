@@ -109,8 +109,11 @@ struct Painter {
         const float sx = std::cos(a), sy = std::sin(a);   // side
         Colour c = kLegendStart;
         Disc(x, y, 0.38f, c);
-        for (float w = -0.08f; w <= 0.08f; w += 0.04f)
+        // Five strokes side by side make the shaft.
+        for (int stroke = -2; stroke <= 2; ++stroke) {
+            const float w = 0.04f * static_cast<float>(stroke);
             Line(x + sx * w, y + sy * w, x + fx * 0.9f + sx * w, y + fy * 0.9f + sy * w, c);
+        }
         const float tipX = x + fx * 1.2f, tipY = y + fy * 1.2f;
         const float baseX = x + fx * 0.8f, baseY = y + fy * 0.8f;
         triangle(bmp, X(tipX), Y(tipY), X(baseX + sx * 0.25f), Y(baseY + sy * 0.25f), X(baseX - sx * 0.25f),

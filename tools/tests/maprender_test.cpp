@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -126,7 +128,8 @@ std::string ReadPng(const std::string& path, Png& png)
     for (int y = 0; y < png.height; ++y) {
         if (raw[y * stride] != 0)
             return "row " + std::to_string(y) + " is filtered";
-        png.rgba.insert(png.rgba.end(), raw.begin() + y * stride + 1, raw.begin() + (y + 1) * stride);
+        png.rgba.insert(png.rgba.end(), raw.begin() + static_cast<std::ptrdiff_t>(y * stride + 1),
+                        raw.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
     }
     return "";
 }
@@ -203,8 +206,8 @@ protected:
 };
 
 // Where a point of the map (in tiles) is drawn.
-int PixelX(const RenderLayout& at, float x) { return at.mapX + static_cast<int>(x * at.scale + 0.5f); }
-int PixelY(const RenderLayout& at, float y) { return at.mapY + static_cast<int>(y * at.scale + 0.5f); }
+int PixelX(const RenderLayout& at, float x) { return at.mapX + static_cast<int>(std::lround(x * at.scale)); }
+int PixelY(const RenderLayout& at, float y) { return at.mapY + static_cast<int>(std::lround(y * at.scale)); }
 
 // How many pixels of tile (x, y) are of one of these colours.
 int CountInTile(const Png& png, const RenderLayout& at, int x, int y, std::vector<LegendColour> colours)
